@@ -1,0 +1,367 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lj {
+namespace {
+std::vector<std::function<void()>>& resetHooks() {
+    static std::vector<std::function<void()>> h;
+    return h;
+}
+constexpr int kMaxFixedStepsPerFrame = 20;
+}  // namespace
+
+Engine& Engine::instance() {
+    static Engine e;
+    return e;
+}
+
+Engine::Engine() = default;
+
+void Engine::addResetHook(std::function<void()> hook) { resetHooks().push_back(std::move(hook)); }
+
+void Engine::addSystem(EngineSystem* s) {
+    if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+void Engine::removeSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::createObject(std::string name, Transform* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+    GameObject* go = owned.get();
+    go->worldIndex_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        go->scene_ = parent->gameObject().scene();
+        go->transform_.parent_ = parent;
+        parent->children_.push_back(&go->transform_);
+        go->activeInHierarchy_ = parent->gameObject().activeInHierarchy();
+        if (parent->gameObject().destroyed()) go->destroyMarked_ = true;
+    } else {
+        Scene* s = SceneManager::buildingScene();
+        go->scene_ = s ? s : &SceneManager::GetActiveScene();
+        go->scene_->roots_.push_back(go);
+    }
+    return *go;
+}
+
+void Engine::registerComponent(Component* c) {
+    if (c->callbackMask_ & Component::kAll) behaviours_.push_back(c);
+}
+
+void Engine::wake(Component* c) {
+    if (c->awoken_ || c->destroyed()) return;
+    c->awoken_ = true;
+    c->Awake();
+    refreshLive(c);
+}
+
+void Engine::refreshLive(Component* c) {
+    bool should = c->awoken_ && c->enabled_ && !c->destroyed() && c->gameObject_->activeInHierarchy_;
+    if (should == c->live_) return;
+    c->live_ = should;
+    if (should) {
+        if (!c->started_) unstarted_.push_back(c);
+        c->OnEnable();
+    } else {
+        c->OnDisable();
+    }
+}
+
+void Engine::tagChanged(GameObject* go, const std::string& oldTag) {
+    if (oldTag != "Untagged") {
+        for (auto& [tag, list] : tags_)
+            if (tag == oldTag) list.erase(std::remove(list.begin(), list.end(), go), list.end());
+    }
+    if (go->tag_ == "Untagged") return;
+    for (auto& [tag, list] : tags_)
+        if (tag == go->tag_) {
+            list.push_back(go);
+            return;
+        }
+    tags_.push_back({go->tag_, {go}});
+}
+
+static bool findable(const GameObject* g) {
+    return g->activeInHierarchy() && !g->destroyed() && !(g->scene() && g->scene()->isBuilding());
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+    for (auto& [t, list] : tags_)
+        if (t == tag)
+            for (GameObject* g : list)
+                if (findable(g)) return g;
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& [t, list] : tags_)
+        if (t == tag)
+            for (GameObject* g : list)
+                if (findable(g)) out.push_back(g);
+    return out;
+}
+
+void Engine::markDestroy(GameObject* go) {
+    if (go->destroyMarked_) return;
+    auto mark = [this](GameObject& g) {
+        g.destroyMarked_ = true;
+        for (auto& c : g.components_) {
+            c->destroyMarked_ = true;
+            RoutineScheduler::instance().stopAll(c.get());
+        }
+    };
+    mark(*go);
+    go->transform_.forEachDescendant([&](Transform& t) { mark(t.gameObject()); });
+    needsCleanup_ = true;
+}
+
+void Engine::markDestroy(Component* c) {
+    if (c->destroyMarked_) return;
+    c->destroyMarked_ = true;
+    RoutineScheduler::instance().stopAll(c);
+    needsCleanup_ = true;
+}
+
+void Engine::scheduleDestroy(GameObject* go, float delay) {
+    delayedDestroys_.push_back({Ref<GameObject>(go), Time::timeAsDouble() + delay});
+}
+
+void Engine::processDelayedDestroys() {
+    if (delayedDestroys_.empty()) return;
+    double now = Time::timeAsDouble();
+    auto it = std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(), [&](DelayedDestroy& d) {
+        GameObject* g = d.go.get();
+        if (!g) return true;
+        if (d.due <= now) {
+            markDestroy(g);
+            return true;
+        }
+        return false;
+    });
+    delayedDestroys_.erase(it, delayedDestroys_.end());
+}
+
+void Engine::removeNow(GameObject* go) {
+    markDestroy(go);
+    cleanup();
+}
+
+void Engine::cleanup() {
+    if (!needsCleanup_) return;
+    // Callbacks below may destroy more; loop until nothing new is marked.
+    std::vector<GameObject*> deadObjects;
+    while (needsCleanup_) {
+        needsCleanup_ = false;
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            GameObject* g = objects_[i].get();
+            for (size_t k = 0; k < g->components_.size(); ++k) {
+                Component* c = g->components_[k].get();
+                if (!c->destroyMarked_ || c->cleaned_) continue;
+                c->cleaned_ = true;
+                if (c->live_) {
+                    c->live_ = false;
+                    c->OnDisable();
+                }
+                RoutineScheduler::instance().stopAll(c);
+                cancelInvoke(c, {});
+                if (c->awoken_) c->OnDestroy();
+            }
+            if (g->destroyMarked_ && !g->cleaned_) {
+                g->cleaned_ = true;
+                deadObjects.push_back(g);
+                for (EngineSystem* s : systems_) s->onObjectDestroyed(*g);
+            }
+        }
+    }
+    auto isDead = [](Component* c) { return c->destroyMarked_; };
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), isDead), behaviours_.end());
+    unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), isDead), unstarted_.end());
+    pendingWake.erase(std::remove_if(pendingWake.begin(), pendingWake.end(), isDead), pendingWake.end());
+
+    // Components removed from living objects.
+    for (auto& o : objects_) {
+        if (o->destroyMarked_) continue;
+        auto& cs = o->components_;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyMarked_; }), cs.end());
+    }
+    // Objects: unlink from hierarchy, scenes and tags, then free.
+    for (GameObject* g : deadObjects) {
+        Transform& t = g->transform_;
+        if (t.parent_ && !t.parent_->gameObject().destroyMarked_) {
+            auto& sib = t.parent_->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), &t), sib.end());
+        } else if (!t.parent_ && g->scene_) {
+            auto& r = g->scene_->roots_;
+            r.erase(std::remove(r.begin(), r.end(), g), r.end());
+        }
+        if (g->tag_ != "Untagged")
+            for (auto& [tag, list] : tags_)
+                if (tag == g->tag_) list.erase(std::remove(list.begin(), list.end(), g), list.end());
+    }
+    for (GameObject* g : deadObjects) {
+        size_t i = g->worldIndex_;
+        // Components first: their destructors may still look at the object.
+        g->components_.clear();
+        if (i + 1 != objects_.size()) {
+            std::swap(objects_[i], objects_.back());
+            objects_[i]->worldIndex_ = i;
+        }
+        objects_.pop_back();
+    }
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void Engine::invoke(Component* c, std::string_view op, float delay, float rate) {
+    bool known = false;
+    for (const Operation& o : c->operations())
+        if (o.name == op) known = true;
+    if (!known) {
+        Debug::LogWarning("Invoke: '{}' has no operation '{}'", c->name(), op);
+        return;
+    }
+    if (!std::isfinite(delay) || delay < 0.f) delay = 0.f;
+    invokes_.push_back({c, std::string(op), Time::timeAsDouble() + delay, rate});
+}
+
+void Engine::cancelInvoke(const Component* c, std::string_view op) {
+    for (auto& i : invokes_)
+        if (i.target == c && (op.empty() || i.op == op)) i.cancelled = true;
+}
+
+bool Engine::isInvoking(const Component* c, std::string_view op) const {
+    for (auto& i : invokes_)
+        if (!i.cancelled && i.target == c && (op.empty() || i.op == op)) return true;
+    return false;
+}
+
+void Engine::runInvokes() {
+    if (invokes_.empty()) return;
+    double now = Time::timeAsDouble();
+    size_t n = invokes_.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (invokes_[k].cancelled || invokes_[k].due > now) continue;
+        Component* c = invokes_[k].target;
+        if (c->destroyed()) {
+            invokes_[k].cancelled = true;
+            continue;
+        }
+        if (invokes_[k].rate > 0.f) {
+            invokes_[k].due += invokes_[k].rate;
+            if (invokes_[k].due <= now) invokes_[k].due = now + invokes_[k].rate;  // at most once a frame
+        } else {
+            invokes_[k].cancelled = true;
+        }
+        std::string op = invokes_[k].op;  // the call may append and move the vector
+        c->callOperation(op);
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& i) { return i.cancelled; }),
+                   invokes_.end());
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::runPhase(unsigned mask, void (Component::*fn)()) {
+    size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = behaviours_[i];
+        if (c->live_ && c->started_ && (c->callbackMask_ & mask) && !c->destroyMarked_) (c->*fn)();
+    }
+}
+
+void Engine::runStarts() {
+    if (unstarted_.empty()) return;
+    std::vector<Component*> batch;
+    batch.swap(unstarted_);
+    for (Component* c : batch) {
+        if (c->started_ || c->destroyMarked_) continue;
+        if (!c->live_) continue;  // queued again when it next becomes live
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Engine::runFixed() {
+    Time::State& t = Time::s_;
+    t.accumulator += t.delta;
+    int steps = 0;
+    while (t.accumulator + 1e-9 >= t.fixedDelta && steps < kMaxFixedStepsPerFrame) {
+        t.inFixed = true;
+        t.fixedTime += t.fixedDelta;
+        runPhase(Component::kFixedUpdate, &Component::FixedUpdate);
+        for (EngineSystem* s : systems_) s->physicsStep(t.fixedDelta);
+        RoutineScheduler::instance().afterFixedStep();
+        t.inFixed = false;
+        t.accumulator -= t.fixedDelta;
+        ++steps;
+    }
+    if (steps == kMaxFixedStepsPerFrame) t.accumulator = 0.0;  // too far behind: drop the rest
+}
+
+void Engine::frame(float udt) {
+    if (!std::isfinite(udt) || udt < 0.f) udt = 0.f;
+    Time::State& t = Time::s_;
+    udt = std::min(udt, t.maxDelta);
+    ++t.frame;
+    t.unscaledDelta = udt;
+    t.delta = udt * t.timeScale;
+    t.time += t.delta;
+    t.unscaledTime += udt;
+    RoutineScheduler& rs = RoutineScheduler::instance();
+    rs.beginFrame(t.frame);
+
+    for (EngineSystem* s : systems_) s->pollInput();                       // 1
+    runFixed();                                                            // 2
+    runStarts();                                                           // 3
+    runPhase(Component::kUpdate, &Component::Update);
+    rs.frameStep();                                                        // 4
+    runInvokes();
+    runPhase(Component::kLateUpdate, &Component::LateUpdate);              // 5
+    for (EngineSystem* s : systems_) s->render();                          // 6
+    rs.endOfFrame();                                                       // 7
+    for (EngineSystem* s : systems_) s->endOfFrame();
+    processDelayedDestroys();                                              // 8
+    cleanup();
+    SceneManager::applyPending();
+    for (EngineSystem* s : systems_) s->afterCleanup();
+}
+
+void Engine::advance(float seconds, float dt) {
+    if (!(dt > 0.f)) dt = 1.f / 60.f;
+    double end = Time::s_.unscaledTime + seconds - 1e-6;
+    while (Time::s_.unscaledTime < end) frame(dt);
+}
+
+void Engine::applicationPause(bool paused) {
+    size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = behaviours_[i];
+        if (c->live_ && !c->destroyMarked_) c->OnApplicationPause(paused);
+    }
+}
+
+void Engine::reset() {
+    RoutineScheduler::instance().stopAll();
+    invokes_.clear();
+    delayedDestroys_.clear();
+    for (auto& o : objects_) markDestroy(o.get());
+    cleanup();
+    objects_.clear();
+    behaviours_.clear();
+    unstarted_.clear();
+    pendingWake.clear();
+    tags_.clear();
+    constructionDepth = 0;
+    SceneManager::reset();
+    Time::s_ = Time::State{};
+    Application::setTargetFrameRate(-1);
+    Application::clearQuit();
+    for (EngineSystem* s : systems_) s->onReset();
+    for (auto& h : resetHooks()) h();
+}
+
+}  // namespace lj

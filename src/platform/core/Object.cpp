@@ -1,0 +1,53 @@
+#include "platform/core/Object.h"
+
+namespace lj {
+namespace {
+std::vector<uint32_t>& freeSlots() {
+    static std::vector<uint32_t> f;
+    return f;
+}
+size_t& live() {
+    static size_t n = 0;
+    return n;
+}
+}  // namespace
+
+std::vector<ObjectTable::Entry>& ObjectTable::entries() {
+    static std::vector<Entry> t(1);  // slot 0 is the empty handle
+    return t;
+}
+
+void ObjectTable::add(Object* o) {
+    auto& t = entries();
+    auto& f = freeSlots();
+    uint32_t slot;
+    if (!f.empty()) {
+        slot = f.back();
+        f.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(t.size());
+        t.push_back({});
+    }
+    t[slot].object = o;
+    o->slot_ = slot;
+    o->gen_ = t[slot].gen;
+    ++live();
+}
+
+void ObjectTable::remove(Object* o) {
+    auto& t = entries();
+    if (o->slot_ == 0 || o->slot_ >= t.size()) return;
+    Entry& e = t[o->slot_];
+    e.object = nullptr;
+    // Generation 0 is never handed out, so an all-zero handle stays empty.
+    if (++e.gen == 0) e.gen = 1;
+    freeSlots().push_back(o->slot_);
+    --live();
+}
+
+size_t ObjectTable::liveCount() { return live(); }
+
+Object::Object() { ObjectTable::add(this); }
+Object::~Object() { ObjectTable::remove(this); }
+
+}  // namespace lj

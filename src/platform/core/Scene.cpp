@@ -55,7 +55,8 @@ struct State {
     std::vector<PendingLoad> loadsInPlace;
     std::vector<PendingLoad> asyncLoads;
     std::vector<PendingUnload> unloads;
-    std::vector<std::function<void(const std::string&)>> listeners;
+    std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners;
+    int nextListener = 1;
 };
 
 State& st() {
@@ -117,6 +118,11 @@ Scene* newScene(const std::string& name) {
     return raw;
 }
 
+void notify(const std::string& name) {
+    auto listeners = st().listeners;  // a listener may add or remove listeners
+    for (auto& l : listeners) l.second(name);
+}
+
 void finishScene(Scene* sc, LoadSceneMode mode) {
     auto& s = st();
     if (mode == LoadSceneMode::Single) {
@@ -133,7 +139,7 @@ void finishScene(Scene* sc, LoadSceneMode mode) {
         if (c && !c->destroyed() && c->gameObject().activeInHierarchy()) e.wake(c);
     }
     ensureDefaultScene();
-    for (auto& l : s.listeners) l(sc->name_);
+    notify(sc->name_);
 }
 
 // Runs a builder to its end while new objects go into `sc`.
@@ -271,8 +277,15 @@ bool SceneManager::busy() {
     return !s.loadsInPlace.empty() || !s.asyncLoads.empty() || !s.unloads.empty();
 }
 
-void SceneManager::addSceneChangeListener(std::function<void(const std::string&)> f) {
-    st().listeners.push_back(std::move(f));
+int SceneManager::addSceneChangeListener(std::function<void(const std::string&)> f) {
+    int id = st().nextListener++;
+    st().listeners.push_back({id, std::move(f)});
+    return id;
+}
+
+void SceneManager::removeSceneChangeListener(int id) {
+    auto& l = st().listeners;
+    l.erase(std::remove_if(l.begin(), l.end(), [&](auto& p) { return p.first == id; }), l.end());
 }
 
 Scene* SceneManager::buildingScene() { return st().building; }
@@ -302,7 +315,7 @@ void SceneManager::applyPending() {
         ensureDefaultScene();
         u.op->progress_ = 1.f;
         u.op->done_ = true;
-        for (auto& l : s.listeners) l(u.name);
+        notify(u.name);
     }
     // One asynchronous load at a time, one build step a frame.
     if (!s.asyncLoads.empty()) {

@@ -113,7 +113,9 @@ public:
     static bool busy();
 
     // Called after every scene change (the store flushes here).
-    static void addSceneChangeListener(std::function<void(const std::string& loadedName)> f);
+    // Returns an id for removeSceneChangeListener.
+    static int addSceneChangeListener(std::function<void(const std::string& sceneName)> f);
+    static void removeSceneChangeListener(int id);
 
     // The scene that new objects go into while a builder runs (nullptr otherwise).
     static Scene* buildingScene();

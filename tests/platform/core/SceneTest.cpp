@@ -1,0 +1,127 @@
+#include "support/Support.h"
+
+using namespace lj;
+using lj::test::EngineTest;
+
+namespace {
+
+int awakeCount = 0;
+struct Woken : Behaviour {
+    void Awake() override { ++awakeCount; }
+};
+
+class SceneTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        awakeCount = 0;
+        SceneManager::RegisterScene("Menu", [](Scene&) {
+            GameObject::Create("MenuManager").AddComponent<Woken>();
+        });
+        SceneManager::RegisterScene("Play", [](Scene&) {
+            auto& gm = GameObject::Create("GameManager");
+            gm.AddComponent<Woken>();
+            GameObject::Create("Player").setTag("Player");
+        });
+        SceneManager::RegisterSceneSteps("Terrain2", [](Scene&) -> BuildTask {
+            for (int i = 0; i < 4; ++i) {
+                auto& chunk = GameObject::Create("piece" + std::to_string(i));
+                chunk.AddComponent<Woken>();
+                chunk.setTag("SpawnPoint");
+                co_yield (i + 1) / 4.f;
+            }
+        });
+    }
+};
+
+TEST_F(SceneTest, LoadInPlaceReplacesTheLoadedScenesAtTheEndOfTheFrame) {
+    SceneManager::LoadScene("Menu");
+    EXPECT_FALSE(SceneManager::IsLoaded("Menu"));
+    frames(1);
+    EXPECT_TRUE(SceneManager::IsLoaded("Menu"));
+    EXPECT_EQ(SceneManager::activeSceneName(), "Menu");
+    Ref<GameObject> menu(GameObject::Find("MenuManager"));
+    EXPECT_TRUE(menu);
+    SceneManager::LoadScene("Play");
+    frames(1);
+    EXPECT_FALSE(menu);
+    EXPECT_FALSE(SceneManager::IsLoaded("Menu"));
+    EXPECT_EQ(SceneManager::activeSceneName(), "Play");
+    EXPECT_EQ(awakeCount, 2);
+}
+
+TEST_F(SceneTest, AdditiveLoadReportsProgressThenDoneAndUnloadRemovesIt) {
+    SceneManager::LoadScene("Play");
+    frames(1);
+    auto op = SceneManager::LoadSceneAsync("Terrain2", LoadSceneMode::Additive);
+    float last = -1.f;
+    int guard = 0;
+    while (!op->isDone() && guard++ < 20) {
+        EXPECT_GE(op->progress(), last);
+        EXPECT_LE(op->progress(), 0.9f);
+        // Objects of a scene still being built are neither awake nor found.
+        EXPECT_EQ(GameObject::FindWithTag("SpawnPoint"), nullptr);
+        last = op->progress();
+        frames(1);
+    }
+    ASSERT_TRUE(op->isDone());
+    EXPECT_GT(guard, 2);  // spread over several frames
+    EXPECT_FLOAT_EQ(op->progress(), 1.f);
+    EXPECT_TRUE(SceneManager::IsLoaded("Terrain2"));
+    EXPECT_EQ(SceneManager::activeSceneName(), "Play");  // additive keeps the active scene
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("SpawnPoint").size(), 4u);
+    EXPECT_EQ(awakeCount, 1 + 4);
+    EXPECT_EQ(SceneManager::GetSceneByName("Terrain2")->rootCount(), 4);
+
+    auto un = SceneManager::UnloadSceneAsync("Terrain2");
+    EXPECT_FALSE(un->isDone());
+    frames(1);
+    EXPECT_TRUE(un->isDone());
+    EXPECT_FALSE(SceneManager::IsLoaded("Terrain2"));
+    EXPECT_TRUE(GameObject::FindGameObjectsWithTag("SpawnPoint").empty());
+    EXPECT_NE(GameObject::FindWithTag("Player"), nullptr);  // the trip scene stays
+}
+
+TEST_F(SceneTest, UnknownScenesAndDoubleUnloadsAreReportedNotFatal) {
+    LogCapture cap;
+    SceneManager::LoadScene("Nowhere");
+    auto op = SceneManager::LoadSceneAsync("Nowhere", LoadSceneMode::Additive);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(op->succeeded());
+    auto un = SceneManager::UnloadSceneAsync("Nowhere");
+    EXPECT_TRUE(un->isDone());
+    EXPECT_FALSE(un->succeeded());
+    frames(1);
+    EXPECT_EQ(cap.count(LogLevel::Error), 2);
+    EXPECT_EQ(cap.count(LogLevel::Warning), 1);
+}
+
+TEST_F(SceneTest, ObjectsMadeByTheActiveSceneAndKeptObjectsSurviveLoads) {
+    SceneManager::LoadScene("Menu");
+    frames(1);
+    auto& keeper = GameObject::Create("Music");
+    SceneManager::DontDestroyOnLoad(keeper);
+    Ref<GameObject> k(keeper);
+    auto& temp = GameObject::Create("Temp");
+    EXPECT_EQ(temp.scene()->name(), "Menu");
+    Ref<GameObject> t(temp);
+    SceneManager::LoadScene("Play");
+    frames(1);
+    EXPECT_TRUE(k);
+    EXPECT_FALSE(t);
+}
+
+TEST_F(SceneTest, ListenersHearEverySceneChange) {
+    std::vector<std::string> heard;
+    int id = SceneManager::addSceneChangeListener([&](const std::string& n) { heard.push_back(n); });
+    SceneManager::LoadScene("Menu");
+    frames(1);
+    SceneManager::LoadSceneAsync("Terrain2", LoadSceneMode::Additive);
+    frames(8);
+    SceneManager::UnloadSceneAsync("Terrain2");
+    frames(1);
+    SceneManager::removeSceneChangeListener(id);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Menu", "Terrain2", "Terrain2"}));
+}
+
+}  // namespace

@@ -177,7 +177,10 @@ int openAndRead(const std::string& path, int flags, sqlite3*& db, std::vector<Ro
     }
     sqlite3_finalize(q);
     if (rc != SQLITE_ROW) return fail(rc, sqliteError(db, rc));
-    if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
+    if (verdict != "ok") {
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // one log line
+        return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
+    }
 
     rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv ORDER BY key", -1, &q, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "not a store: " + sqliteError(db, rc));

@@ -163,7 +163,7 @@ int openAndRead(const std::string& path, int flags, sqlite3*& db, std::vector<Ro
     };
     if (rc != SQLITE_OK) return fail(rc, sqliteError(db, rc));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, 250);
 
     // The integrity check reads every page, so a truncated or scrambled file shows here.
     sqlite3_stmt* q = nullptr;
@@ -297,7 +297,7 @@ Entry* find(std::string_view key) {
 }
 
 template <class T>
-void write(std::string_view key, T&& value) {
+void writeValue(std::string_view key, T&& value) {
     State& s = st();
     auto it = s.entries.find(key);
     if (it == s.entries.end()) {
@@ -457,9 +457,9 @@ std::vector<std::string> PersistentStore::keys() {
 
 // ---------------------------------------------------------------- writes
 
-void PersistentStore::SetInt(std::string_view key, int value) { write(key, value); }
-void PersistentStore::SetFloat(std::string_view key, float value) { write(key, value); }
-void PersistentStore::SetString(std::string_view key, std::string_view value) { write(key, std::string(value)); }
+void PersistentStore::SetInt(std::string_view key, int value) { writeValue(key, value); }
+void PersistentStore::SetFloat(std::string_view key, float value) { writeValue(key, value); }
+void PersistentStore::SetString(std::string_view key, std::string_view value) { writeValue(key, std::string(value)); }
 
 void PersistentStore::DeleteKey(std::string_view key) {
     State& s = st();

@@ -2,14 +2,22 @@
 
 #include "content/Content.h"
 #include "platform/core/Core.h"
+#include "platform/store/PersistentStore.h"
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <thread>
 
 namespace lj::app {
 namespace {
+
+// Set by SIGINT/SIGTERM so that the loop ends normally and the store is flushed.
+volatile std::sig_atomic_t stopSignal = 0;
+void onStopSignal(int) { stopSignal = 1; }
 
 bool parseDouble(const std::string& s, double& out) {
     char* end = nullptr;
@@ -121,6 +129,12 @@ int run(const Options& o) {
         return 0;
     }
 
+    if (o.printStore) return printStore(o.dataDir, std::cout);
+
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    PersistentStore::Open(o.dataDir);
+
     Engine& engine = Engine::instance();
     content::registerScenes();
 
@@ -140,7 +154,7 @@ int run(const Options& o) {
     const bool paced = !o.headless || o.realtime;
     auto last = Clock::now();
     long frames = 0;
-    while (!Application::quitRequested()) {
+    while (!Application::quitRequested() && !stopSignal) {
         if (o.frames && frames >= *o.frames) break;
         if (o.seconds && Time::unscaledTime() + 1e-6 >= *o.seconds) break;
         int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
@@ -155,7 +169,9 @@ int run(const Options& o) {
         engine.frame(dt);
         ++frames;
     }
+    // Resetting the engine runs every OnDestroy, then flushes and closes the store.
     engine.reset();
+    PersistentStore::Close();
     return 0;
 }
 

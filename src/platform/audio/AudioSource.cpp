@@ -1,0 +1,232 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/audio/AudioInternal.h"
+#include "platform/audio/AudioStream.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lj {
+
+AudioSource::AudioSource() { AudioSystem::instance().add(this); }
+
+AudioSource::~AudioSource() {
+    releaseVoice();
+    AudioSystem::instance().stopOneShots(this);
+    AudioSystem::instance().remove(this);
+}
+
+bool AudioSource::ensureVoice() {
+    auto& st = audio::state();
+    if (!st.context) return false;
+    if (voice_ && voiceGen_ == st.generation) return true;
+    stream_.reset();
+    voice_ = 0;
+    ALuint id = 0;
+    alGetError();
+    alGenSources(1, &id);
+    if (audio::checkError("making a sound source")) return false;
+    alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(id, AL_MAX_GAIN, 8.f);
+    alSourcef(id, AL_ROLLOFF_FACTOR, 0.f);
+    voice_ = id;
+    voiceGen_ = st.generation;
+    return true;
+}
+
+void AudioSource::releaseVoice() {
+    if (voice_ && audio::live(voiceGen_)) {
+        alSourceStop(voice_);
+        alSourcei(voice_, AL_BUFFER, 0);
+        stream_.reset();
+        alDeleteSources(1, &voice_);
+        alGetError();
+    }
+    stream_.reset();
+    voice_ = 0;
+    voiceGen_ = 0;
+}
+
+void AudioSource::Play() {
+    if (!clip) return;
+    if (!isActiveAndEnabled()) {
+        Debug::LogWarning("Audio: cannot play a disabled audio source on '{}'", destroyed() ? "?" : name());
+        return;
+    }
+    state_ = State::Playing;
+    bound_ = clip;
+    const double start = std::clamp(static_cast<double>(startAt_), 0.0, static_cast<double>(clip->length()));
+    startAt_ = 0.f;
+    virtualTime_ = start;
+    pausedByApp_ = false;
+    hasLastPosition_ = false;
+    if (!ensureVoice()) return;
+    alSourceStop(voice_);
+    alSourcei(voice_, AL_BUFFER, 0);
+    stream_.reset();
+    if (clip->streamed()) {
+        stream_ = audio::Stream::open(*clip);
+        if (!stream_ || !stream_->start(voice_, loop, start)) {
+            stream_.reset();
+            state_ = State::Stopped;
+            bound_.reset();
+            return;
+        }
+    } else {
+        ALuint buf = clip->buffer();
+        if (!buf) {
+            state_ = State::Stopped;
+            bound_.reset();
+            return;
+        }
+        alSourcei(voice_, AL_BUFFER, static_cast<ALint>(buf));
+        alSourcei(voice_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        if (start > 0.0) alSourcef(voice_, AL_SEC_OFFSET, static_cast<float>(start));
+    }
+    auto& sys = AudioSystem::instance();
+    sys.applyMix(voice_, sys.mixFor(*this), 1.f);
+    alSourcePlay(voice_);
+    if (sys.paused()) {
+        alSourcePause(voice_);
+        pausedByApp_ = true;
+    }
+    audio::checkError("starting a sound");
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
+    if (!oneShot) return;
+    if (!isActiveAndEnabled()) {
+        Debug::LogWarning("Audio: cannot play a disabled audio source on '{}'", destroyed() ? "?" : name());
+        return;
+    }
+    if (oneShot->streamed()) {
+        Debug::LogWarning("Audio: '{}' is streamed and cannot be played as a one-shot", oneShot->name());
+        return;
+    }
+    if (!std::isfinite(volumeScale)) volumeScale = 1.f;
+    AudioSystem::instance().playOneShot(*this, oneShot, std::clamp(volumeScale, 0.f, 8.f));
+}
+
+void AudioSource::Pause() {
+    AudioSystem::instance().pauseOneShots(this, true);
+    if (state_ != State::Playing) return;
+    state_ = State::Paused;
+    pausedByApp_ = false;
+    if (voice_ && audio::live(voiceGen_)) alSourcePause(voice_);
+}
+
+void AudioSource::UnPause() {
+    AudioSystem::instance().pauseOneShots(this, false);
+    if (state_ != State::Paused) return;
+    state_ = State::Playing;
+    if (voice_ && audio::live(voiceGen_)) {
+        if (AudioSystem::instance().paused()) {
+            pausedByApp_ = true;
+        } else {
+            alSourcePlay(voice_);
+        }
+    }
+}
+
+void AudioSource::Stop() {
+    AudioSystem::instance().stopOneShots(this);
+    state_ = State::Stopped;
+    bound_.reset();
+    virtualTime_ = 0.0;
+    pausedByApp_ = false;
+    if (voice_ && audio::live(voiceGen_)) {
+        alSourceStop(voice_);
+        alSourcei(voice_, AL_BUFFER, 0);
+    }
+    stream_.reset();
+}
+
+bool AudioSource::isPlaying() const {
+    if (state_ != State::Playing || !bound_) return false;
+    if (!voice_ || !audio::live(voiceGen_)) {
+        // No device (or it went away): the clip plays by the clock.
+        return loop || virtualTime_ < bound_->length();
+    }
+    if (stream_) return true;
+    ALint st = 0;
+    alGetSourcei(voice_, AL_SOURCE_STATE, &st);
+    return st == AL_PLAYING || (st == AL_PAUSED && pausedByApp_);
+}
+
+float AudioSource::time() const {
+    if (state_ == State::Stopped || !bound_) return startAt_;
+    if (!voice_ || !audio::live(voiceGen_)) {
+        double len = bound_->length();
+        double t = virtualTime_;
+        if (loop && len > 0.0) t = std::fmod(t, len);
+        return static_cast<float>(std::min(t, len));
+    }
+    if (stream_) return static_cast<float>(stream_->time(voice_));
+    ALfloat t = 0.f;
+    alGetSourcef(voice_, AL_SEC_OFFSET, &t);
+    return t;
+}
+
+void AudioSource::setTime(float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.f) seconds = 0.f;
+    if (state_ == State::Stopped || !bound_) {
+        startAt_ = seconds;
+        return;
+    }
+    seconds = std::min(seconds, bound_->length());
+    virtualTime_ = seconds;
+    if (!voice_ || !audio::live(voiceGen_)) return;
+    if (stream_) {
+        ALint st = 0;
+        alGetSourcei(voice_, AL_SOURCE_STATE, &st);
+        stream_->start(voice_, loop, seconds);
+        if (st == AL_PLAYING) alSourcePlay(voice_);
+        else if (st == AL_PAUSED) {
+            alSourcePlay(voice_);
+            alSourcePause(voice_);
+        }
+    } else {
+        alSourcef(voice_, AL_SEC_OFFSET, seconds);
+    }
+    audio::checkError("moving a sound's position");
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() {
+    Stop();
+    releaseVoice();
+}
+
+int AudioSource::activeOneShots() const { return AudioSystem::instance().oneShotCount(this); }
+
+float AudioSource::durationAt(const AudioClip& c, float p) {
+    if (!std::isfinite(p)) p = 1.f;
+    return c.length() / std::clamp(p, 0.01f, AudioSource::kMaxPitch);
+}
+
+GameObject* AudioSource::PlayClipAtPoint(const std::shared_ptr<AudioClip>& c, const Vector3& position, float vol,
+                                         float p) {
+    if (!c) return nullptr;
+    if (!std::isfinite(vol) || !std::isfinite(p) || vol < 0.01f || p < 0.01f) return nullptr;
+    GameObject& go = GameObject::Create("One shot audio");
+    go.transform().setPosition(position);
+    auto& s = go.AddComponent<AudioSource>();
+    s.playOnAwake = false;
+    s.clip = c;
+    s.spatialBlend = 1.f;
+    s.volume = vol;
+    s.pitch = p;
+    s.Play();
+    Destroy(&go, durationAt(*c, p));
+    return &go;
+}
+
+}  // namespace lj

@@ -1,0 +1,115 @@
+#include "platform/audio/AudioStream.h"
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lj::audio {
+
+std::unique_ptr<Stream> Stream::open(const AudioClip& clip) {
+    if (!state().context) return nullptr;
+    auto reader = clip.openReader();
+    if (!reader) return nullptr;
+    std::unique_ptr<Stream> s(new Stream);
+    alGetError();
+    alGenBuffers(kBuffers, s->buffers_);
+    if (checkError("making stream buffers")) return nullptr;
+    s->gen_ = state().generation;
+    s->channels_ = reader->channels();
+    s->rate_ = reader->rate();
+    s->length_ = std::max<int64_t>(reader->frames(), 1);
+    s->reader_ = std::move(reader);
+    s->scratch_.resize(static_cast<size_t>(kChunkFrames * s->channels_));
+    return s;
+}
+
+Stream::~Stream() {
+    if (live(gen_)) {
+        alDeleteBuffers(kBuffers, buffers_);
+        alGetError();
+    }
+}
+
+int64_t Stream::fill(ALuint buffer, bool loop) {
+    int64_t got = 0;
+    bool rewound = false;
+    while (got < kChunkFrames) {
+        int64_t n = reader_->read(scratch_.data() + got * channels_, kChunkFrames - got);
+        if (n > 0) {
+            got += n;
+            readPos_ += n;
+            rewound = false;
+            continue;
+        }
+        // The end: the true length is now known.
+        length_ = std::max<int64_t>(readPos_, 1);
+        if (!loop || rewound || !reader_->seek(0)) {
+            eof_ = true;
+            break;
+        }
+        rewound = true;  // a file that gives nothing after a rewind ends the stream
+        readPos_ = 0;
+    }
+    if (got == 0) return 0;
+    bufferData(buffer, scratch_.data(), got, channels_, rate_, convert_);
+    checkError("filling a stream buffer");
+    return got;
+}
+
+bool Stream::start(ALuint source, bool loop, double seconds) {
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    queuedStarts_.clear();
+    eof_ = false;
+    int64_t frame = std::clamp<int64_t>(static_cast<int64_t>(std::llround(std::max(seconds, 0.0) * rate_)), 0,
+                                        length_ - 1);
+    if (frame != readPos_ && !reader_->seek(frame)) frame = readPos_;
+    readPos_ = frame;
+    int queued = 0;
+    for (int i = 0; i < kBuffers && !eof_; ++i) {
+        int64_t at = readPos_;
+        if (fill(buffers_[i], loop) == 0) break;
+        alSourceQueueBuffers(source, 1, &buffers_[i]);
+        queuedStarts_.push_back(at);
+        ++queued;
+    }
+    checkError("queueing a stream");
+    return queued > 0;
+}
+
+bool Stream::service(ALuint source, bool loop) {
+    ALint processed = 0;
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0) {
+        ALuint b = 0;
+        alSourceUnqueueBuffers(source, 1, &b);
+        if (!queuedStarts_.empty()) queuedStarts_.pop_front();
+        if (eof_) continue;
+        int64_t at = readPos_;
+        if (fill(b, loop) > 0) {
+            alSourceQueueBuffers(source, 1, &b);
+            queuedStarts_.push_back(at);
+        }
+    }
+    // A looping stream that was told to stop looping plays out what it has.
+    if (eof_ && loop) eof_ = false;
+    if (queuedStarts_.empty()) return false;
+    ALint st = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &st);
+    if (st == AL_STOPPED) alSourcePlay(source);  // starved by a long frame: carry on
+    checkError("feeding a stream");
+    return true;
+}
+
+double Stream::time(ALuint source) const {
+    if (queuedStarts_.empty()) return 0.0;
+    ALint offset = 0;
+    alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+    int64_t f = (queuedStarts_.front() + offset) % std::max<int64_t>(length_, 1);
+    return static_cast<double>(f) / rate_;
+}
+
+}  // namespace lj::audio

@@ -249,11 +249,11 @@ SynthSound SoundSynth::engineDiesel() {
     EngineRecipe e{kDieselFiringHz, 36,
                    {1.0f, 0.82f, 0.94f, 0.88f, 1.06f, 0.78f}, {0, 6, -4, 3, -7, 2},
                    135.f, 0.007f, 0.6f,
-                   1300.f, 0.4f,
-                   {0.55f, 0.22f, 0.12f, 0.05f},
+                   1300.f, 2.0f,
+                   {0.55f, 0.25f, 0.16f, 0.1f, 0.07f, 0.05f, 0.035f, 0.025f},
                    0.06f, 0.1f,
                    700.f, 0.12f,
-                   31.f, 0.012f,
+                   31.f, 0.005f,
                    4500.f, 11};
     return finish("engine_diesel", engineLoop(e), true);
 }

@@ -89,8 +89,49 @@ std::shared_ptr<AudioClip> AudioClip::FromMemory(std::vector<uint8_t> bytes, std
     return c;
 }
 
-std::unique_ptr<audio::SoundFileReader> AudioClip::openReader() const {
+namespace {
+class FeedReader final : public audio::SampleReader {
+public:
+    FeedReader(std::shared_ptr<AudioClip::Feed> f, int ch, int rate, int64_t frames) : feed_(std::move(f)), ch_(ch), rate_(rate), frames_(frames) {}
+    int channels() const override { return ch_; }
+    int rate() const override { return rate_; }
+    int64_t frames() const override { return frames_; }
+    int64_t read(float* out, int64_t frames) override {
+        int64_t n = (*feed_)(out, frames);
+        if (n > frames) n = frames;  // a feed that claims more than it was given room for
+        if (n > 0)
+            for (int64_t i = 0; i < n * ch_; ++i) out[i] = std::isfinite(out[i]) ? std::clamp(out[i], -1.f, 1.f) : 0.f;
+        return n;
+    }
+    bool seek(int64_t) override { return false; }
+    bool isFeed() const override { return true; }
+
+private:
+    std::shared_ptr<AudioClip::Feed> feed_;
+    int ch_, rate_;
+    int64_t frames_;
+};
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::CreateFed(std::string name, int channels, int frequency, int64_t frames,
+                                                Feed feed) {
+    if (channels < 1 || channels > 2 || frequency < 1000 || frequency > 384000 || !feed) {
+        Debug::LogError("Audio: fed clip '{}': unusable format ({} channels, {} Hz)", name, channels, frequency);
+        return nullptr;
+    }
+    std::shared_ptr<AudioClip> c(new AudioClip);
+    c->name_ = std::move(name);
+    c->channels_ = channels;
+    c->frequency_ = frequency;
+    c->frames_ = std::max<int64_t>(frames, 0);
+    c->streamed_ = true;
+    c->feed_ = std::make_shared<Feed>(std::move(feed));
+    return c;
+}
+
+std::unique_ptr<audio::SampleReader> AudioClip::openReader() const {
     if (!streamed_) return nullptr;
+    if (feed_) return std::make_unique<FeedReader>(feed_, channels_, frequency_, frames_);
     if (bytes_) return audio::SoundFileReader::open(bytes_, name_);
     return audio::SoundFileReader::open(path_);
 }

@@ -3,6 +3,7 @@
 // plays (music). Files are read with libsndfile: WAV, OGG, FLAC, MP3 and the like.
 // A missing, corrupt or empty file gives one log line and no clip.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace lj {
 
 namespace audio {
+class SampleReader;
 class SoundFileReader;
 }
 
@@ -28,6 +30,14 @@ public:
     static std::shared_ptr<AudioClip> LoadStreamed(const std::string& path);
     // The same from the bytes of a file already in memory.
     static std::shared_ptr<AudioClip> FromMemory(std::vector<uint8_t> bytes, std::string name, bool streamed);
+
+    // A streamed clip fed by the game (a video's sound track): `feed` writes up to the asked
+    // number of interleaved frames and returns how many it wrote, 0 when it has none yet
+    // (the source waits, silent) or -1 at the end. `frames` is the length when known, else 0.
+    // One source at a time plays a fed clip; it cannot loop or seek.
+    using Feed = std::function<int64_t(float* out, int64_t frames)>;
+    static std::shared_ptr<AudioClip> CreateFed(std::string name, int channels, int frequency, int64_t frames,
+                                                Feed feed);
 
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
@@ -51,7 +61,7 @@ public:
     unsigned buffer();
     void releaseBuffer();
     // Engine side: a new decoder positioned at the start, for a streamed clip.
-    std::unique_ptr<audio::SoundFileReader> openReader() const;
+    std::unique_ptr<audio::SampleReader> openReader() const;
 
 private:
     AudioClip() = default;
@@ -60,6 +70,7 @@ private:
     std::string name_;
     std::string path_;                                 // streamed from a file
     std::shared_ptr<const std::vector<uint8_t>> bytes_;  // streamed from memory
+    std::shared_ptr<Feed> feed_;                       // streamed from the game
     std::vector<float> data_;
     int channels_ = 0;
     int frequency_ = 0;

@@ -19,7 +19,7 @@ std::unique_ptr<Stream> Stream::open(const AudioClip& clip) {
     s->gen_ = state().generation;
     s->channels_ = reader->channels();
     s->rate_ = reader->rate();
-    s->length_ = std::max<int64_t>(reader->frames(), 1);
+    s->length_ = std::max<int64_t>(reader->frames(), 0);
     s->reader_ = std::move(reader);
     s->scratch_.resize(static_cast<size_t>(kChunkFrames * s->channels_));
     return s;
@@ -43,9 +43,10 @@ int64_t Stream::fill(ALuint buffer, bool loop) {
             rewound = false;
             continue;
         }
+        if (n == 0 && reader_->isFeed()) break;  // nothing yet: queue what there is
         // The end: the true length is now known.
-        length_ = std::max<int64_t>(readPos_, 1);
-        if (!loop || rewound || !reader_->seek(0)) {
+        length_ = readPos_;
+        if (!loop || rewound || reader_->isFeed() || !reader_->seek(0)) {
             eof_ = true;
             break;
         }
@@ -58,26 +59,31 @@ int64_t Stream::fill(ALuint buffer, bool loop) {
     return got;
 }
 
+void Stream::queueFree(ALuint source, bool loop) {
+    while (!free_.empty() && !eof_) {
+        const int64_t at = readPos_;
+        const ALuint b = free_.back();
+        if (fill(b, loop) == 0) break;
+        free_.pop_back();
+        alSourceQueueBuffers(source, 1, &b);
+        queuedStarts_.push_back(at);
+    }
+}
+
 bool Stream::start(ALuint source, bool loop, double seconds) {
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
     alSourcei(source, AL_LOOPING, AL_FALSE);
     queuedStarts_.clear();
+    free_.assign(std::rbegin(buffers_), std::rend(buffers_));
     eof_ = false;
-    int64_t frame = std::clamp<int64_t>(static_cast<int64_t>(std::llround(std::max(seconds, 0.0) * rate_)), 0,
-                                        length_ - 1);
+    int64_t frame = std::max<int64_t>(0, static_cast<int64_t>(std::llround(std::max(seconds, 0.0) * rate_)));
+    if (length_ > 0) frame = std::min(frame, length_ - 1);
     if (frame != readPos_ && !reader_->seek(frame)) frame = readPos_;
     readPos_ = frame;
-    int queued = 0;
-    for (int i = 0; i < kBuffers && !eof_; ++i) {
-        int64_t at = readPos_;
-        if (fill(buffers_[i], loop) == 0) break;
-        alSourceQueueBuffers(source, 1, &buffers_[i]);
-        queuedStarts_.push_back(at);
-        ++queued;
-    }
+    queueFree(source, loop);
     checkError("queueing a stream");
-    return queued > 0;
+    return !queuedStarts_.empty() || (reader_->isFeed() && !eof_);
 }
 
 bool Stream::service(ALuint source, bool loop) {
@@ -87,28 +93,25 @@ bool Stream::service(ALuint source, bool loop) {
         ALuint b = 0;
         alSourceUnqueueBuffers(source, 1, &b);
         if (!queuedStarts_.empty()) queuedStarts_.pop_front();
-        if (eof_) continue;
-        int64_t at = readPos_;
-        if (fill(b, loop) > 0) {
-            alSourceQueueBuffers(source, 1, &b);
-            queuedStarts_.push_back(at);
-        }
+        free_.push_back(b);
     }
     // A looping stream that was told to stop looping plays out what it has.
-    if (eof_ && loop) eof_ = false;
-    if (queuedStarts_.empty()) return false;
+    if (eof_ && loop && !reader_->isFeed()) eof_ = false;
+    queueFree(source, loop);
+    if (queuedStarts_.empty()) return !eof_;  // a feed with nothing yet waits
     ALint st = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &st);
-    if (st == AL_STOPPED) alSourcePlay(source);  // starved by a long frame: carry on
+    if (st == AL_STOPPED || st == AL_INITIAL) alSourcePlay(source);  // starved: carry on
     checkError("feeding a stream");
     return true;
 }
 
 double Stream::time(ALuint source) const {
-    if (queuedStarts_.empty()) return 0.0;
+    if (queuedStarts_.empty()) return static_cast<double>(readPos_) / rate_;
     ALint offset = 0;
     alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
-    int64_t f = (queuedStarts_.front() + offset) % std::max<int64_t>(length_, 1);
+    int64_t f = queuedStarts_.front() + offset;
+    if (length_ > 0) f %= length_;
     return static_cast<double>(f) / rate_;
 }
 

@@ -26,17 +26,19 @@ public:
 
     // Detaches whatever `source` holds, decodes from `seconds` and queues the first chunks.
     bool start(ALuint source, bool loop, double seconds);
-    // Refills played buffers; restarts the source after a starvation. False once the
-    // clip has played to its end (never while looping).
+    // Refills played buffers; restarts the source after a starvation (a long frame, or a
+    // feed with nothing yet). False once the clip has played to its end (never while looping).
     bool service(ALuint source, bool loop);
     double time(ALuint source) const;
 
 private:
     Stream() = default;
     int64_t fill(ALuint buffer, bool loop);
+    void queueFree(ALuint source, bool loop);
 
-    std::unique_ptr<SoundFileReader> reader_;
+    std::unique_ptr<SampleReader> reader_;
     ALuint buffers_[kBuffers] = {};
+    std::vector<ALuint> free_;  // buffers not queued
     uint32_t gen_ = 0;
     int channels_ = 1;
     int rate_ = 1;

@@ -10,22 +10,35 @@ struct sf_private_tag;
 
 namespace lj::audio {
 
-class SoundFileReader {
+// Where a stream's samples come from: a file being decoded or a feed the game fills.
+class SampleReader {
+public:
+    virtual ~SampleReader() = default;
+    virtual int channels() const = 0;  // 1 or 2
+    virtual int rate() const = 0;
+    virtual int64_t frames() const = 0;  // as far as known; 0 when not known
+    // Frames read into out (interleaved). 0: the end of a file, or no samples yet from a
+    // feed (see isFeed); negative: the end of a feed.
+    virtual int64_t read(float* out, int64_t frames) = 0;
+    virtual bool seek(int64_t frame) = 0;
+    virtual bool isFeed() const { return false; }
+};
+
+class SoundFileReader final : public SampleReader {
 public:
     // nullptr with one log line when the data cannot be decoded.
     static std::unique_ptr<SoundFileReader> open(const std::string& path);
     static std::unique_ptr<SoundFileReader> open(std::shared_ptr<const std::vector<uint8_t>> bytes,
                                                  const std::string& name);
-    ~SoundFileReader();
+    ~SoundFileReader() override;
     SoundFileReader(const SoundFileReader&) = delete;
     SoundFileReader& operator=(const SoundFileReader&) = delete;
 
-    int channels() const { return outChannels_; }  // 1 or 2
-    int rate() const { return rate_; }
-    int64_t frames() const { return frames_; }      // as the header says
-    // Reads up to `frames` frames into out (interleaved); returns frames read, 0 at the end.
-    int64_t read(float* out, int64_t frames);
-    bool seek(int64_t frame);
+    int channels() const override { return outChannels_; }
+    int rate() const override { return rate_; }
+    int64_t frames() const override { return frames_; }  // as the header says
+    int64_t read(float* out, int64_t frames) override;
+    bool seek(int64_t frame) override;
 
     struct Memory {
         std::shared_ptr<const std::vector<uint8_t>> bytes;

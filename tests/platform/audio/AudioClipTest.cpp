@@ -193,6 +193,41 @@ TEST_F(AudioClipTest, ClipsFromMemoryDecodeAndStream) {
     EXPECT_NEAR(zeroCrossingHz(listen(0.5).slice(0.05, 0.5).left), 441.0, 1.5);
 }
 
+TEST_F(AudioClipTest, FedClipPlaysWhatItIsGivenWaitsWhenStarvedAndEndsWhenTheFeedEnds) {
+    // A feed as a video decoder gives it: samples as they come, none while it lags.
+    struct Feed {
+        int64_t given = 0, total = 0;
+        bool lagging = false;
+    };
+    auto feed = std::make_shared<Feed>();
+    feed->total = static_cast<int64_t>(2.0 * kRate);
+    auto clip = AudioClip::CreateFed("video sound", 1, kRate, 0, [feed](float* out, int64_t frames) -> int64_t {
+        if (feed->given >= feed->total) return -1;
+        if (feed->lagging) return 0;
+        int64_t n = std::min(frames, feed->total - feed->given);
+        for (int64_t i = 0; i < n; ++i)
+            out[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 400.0 * double(feed->given + i) / kRate));
+        feed->given += n;
+        return n;
+    });
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->streamed());
+    auto& s = GameObject::Create("Screen").AddComponent<AudioSource>();
+    s.clip = clip;
+    s.Play();
+    EXPECT_NEAR(zeroCrossingHz(listen(0.4).slice(0.02, 0.4).left), 400.0, 1.0);
+    feed->lagging = true;
+    Stereo starved = listen(1.5);
+    EXPECT_LT(peak(starved.slice(1.2, 1.5).left), 1e-4f);  // what was queued has run out
+    EXPECT_TRUE(s.isPlaying());                            // but the source waits for more
+    feed->lagging = false;
+    Stereo resumed = listen(0.4);
+    EXPECT_GT(rms(resumed.slice(0.1, 0.4).left), 0.1);
+    listen(2.0);
+    EXPECT_EQ(feed->given, feed->total);
+    EXPECT_FALSE(s.isPlaying());
+}
+
 TEST_F(AudioClipTest, ClipsFromSamplesRefuseWhatIsNotSound) {
     LogCapture log;
     EXPECT_FALSE(AudioClip::Create("empty", {}, 1, kRate));

@@ -28,7 +28,15 @@ bool AudioSource::ensureVoice() {
     ALuint id = 0;
     alGetError();
     alGenSources(1, &id);
-    if (audio::checkError("making a sound source")) return false;
+    if (alGetError() != AL_NO_ERROR) {
+        // Every voice of the mixer is busy: this source plays silently, by the clock.
+        static uint32_t warnedFor = 0;
+        if (warnedFor != st.generation) {
+            Debug::LogWarning("Audio: the mixer has no free voice; some sounds are silent");
+            warnedFor = st.generation;
+        }
+        return false;
+    }
     alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(id, AL_MAX_GAIN, 8.f);
     alSourcef(id, AL_ROLLOFF_FACTOR, 0.f);
@@ -137,11 +145,7 @@ void AudioSource::Stop() {
     bound_.reset();
     virtualTime_ = 0.0;
     pausedByApp_ = false;
-    if (voice_ && audio::live(voiceGen_)) {
-        alSourceStop(voice_);
-        alSourcei(voice_, AL_BUFFER, 0);
-    }
-    stream_.reset();
+    releaseVoice();  // voices are held only while something plays
 }
 
 bool AudioSource::isPlaying() const {

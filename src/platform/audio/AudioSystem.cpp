@@ -159,7 +159,7 @@ void AudioSystem::playOneShot(AudioSource& owner, const std::shared_ptr<AudioCli
         ALuint id = 0;
         alGetError();
         alGenSources(1, &id);
-        if (!audio::checkError("making a one-shot source")) {
+        if (alGetError() == AL_NO_ERROR) {
             alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
             alSourcef(id, AL_MAX_GAIN, 8.f);
             alSourcef(id, AL_ROLLOFF_FACTOR, 0.f);
@@ -173,7 +173,7 @@ void AudioSystem::playOneShot(AudioSource& owner, const std::shared_ptr<AudioCli
         // Every voice busy: the oldest one-shot gives way.
         auto oldest = std::min_element(voices_.begin(), voices_.end(),
                                        [](const Voice& a, const Voice& b) { return a.started < b.started; });
-        if (oldest == voices_.end()) return;
+        if (oldest == voices_.end()) return;  // the mixer has no voice at all: silent
         freeVoice(*oldest);
         v = &*oldest;
     }
@@ -299,20 +299,19 @@ void AudioSystem::endOfFrame() {
         }
         applyMix(s->voice_, mixFor(*s), 1.f);
         if (s->state_ != AudioSource::State::Playing || paused_) continue;
+        bool ended = false;
         if (s->stream_) {
-            if (!s->stream_->service(s->voice_, s->loop)) {
-                s->stream_.reset();
-                s->state_ = AudioSource::State::Stopped;
-                s->bound_.reset();
-            }
+            ended = !s->stream_->service(s->voice_, s->loop);
         } else {
             alSourcei(s->voice_, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
             ALint st = 0;
             alGetSourcei(s->voice_, AL_SOURCE_STATE, &st);
-            if (st == AL_STOPPED) {
-                s->state_ = AudioSource::State::Stopped;
-                s->bound_.reset();
-            }
+            ended = st == AL_STOPPED;
+        }
+        if (ended) {
+            s->state_ = AudioSource::State::Stopped;
+            s->bound_.reset();
+            s->releaseVoice();
         }
     }
 

@@ -265,6 +265,36 @@ TEST_F(AudioSourceTest, SetTimeMovesThePlaybackPosition) {
     EXPECT_TRUE(s.isPlaying());
 }
 
+TEST_F(AudioSourceTest, MoreSourcesThanTheMixerHasVoicesPlaySilentlyWithOneWarning) {
+    auto clip = toneClip();
+    // Started and stopped in turn, any number of sources is fine: voices are given back.
+    LogCapture log;
+    for (int i = 0; i < 600; ++i) {
+        auto& s = makeSource(clip);
+        s.Play();
+        s.Stop();
+    }
+    EXPECT_EQ(log.count(LogLevel::Warning), 0);
+    // All at once, those beyond the mixer's voices keep time silently; one line says so.
+    std::vector<AudioSource*> all;
+    for (int i = 0; i < 600; ++i) {
+        auto& s = makeSource(clip);
+        s.loop = true;
+        s.volume = 0.001f;
+        s.Play();
+        all.push_back(&s);
+    }
+    listen(0.1);
+    EXPECT_EQ(log.count(LogLevel::Warning), 1);
+    EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](AudioSource* s) { return s->isPlaying(); }));
+    // Once they stop, a new source is heard again.
+    for (auto* s : all) s->Stop();
+    auto& heard = makeSource(clip);
+    heard.loop = true;
+    heard.Play();
+    EXPECT_NEAR(zeroCrossingHz(listen(0.2).slice(0.02, 0.2).left), 400.0, 2.0);
+}
+
 TEST(AudioWithoutDevice, OpenFailureLogsOneLineAndEverythingRunsSilently) {
     Engine::instance().reset();
     AudioDevice::close();

@@ -3,6 +3,16 @@
 // (Sounds::get("engine_diesel")). init() makes them once into the data folder's cache
 // (<data dir>/cache/sounds/v<version>/<name>.wav) and later starts read them back;
 // without init() they are made in memory on first use.
+//
+// The sounds and what they are for:
+//   engine_diesel, engine_petrol  engine loops (big bus / minibus); pitch 0.5 at idle up to
+//                                 2.5, so a vehicle sets idlePitch ≈ 0.5 and maxPitch ≈ 2.5
+//   tyre_skid                     skid loop          impact_soft, impact_hard  collisions
+//   brake_hiss                    handbrake air      dashboard_click           dashboard buttons
+//   menu_click, menu_refuse       menu taps          indicator_tick, _tock     flasher relay
+//   rain_loop                     rain effect        crossing_bell             level crossing (loop)
+//   ferry_horn                    ferry              coin                      a passenger pays
+//   wiper_loop                    wipers running
 #include "platform/audio/AudioClip.h"
 
 #include <filesystem>

@@ -78,9 +78,9 @@ void AudioSource::Play() {
     if (clip->streamed()) {
         stream_ = audio::Stream::open(*clip);
         if (!stream_ || !stream_->start(voice_, loop, start)) {
-            stream_.reset();
             state_ = State::Stopped;
             bound_.reset();
+            releaseVoice();
             return;
         }
     } else {
@@ -88,6 +88,7 @@ void AudioSource::Play() {
         if (!buf) {
             state_ = State::Stopped;
             bound_.reset();
+            releaseVoice();
             return;
         }
         alSourcei(voice_, AL_BUFFER, static_cast<ALint>(buf));

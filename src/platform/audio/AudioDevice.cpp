@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace lj {
 namespace audio {
@@ -41,7 +42,35 @@ void bufferData(ALuint buffer, const float* samples, int64_t frames, int channel
     }
 }
 
+ALuint newVoice() {
+    if (!state().context) return 0;
+    ALuint id = 0;
+    alGetError();
+    alGenSources(1, &id);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(id, AL_MAX_GAIN, 8.f);
+    alSourcef(id, AL_ROLLOFF_FACTOR, 0.f);
+    if (state().resampler >= 0) alSourcei(id, AL_SOURCE_RESAMPLER_SOFT, state().resampler);
+    alGetError();
+    return id;
+}
+
 namespace {
+
+// Pitched engines go up to two and a half times: a sinc resampler keeps them clean where
+// the default linear one would alias.
+ALint pickResampler() {
+    if (!alIsExtensionPresent("AL_SOFT_source_resampler")) return -1;
+    auto nameOf = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
+    if (!nameOf) return -1;
+    const ALint n = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    for (ALint i = 0; i < n; ++i) {
+        const ALchar* name = nameOf(AL_RESAMPLER_NAME_SOFT, i);
+        if (name && std::string_view(name).find("Sinc") != std::string_view::npos) return i;
+    }
+    return -1;
+}
 
 bool makeContext(ALCdevice* dev, const ALCint* attrs, const char* what) {
     DeviceState& s = state();
@@ -61,6 +90,7 @@ bool makeContext(ALCdevice* dev, const ALCint* attrs, const char* what) {
     // spatial blend and Doppler level can differ per source; OpenAL only pans.
     alDistanceModel(AL_NONE);
     alDopplerFactor(0.f);
+    s.resampler = pickResampler();
     alGetError();
     ALCint rate = 0;
     alcGetIntegerv(dev, ALC_FREQUENCY, 1, &rate);

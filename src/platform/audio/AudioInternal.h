@@ -23,12 +23,17 @@ struct DeviceState {
     uint32_t generation = 0;
     std::string name;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    ALint resampler = -1;  // the resampler voices use; -1: the library's default
     std::vector<AudioClip*> clipsWithBuffers;  // so that closing frees their buffers
 };
 
 DeviceState& state();
 
 inline bool live(uint32_t gen) { return state().context && gen == state().generation; }
+
+// Makes a voice heard relative to the listener, gains and distances being ours; 0 when
+// the mixer has none left.
+ALuint newVoice();
 
 // Logs an OpenAL error raised since the last check, naming what was being done.
 bool checkError(const char* what);

@@ -10,6 +10,12 @@
 #include <cmath>
 
 namespace lj {
+namespace {
+// The latest position within a clip that can be played from: its last sample.
+double lastInstant(const AudioClip& c) {
+    return c.frequency() > 0 ? std::max(0.0, static_cast<double>(c.samples() - 1) / c.frequency()) : 0.0;
+}
+}  // namespace
 
 AudioSource::AudioSource() { AudioSystem::instance().add(this); }
 
@@ -25,10 +31,8 @@ bool AudioSource::ensureVoice() {
     if (voice_ && voiceGen_ == st.generation) return true;
     stream_.reset();
     voice_ = 0;
-    ALuint id = 0;
-    alGetError();
-    alGenSources(1, &id);
-    if (alGetError() != AL_NO_ERROR) {
+    const ALuint id = audio::newVoice();
+    if (!id) {
         // Every voice of the mixer is busy: this source plays silently, by the clock.
         static uint32_t warnedFor = 0;
         if (warnedFor != st.generation) {
@@ -37,9 +41,6 @@ bool AudioSource::ensureVoice() {
         }
         return false;
     }
-    alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSourcef(id, AL_MAX_GAIN, 8.f);
-    alSourcef(id, AL_ROLLOFF_FACTOR, 0.f);
     voice_ = id;
     voiceGen_ = st.generation;
     return true;
@@ -66,7 +67,7 @@ void AudioSource::Play() {
     }
     state_ = State::Playing;
     bound_ = clip;
-    const double start = std::clamp(static_cast<double>(startAt_), 0.0, static_cast<double>(clip->length()));
+    const double start = std::clamp(static_cast<double>(startAt_), 0.0, lastInstant(*clip));
     startAt_ = 0.f;
     virtualTime_ = start;
     pausedByApp_ = false;
@@ -181,7 +182,7 @@ void AudioSource::setTime(float seconds) {
         startAt_ = seconds;
         return;
     }
-    seconds = std::min(seconds, bound_->length());
+    seconds = static_cast<float>(std::min(static_cast<double>(seconds), lastInstant(*bound_)));
     virtualTime_ = seconds;
     if (!voice_ || !audio::live(voiceGen_)) return;
     if (stream_) {

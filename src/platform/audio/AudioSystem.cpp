@@ -156,13 +156,7 @@ void AudioSystem::playOneShot(AudioSource& owner, const std::shared_ptr<AudioCli
             break;
         }
     if (!v && static_cast<int>(voices_.size()) < kMaxOneShots) {
-        ALuint id = 0;
-        alGetError();
-        alGenSources(1, &id);
-        if (alGetError() == AL_NO_ERROR) {
-            alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
-            alSourcef(id, AL_MAX_GAIN, 8.f);
-            alSourcef(id, AL_ROLLOFF_FACTOR, 0.f);
+        if (const ALuint id = audio::newVoice()) {
             voices_.push_back({});
             v = &voices_.back();
             v->id = id;

@@ -263,6 +263,14 @@ TEST_F(AudioSourceTest, SetTimeMovesThePlaybackPosition) {
     EXPECT_NEAR(s.time(), 0.25, 0.01);
     listen(0.6);
     EXPECT_TRUE(s.isPlaying());
+    LogCapture log;
+    s.setTime(99.f);  // past the end: the last instant, not an error
+    s.setTime(std::nanf(""));
+    EXPECT_NEAR(s.time(), 0.0, 0.01);
+    s.setTime(2.f);
+    listen(0.1);
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(log.count(LogLevel::Warning), 0);
 }
 
 TEST_F(AudioSourceTest, MoreSourcesThanTheMixerHasVoicesPlaySilentlyWithOneWarning) {
@@ -325,6 +333,24 @@ TEST(AudioWithoutDevice, OpenFailureLogsOneLineAndEverythingRunsSilently) {
     EXPECT_TRUE(AudioDevice::render(64).size() == 64u);  // silence of the asked size
     EXPECT_EQ(log.count(LogLevel::Error) + log.count(LogLevel::Warning), 0);
     Engine::instance().reset();
+}
+
+TEST(AudioDeviceTest, DefaultDeviceOpensOnTheNullDriverAndPlays) {
+    // The way the game starts; tests run with the null output driver.
+    Engine::instance().reset();
+    ASSERT_TRUE(AudioDevice::openDefault());
+    EXPECT_FALSE(AudioDevice::isLoopback());
+    EXPECT_GT(AudioDevice::sampleRate(), 0);
+    auto& s = makeSource(toneClip());
+    s.loop = true;
+    s.Play();
+    Engine::instance().advance(0.1f);
+    EXPECT_TRUE(s.isPlaying());
+    s.Stop();
+    EXPECT_FALSE(s.isPlaying());
+    Engine::instance().reset();
+    AudioDevice::close();
+    EXPECT_FALSE(AudioDevice::isOpen());
 }
 
 TEST(AudioDeviceTest, SourcesSurviveTheDeviceBeingReopened) {

@@ -8,12 +8,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
 
 namespace lj {
 namespace {
 // The latest position within a clip that can be played from: its last sample.
 double lastInstant(const AudioClip& c) {
     return c.frequency() > 0 ? std::max(0.0, static_cast<double>(c.samples() - 1) / c.frequency()) : 0.0;
+}
+// In-place radix-2 FFT; n a power of two.
+void fft(std::vector<std::complex<float>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double ang = -2.0 * std::numbers::pi / static_cast<double>(len);
+        const std::complex<float> wl(static_cast<float>(std::cos(ang)), static_cast<float>(std::sin(ang)));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<float> w(1.f, 0.f);
+            for (size_t k = 0; k < len / 2; ++k) {
+                const auto u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
 }
 }  // namespace
 
@@ -198,6 +224,49 @@ void AudioSource::setTime(float seconds) {
         alSourcef(voice_, AL_SEC_OFFSET, seconds);
     }
     audio::checkError("moving a sound's position");
+}
+
+void AudioSource::GetOutputData(std::span<float> out) const {
+    std::fill(out.begin(), out.end(), 0.f);
+    if (!isPlaying() || out.empty()) return;
+    const float gain = mute ? 0.f : (std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 1.f);
+    const int64_t n = static_cast<int64_t>(out.size());
+    if (stream_ && voice_ && audio::live(voiceGen_)) {
+        stream_->peek(voice_, out.data(), n);
+    } else if (!bound_->streamed()) {
+        const auto& d = bound_->data();
+        const int ch = bound_->channels();
+        const int64_t frames = bound_->samples();
+        int64_t at = static_cast<int64_t>(static_cast<double>(time()) * bound_->frequency());
+        for (int64_t i = 0; i < n; ++i, ++at) {
+            if (at >= frames) {
+                if (!loop) break;
+                at = 0;
+            }
+            float v = 0.f;
+            for (int c = 0; c < ch; ++c) v += d[static_cast<size_t>(at * ch + c)];
+            out[static_cast<size_t>(i)] = v / static_cast<float>(ch);
+        }
+    }
+    for (float& v : out) v *= gain;
+}
+
+void AudioSource::GetSpectrumData(std::span<float> spectrum) const {
+    std::fill(spectrum.begin(), spectrum.end(), 0.f);
+    const size_t bands = spectrum.size();
+    if (bands < 64 || bands > 8192 || (bands & (bands - 1)) != 0) return;
+    std::vector<float> x(bands * 2);
+    GetOutputData(x);
+    std::vector<std::complex<float>> a(x.size());
+    double windowSum = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(x.size()));
+        windowSum += w;
+        a[i] = {static_cast<float>(x[i] * w), 0.f};
+    }
+    fft(a);
+    const float scale = static_cast<float>(2.0 / windowSum);
+    for (size_t k = 0; k < bands; ++k) spectrum[k] = std::abs(a[k]) * scale;
 }
 
 void AudioSource::OnEnable() {

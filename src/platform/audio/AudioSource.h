@@ -10,6 +10,7 @@
 #include "platform/math/Math.h"
 
 #include <memory>
+#include <span>
 
 namespace lj {
 
@@ -49,6 +50,14 @@ public:
     // Playback position in seconds within the clip.
     float time() const;
     void setTime(float seconds);
+
+    // What a visualiser shows: the clip's samples from the playing position on, mixed to
+    // mono and scaled by the volume; zeros while nothing plays.
+    void GetOutputData(std::span<float> samples) const;
+    // Magnitudes of the spectrum of those samples (Hann window) in spectrum.size() equal
+    // bands from 0 to half the clip's rate; a sine of amplitude a peaks near a. The size
+    // is a power of two from 64 to 8192; other sizes give zeros.
+    void GetSpectrumData(std::span<float> spectrum) const;
 
     // Plays a clip once at a point in the world from a new object "One shot audio", fully
     // 3-D; the object is destroyed after the clip's length ÷ pitch. Returns the object

@@ -63,10 +63,17 @@ void Stream::queueFree(ALuint source, bool loop) {
     while (!free_.empty() && !eof_) {
         const int64_t at = readPos_;
         const ALuint b = free_.back();
-        if (fill(b, loop) == 0) break;
+        const int64_t got = fill(b, loop);
+        if (got == 0) break;
         free_.pop_back();
         alSourceQueueBuffers(source, 1, &b);
-        queuedStarts_.push_back(at);
+        std::vector<float> data;
+        if (!spare_.empty()) {
+            data = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        data.assign(scratch_.begin(), scratch_.begin() + got * channels_);
+        queued_.push_back({at, std::move(data)});
     }
 }
 
@@ -74,7 +81,8 @@ bool Stream::start(ALuint source, bool loop, double seconds) {
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
     alSourcei(source, AL_LOOPING, AL_FALSE);
-    queuedStarts_.clear();
+    for (auto& q : queued_) spare_.push_back(std::move(q.data));
+    queued_.clear();
     free_.assign(std::rbegin(buffers_), std::rend(buffers_));
     eof_ = false;
     int64_t frame = std::max<int64_t>(0, static_cast<int64_t>(std::llround(std::max(seconds, 0.0) * rate_)));
@@ -83,7 +91,7 @@ bool Stream::start(ALuint source, bool loop, double seconds) {
     readPos_ = frame;
     queueFree(source, loop);
     checkError("queueing a stream");
-    return !queuedStarts_.empty() || (reader_->isFeed() && !eof_);
+    return !queued_.empty() || (reader_->isFeed() && !eof_);
 }
 
 bool Stream::service(ALuint source, bool loop) {
@@ -92,13 +100,16 @@ bool Stream::service(ALuint source, bool loop) {
     while (processed-- > 0) {
         ALuint b = 0;
         alSourceUnqueueBuffers(source, 1, &b);
-        if (!queuedStarts_.empty()) queuedStarts_.pop_front();
+        if (!queued_.empty()) {
+            spare_.push_back(std::move(queued_.front().data));
+            queued_.pop_front();
+        }
         free_.push_back(b);
     }
     // A looping stream that was told to stop looping plays out what it has.
     if (eof_ && loop && !reader_->isFeed()) eof_ = false;
     queueFree(source, loop);
-    if (queuedStarts_.empty()) return !eof_;  // a feed with nothing yet waits
+    if (queued_.empty()) return !eof_;  // a feed with nothing yet waits
     ALint st = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &st);
     if (st == AL_STOPPED || st == AL_INITIAL) alSourcePlay(source);  // starved: carry on
@@ -107,12 +118,30 @@ bool Stream::service(ALuint source, bool loop) {
 }
 
 double Stream::time(ALuint source) const {
-    if (queuedStarts_.empty()) return static_cast<double>(readPos_) / rate_;
+    if (queued_.empty()) return static_cast<double>(readPos_) / rate_;
     ALint offset = 0;
     alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
-    int64_t f = queuedStarts_.front() + offset;
+    int64_t f = queued_.front().start + offset;
     if (length_ > 0) f %= length_;
     return static_cast<double>(f) / rate_;
+}
+
+void Stream::peek(ALuint source, float* out, int64_t frames) const {
+    std::fill(out, out + frames, 0.f);
+    if (queued_.empty()) return;
+    ALint offset = 0;
+    alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+    int64_t skip = std::max<ALint>(offset, 0), n = 0;
+    for (const Queued& q : queued_) {
+        const int64_t len = static_cast<int64_t>(q.data.size()) / channels_;
+        for (int64_t f = skip; f < len && n < frames; ++f, ++n) {
+            float v = 0.f;
+            for (int c = 0; c < channels_; ++c) v += q.data[static_cast<size_t>(f * channels_ + c)];
+            out[n] = v / static_cast<float>(channels_);
+        }
+        skip = std::max<int64_t>(0, skip - len);
+        if (n >= frames) break;
+    }
 }
 
 }  // namespace lj::audio

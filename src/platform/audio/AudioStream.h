@@ -30,6 +30,9 @@ public:
     // feed with nothing yet). False once the clip has played to its end (never while looping).
     bool service(ALuint source, bool loop);
     double time(ALuint source) const;
+    // The samples from the playing position on, mixed to mono, as far as they are queued;
+    // the rest of `out` is zeroed.
+    void peek(ALuint source, float* out, int64_t frames) const;
 
 private:
     Stream() = default;
@@ -45,7 +48,12 @@ private:
     int64_t length_ = 0;
     int64_t readPos_ = 0;
     bool eof_ = false;
-    std::deque<int64_t> queuedStarts_;
+    struct Queued {
+        int64_t start;            // frame of the clip where the buffer begins
+        std::vector<float> data;  // its samples, kept for peek
+    };
+    std::deque<Queued> queued_;
+    std::vector<std::vector<float>> spare_;
     std::vector<float> scratch_;
     std::vector<int16_t> convert_;
 };

@@ -254,3 +254,47 @@ TEST_F(AudioClipTest, SavedWavReadsBackTheSameSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t loudestBand(const std::vector<float>& s) {
+    return static_cast<size_t>(std::max_element(s.begin(), s.end()) - s.begin());
+}
+
+TEST_F(AudioClipTest, VisualiserSeesThePlayingSoundsSpectrumFromMemoryAndFromStreams) {
+    // 1500 Hz falls on band 64 of 1024 bands up to 24 kHz.
+    fs::path p = dir / "vis.wav";
+    ASSERT_TRUE(writeSound(p, sine(1500.0, 2.0), 1, kRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    struct Case {
+        const char* what;
+        std::shared_ptr<AudioClip> clip;
+    } cases[] = {{"in memory", AudioClip::Create("vis", sine(1500.0, 2.0), 1, kRate)},
+                 {"streamed", AudioClip::LoadStreamed(p.string())}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.clip);
+        auto& s = GameObject::Create("Music").AddComponent<AudioSource>();
+        s.clip = c.clip;
+        s.volume = 0.5f;
+        std::vector<float> spectrum(1024), wave(256);
+        s.GetSpectrumData(spectrum);
+        EXPECT_EQ(*std::max_element(spectrum.begin(), spectrum.end()), 0.f);  // nothing plays yet
+        s.Play();
+        listen(0.3);
+        s.GetSpectrumData(spectrum);
+        EXPECT_EQ(loudestBand(spectrum), 64u);
+        EXPECT_NEAR(spectrum[64], 0.25, 0.02);  // amplitude 0.5 at volume 0.5
+        EXPECT_LT(spectrum[200], 0.01);
+        s.GetOutputData(wave);
+        EXPECT_NEAR(peak(wave), 0.25, 0.01);
+        EXPECT_NEAR(zeroCrossingHz(wave), 1500.0, 30.0);
+        s.Stop();
+        s.GetOutputData(wave);
+        EXPECT_EQ(peak(wave), 0.f);
+        std::vector<float> odd(100, 1.f);
+        s.GetSpectrumData(odd);  // not a power of two: zeros, no harm
+        EXPECT_EQ(peak(odd), 0.f);
+    }
+}
+
+}  // namespace

@@ -44,6 +44,8 @@ fs::path Sounds::cacheDir(const fs::path& dataDir) {
 
 void Sounds::init(const fs::path& dataDir) {
     const fs::path dir = cacheDir(dataDir);
+    static fs::path* readyFrom = new fs::path;
+    if (*readyFrom == dir && library().size() == names().size()) return;  // already prepared
     std::error_code ec;
     fs::create_directories(dir, ec);
     bool canWrite = !ec;
@@ -78,6 +80,7 @@ void Sounds::init(const fs::path& dataDir) {
         if (clip) lib[name] = std::move(clip);
     }
     if (made > 0) Debug::Log("Sounds: made {} sounds into '{}'", made, dir.string());
+    *readyFrom = dir;
 }
 
 std::shared_ptr<AudioClip> Sounds::get(std::string_view name) {

@@ -354,6 +354,7 @@ void Engine::applicationPause(bool paused) {
         Component* c = all_[i];
         if (c->live_ && !c->destroyMarked_) c->OnApplicationPause(paused);
     }
+    for (EngineSystem* s : systems_) s->applicationPause(paused);
 }
 
 void Engine::reset() {

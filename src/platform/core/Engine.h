@@ -41,6 +41,7 @@ public:
     virtual void endOfFrame() {}                 // step 7, after end-of-frame routines
     virtual void afterCleanup() {}               // after step 8
     virtual void onObjectDestroyed(GameObject&) {}
+    virtual void applicationPause(bool /*paused*/) {}  // after the components' OnApplicationPause
     virtual void onReset() {}
 };
 

@@ -127,7 +127,6 @@ std::unique_ptr<FontAtlas> Font::bake(int px) const {
         a->pixels.assign(static_cast<size_t>(side) * side, 0);
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, a->pixels.data(), side, side, 0, 1, nullptr)) break;
-        stbtt_PackSetSkipMissingCodepoints(&pc, 1);
         stbtt_pack_range ranges[std::size(kRanges)];
         size_t base = 0;
         for (size_t i = 0; i < std::size(kRanges); ++i) {
@@ -152,9 +151,16 @@ std::unique_ptr<FontAtlas> Font::bake(int px) const {
         a->serial = ++g_serial;
         a->glyphs_.resize(total);
         float iw = 1.f / static_cast<float>(side);
-        for (size_t k = 0; k < total; ++k) {
+        size_t k = 0;
+        for (const Range& r : kRanges)
+            for (uint32_t cp = r.first; cp < r.first + r.count; ++cp, ++k) {
             const stbtt_packedchar& p = packed[k];
             GlyphInfo& g = a->glyphs_[k];
+            // Code points the font lacks stay empty, so texts show their fallback.
+            if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) == 0) {
+                g = GlyphInfo{};
+                continue;
+            }
             // stb_truetype's boxes are y-down from the baseline.
             g.x0 = p.xoff;
             g.x1 = p.xoff2;
@@ -165,7 +171,7 @@ std::unique_ptr<FontAtlas> Font::bake(int px) const {
             g.v0 = p.y1 * iw;  // bottom of the glyph: the later atlas row
             g.v1 = p.y0 * iw;
             g.advance = p.xadvance;
-        }
+            }
         return a;
     }
     Debug::LogError("Font: could not bake a {} px atlas", px);

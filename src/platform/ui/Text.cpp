@@ -1,6 +1,6 @@
 #include "platform/ui/Text.h"
 
-#include "platform/core/Transform.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/RectTransform.h"

@@ -110,7 +110,7 @@ void UiSystem::updateLayout() {
         return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order_ < b->order_;
     });
     for (Canvas* c : canvases_) {
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->isActiveAndEnabled() || c->destroyed()) continue;
         // A canvas inside another is laid out as part of it.
         Transform* parent = c->transform().parent();
         if (parent && parent->gameObject().GetComponentInParent<Canvas>()) continue;
@@ -188,11 +188,10 @@ void UiSystem::render() {
 }
 
 void UiSystem::pollInput() {
-    bool any = false;
-    for (const PointerState& p : pointers_) any = any || p.inUse;
-    if (!any) return;
-    // Widgets may have moved under a still pointer.
+    // Laid out before the frame's Start and Update, so widgets built since the last
+    // frame already stand where they belong when components read their positions.
     updateLayout();
+    // Widgets may have moved under a still pointer.
     for (PointerState& p : pointers_)
         if (p.inUse) setHover(p, hitTest(p.data.position));
 }
@@ -358,12 +357,12 @@ void UiSystem::pointerCancel(int id) {
 
 void UiSystem::release(PointerState& st, bool cancelled) {
     PointerEventData& d = st.data;
-    GameObject* press = d.pointerPress.get();
-    ExecuteEvent(press, EventTriggerType::PointerUp, d);
+    // What lies under the pointer is decided before any handler can change the scene.
+    Ref<GameObject> under = cancelled ? nullptr : FindEventHandler(hitTest(d.position), EventTriggerType::PointerClick);
+    ExecuteEvent(d.pointerPress.get(), EventTriggerType::PointerUp, d);
     if (!cancelled && d.eligibleForClick) {
         GameObject* click = st.clickTarget.get();
-        GameObject* under = FindEventHandler(hitTest(d.position), EventTriggerType::PointerClick);
-        if (click && click == under) ExecuteEvent(click, EventTriggerType::PointerClick, d);
+        if (click && click == under.get()) ExecuteEvent(click, EventTriggerType::PointerClick, d);
     }
     if (d.dragging) ExecuteEvent(d.pointerDrag.get(), EventTriggerType::EndDrag, d);
     d.pointerPress = nullptr;

@@ -108,6 +108,22 @@ TEST_F(LayoutTest, MovingTheTransformByHandMovesTheAnchoredPosition) {
     EXPECT_FLOAT_EQ(w.transform().localPosition().x, 105.f);
 }
 
+// A component reading its picture's place on its first frame (as the steering wheel
+// takes its centre) finds it already laid out.
+struct CentreReader : Behaviour {
+    Vector3 seen{-1.f, -1.f, -1.f};
+    void Start() override { seen = transform().position(); }
+};
+
+TEST_F(LayoutTest, ComponentsSeeTheirWidgetPlacedOnTheirFirstFrame) {
+    ui().setScreenSize(2400, 1080);
+    GameObject& w = widget("Setir", nullptr, {0.2f, 0.3f}, {200.f, 200.f});
+    CentreReader& r = w.AddComponent<CentreReader>();
+    frames(1);
+    EXPECT_NEAR(r.seen.x, 480.f, 1e-3);
+    EXPECT_NEAR(r.seen.y, 324.f, 1e-3);
+}
+
 TEST_F(LayoutTest, InactiveBranchesAreNeitherDrawnNorHit) {
     int clicks = 0;
     Button& b = button("B", nullptr, {0.5f, 0.5f}, {100.f, 100.f}, {}, &clicks);

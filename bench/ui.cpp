@@ -160,6 +160,16 @@ void BM_HudEngineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HudEngineFrame)->Unit(benchmark::kMicrosecond);
 
+// Baking one glyph atlas (the first use of a text size, or a new screen scale).
+void BM_BakeAtlas(benchmark::State& state) {
+    Debug::setQuiet(true);
+    for (auto _ : state) {
+        Font f(Font::kDefaultPath);
+        benchmark::DoNotOptimize(f.atlas(static_cast<int>(state.range(0))));
+    }
+}
+BENCHMARK(BM_BakeAtlas)->Arg(24)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -86,6 +86,12 @@ void UiSystem::setScreenSize(int width, int height) {
     screen_ = {static_cast<float>(width), static_cast<float>(height)};
 }
 
+void UiSystem::setRenderer(UiRenderer* r) {
+    renderer_ = r;
+    Engine::instance().removeSystem(this);
+    Engine::instance().addSystem(this);
+}
+
 void UiSystem::registerCanvas(Canvas* c) {
     if (std::find(canvases_.begin(), canvases_.end(), c) != canvases_.end()) return;
     c->order_ = ++canvasCounter_;

@@ -59,8 +59,10 @@ public:
     const UiDrawList& buildDrawList();
     const UiDrawList& drawList() const { return drawList_; }
 
-    // Draws the list in step 6 of each frame; nullptr: the list is still built.
-    void setRenderer(UiRenderer* r) { renderer_ = r; }
+    // Draws the list in step 6 of each frame; nullptr: the list is still built. Moves
+    // the UI to the end of the engine's systems, so it draws over the cameras of a
+    // render system that was set up before it.
+    void setRenderer(UiRenderer* r);
     UiRenderer* renderer() const { return renderer_; }
 
     // EngineSystem.

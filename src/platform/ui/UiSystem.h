@@ -61,7 +61,7 @@ public:
 
     // Draws the list in step 6 of each frame; nullptr: the list is still built. Moves
     // the UI to the end of the engine's systems, so it draws over the cameras of a
-    // render system that was set up before it.
+    // render system that was set up before it. Call it outside the frame.
     void setRenderer(UiRenderer* r);
     UiRenderer* renderer() const { return renderer_; }
 

@@ -1,6 +1,7 @@
 #include "app/ScriptRunner.h"
 
 #include "platform/core/Core.h"
+#include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 
 #include <charconv>
@@ -107,8 +108,21 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
     return true;
 }
 
+std::string StoredValueText(const std::string& key) {
+    auto kind = PersistentStore::kindOf(key);
+    if (!kind) return "(absent)";
+    switch (*kind) {
+        case StoreKind::Int: return std::to_string(PersistentStore::GetInt(key));
+        case StoreKind::Float: return fmt::format("{}", PersistentStore::GetFloat(key));
+        case StoreKind::Text: return PersistentStore::GetString(key);
+    }
+    return {};
+}
+
 ScriptRunner::ScriptRunner(ScriptHooks hooks, std::ostream& out, std::ostream& err)
-    : hooks_(std::move(hooks)), out_(out), err_(err) {}
+    : hooks_(std::move(hooks)), out_(out), err_(err) {
+    if (!hooks_.storeValue) hooks_.storeValue = StoredValueText;
+}
 
 int ScriptRunner::runFile(const std::string& path) {
     std::string text;
@@ -195,7 +209,6 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
             return true;
         }
         case K::Store:
-            if (!hooks_.storeValue) return fail("the store is not connected");
             out_ << hooks_.storeValue(c.name) << "\n";
             out_.flush();
             return true;

@@ -7,7 +7,7 @@
 //   hold KEY S      hold a key or button for S seconds (runs those frames)
 //   axis NAME V     set a virtual axis to V until changed
 //   text NAME       print the text of widget NAME (or of its first text child)
-//   store KEY       print a stored value
+//   store KEY       print a stored value ("(absent)" when missing)
 //   shot FILE.png   capture the next frame to FILE.png
 //   quit            stop here
 //
@@ -34,7 +34,7 @@ public:
 
 struct ScriptHooks {
     ScriptInput* input = nullptr;  // nullptr: hold and axis are only logged
-    // The stored value of a key as text (the save store).
+    // The stored value of a key as text; empty: StoredValueText (the save store).
     std::function<std::string(const std::string&)> storeValue;
     // Asks for a capture of the coming frame into a PNG file; false when it cannot.
     std::function<bool(const std::string&)> capture;
@@ -48,6 +48,10 @@ struct ScriptCommand {
     double number = 0.0;
 };
 
+// A key of the save store as the runner prints it: an int in decimal, a float in its
+// shortest form, a text as it is, "(absent)" for a missing key.
+std::string StoredValueText(const std::string& key);
+
 // Parses a whole script. On the first bad line returns false with "line N: ..." in error.
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error);
 
@@ -59,7 +63,8 @@ public:
 
     // Checks and runs a script; 0 when every command ran, 1 on an error.
     int run(std::string_view text);
-    // Reads the script from a file ("-": standard input) and runs it.
+    // Reads the script from a file ("-": standard input) and runs it. Standard input
+    // is read to its end before the first command runs.
     int runFile(const std::string& path);
 
 private:

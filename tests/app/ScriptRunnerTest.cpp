@@ -1,4 +1,5 @@
 #include "app/ScriptRunner.h"
+#include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
 
@@ -164,10 +165,15 @@ TEST_F(ScriptRunnerTest, QuitStopsAndMissingThingsAreErrors) {
     err.str("");
     EXPECT_NE(run("tap Tombol Play\n"), 0) << "an inactive widget cannot be tapped";
 
+}
+
+TEST_F(ScriptRunnerTest, StorePrintsTheSaveStoreByDefault) {
     hooks.storeValue = nullptr;
-    err.str("");
-    EXPECT_NE(run("store Currency\n"), 0);
-    EXPECT_EQ(err.str(), "line 1: the store is not connected\n");
+    PersistentStore::SetInt("Currency", 12500);
+    PersistentStore::SetString("KotaAsal", "Semarang");
+    PersistentStore::SetFloat("Volume", 0.25f);
+    EXPECT_EQ(run("store Currency\nstore KotaAsal\nstore Volume\nstore CarID\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "12500\nSemarang\n0.25\n(absent)\n");
 }
 
 TEST_F(ScriptRunnerTest, ShotsGoToTheCaptureHook) {

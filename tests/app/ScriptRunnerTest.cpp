@@ -3,6 +3,7 @@
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
 
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -20,7 +21,7 @@ TEST(ScriptParse, ReadsEveryCommand) {
                             "\n"
                             "wait 2.5\n"
                             "  tap Tombol Play  \r\n"
-                            "hold Space 1.5\n"
+                            "hold Left Shift 1.5\n"
                             "axis Vertical -0.8\n"
                             "text Uang\n"
                             "store Currency\n"
@@ -33,7 +34,7 @@ TEST(ScriptParse, ReadsEveryCommand) {
         int line;
         const char* name;
         double number;
-    } want[] = {{K::Wait, 3, "", 2.5},       {K::Tap, 4, "Tombol Play", 0},   {K::Hold, 5, "Space", 1.5},
+    } want[] = {{K::Wait, 3, "", 2.5},       {K::Tap, 4, "Tombol Play", 0},   {K::Hold, 5, "Left Shift", 1.5},
                 {K::Axis, 6, "Vertical", -0.8}, {K::Text, 7, "Uang", 0},       {K::Store, 8, "Currency", 0},
                 {K::Shot, 9, "out/frame.PNG", 0}, {K::Quit, 10, "", 0}};
     ASSERT_EQ(cmds.size(), std::size(want));
@@ -174,6 +175,20 @@ TEST_F(ScriptRunnerTest, StorePrintsTheSaveStoreByDefault) {
     PersistentStore::SetFloat("Volume", 0.25f);
     EXPECT_EQ(run("store Currency\nstore KotaAsal\nstore Volume\nstore CarID\n"), 0) << err.str();
     EXPECT_EQ(out.str(), "12500\nSemarang\n0.25\n(absent)\n");
+}
+
+TEST_F(ScriptRunnerTest, ReadsScriptFiles) {
+    TempDir dir;
+    std::string path = dir.str() + "/replay.txt";
+    {
+        std::ofstream f(path);
+        f << "# two presses\ntap Tombol Play\ntap Tombol Play\ntext Label\n";
+    }
+    app::ScriptRunner r(hooks, out, err);
+    EXPECT_EQ(r.runFile(path), 0) << err.str();
+    EXPECT_EQ(out.str(), "2\n");
+    EXPECT_NE(r.runFile(dir.str() + "/missing.txt"), 0);
+    EXPECT_NE(err.str().find("cannot read the script"), std::string::npos);
 }
 
 TEST_F(ScriptRunnerTest, ShotsGoToTheCaptureHook) {

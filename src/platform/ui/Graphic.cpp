@@ -97,8 +97,22 @@ void radialFill(UiDrawList& out, const glm::mat4& m, const UiRect& r, const UvBo
 
 void Image::populate(UiDrawList& out, const RectTransform& rt, const Color& tint) {
     const glm::mat4& m = rt.transform().localToWorldMatrix();
-    const UiRect& r = rt.rect();
+    UiRect r = rt.rect();
     const Sprite* s = sprite.get();
+    if (preserveAspect && type != ImageType::Sliced && s && s->rect.width > 0.f && s->rect.height > 0.f &&
+        r.width > 0.f && r.height > 0.f) {
+        float want = s->rect.width / s->rect.height;
+        const Vector2& pv = rt.pivot;
+        if (r.width / r.height > want) {
+            float w = r.height * want;
+            r.x += (r.width - w) * pv.x;
+            r.width = w;
+        } else {
+            float h = r.width / want;
+            r.y += (r.height - h) * pv.y;
+            r.height = h;
+        }
+    }
     const unsigned tex = s && s->texture.valid() ? s->texture.glId : 0u;
     const uint32_t col = PackColor(color * tint);
     UvBox uv = spriteUv(s);

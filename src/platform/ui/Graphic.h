@@ -41,6 +41,9 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     float fillAmount = 1.f;
+    // Simple and filled images: the sprite keeps its shape inside the rectangle,
+    // placed by the rectangle's pivot.
+    bool preserveAspect = false;
 
     void populate(UiDrawList& out, const RectTransform& rt, const Color& tint) override;
 };

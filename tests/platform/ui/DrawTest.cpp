@@ -107,6 +107,18 @@ TEST_F(DrawTest, SpritesAndTexturesMapTheirRectangles) {
     EXPECT_FLOAT_EQ(l.vertices[6].v, 0.f);
 }
 
+TEST_F(DrawTest, PreserveAspectFitsTheSpriteInsideItsRectangle) {
+    GameObject& w = widget("Setir", nullptr, {0.5f, 0.5f}, {300.f, 100.f});
+    w.GetComponent<RectTransform>()->pivot = {0.5f, 0.5f};
+    Image& img = w.AddComponent<Image>();
+    img.sprite = Sprite::Create(UiTexture{5, 64, 64});
+    img.preserveAspect = true;
+    Coverage c = coverage(ui().buildDrawList());
+    EXPECT_NEAR(c.bounds.width, 100.f, 1e-3);
+    EXPECT_NEAR(c.bounds.height, 100.f, 1e-3);
+    EXPECT_NEAR(c.bounds.center().x, 640.f, 1e-3);
+}
+
 TEST_F(DrawTest, ASlicedSpriteKeepsItsBorders) {
     UiTexture tex{3, 64, 64};
     GameObject& p = widget("Panel", nullptr, {0.f, 0.f}, {300.f, 100.f});

@@ -34,6 +34,7 @@ public:
 
 private:
     friend class UiSystem;
+    float rawScaleFor(const Vector2& screen) const;
     float computedScale_ = 1.f;
     uint64_t order_ = 0;
 };

@@ -12,6 +12,8 @@
 namespace lj {
 namespace {
 constexpr float kEps = 1e-3f;
+// Longer texts are cut: no screen shows more, and it bounds the draw list.
+constexpr size_t kMaxCodepoints = 20000;
 const GlyphInfo* glyphOrFallback(const FontAtlas& a, uint32_t cp) {
     const GlyphInfo* g = a.glyph(cp);
     if (g && (g->advance > 0.f || g->x1 > g->x0)) return g;
@@ -55,7 +57,7 @@ void Text::updateLayout(const RectTransform& rt, float screenScale) {
 
     cps_.clear();
     adv_.clear();
-    for (size_t i = 0; i < text.size();) {
+    for (size_t i = 0; i < text.size() && cps_.size() < kMaxCodepoints;) {
         uint32_t cp = DecodeUtf8(text.data(), text.size(), i);
         if (cp == '\r') continue;
         if (cp == '\t') cp = ' ';
@@ -91,7 +93,8 @@ bool Text::layoutAt(int size, const FontAtlas& atlas, float k, const UiRect& r, 
     (void)size;
     const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
     const float wrapWidth = wrap ? r.width : std::numeric_limits<float>::infinity();
-    const float lineH = atlas.lineHeight() * k * lineSpacing;
+    const float spacing = Mathf::IsFinite(lineSpacing) ? lineSpacing : 1.f;
+    const float lineH = atlas.lineHeight() * k * spacing;
     lineInfo_.clear();
     const uint32_t n = static_cast<uint32_t>(cps_.size());
     uint32_t begin = 0;

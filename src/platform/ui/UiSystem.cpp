@@ -14,6 +14,11 @@ namespace lj {
 // ---------------------------------------------------------------- canvas
 
 float Canvas::scaleFor(const Vector2& screen) const {
+    float s = rawScaleFor(screen);
+    return Mathf::IsFinite(s) && s > 1e-4f ? s : 1.f;
+}
+
+float Canvas::rawScaleFor(const Vector2& screen) const {
     if (uiScaleMode == CanvasScaleMode::ConstantPixelSize)
         return Mathf::IsFinite(scaleFactor) && scaleFactor > 0.f ? scaleFactor : 1.f;
     if (!(referenceResolution.x > 0.f) || !(referenceResolution.y > 0.f) || !(screen.x > 0.f) || !(screen.y > 0.f))
@@ -24,7 +29,7 @@ float Canvas::scaleFor(const Vector2& screen) const {
         case ScreenMatchMode::Shrink: return std::max(sx, sy);
         case ScreenMatchMode::MatchWidthOrHeight: {
             // Blended in log space so that 0.5 treats doubling width and height alike.
-            float m = Mathf::Clamp01(matchWidthOrHeight);
+            float m = Mathf::IsFinite(matchWidthOrHeight) ? Mathf::Clamp01(matchWidthOrHeight) : 0.5f;
             return std::exp2(Mathf::LerpUnclamped(std::log2(sx), std::log2(sy), m));
         }
     }

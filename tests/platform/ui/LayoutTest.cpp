@@ -70,6 +70,14 @@ TEST_F(LayoutTest, MatchWidthOrHeightBlendsTheTwoScales) {
         canvas->matchWidthOrHeight = c.match;
         EXPECT_NEAR(canvas->scaleFor({2400.f, 1080.f}), c.expected, 1e-4) << c.match;
     }
+    // Nonsense settings fall back to a usable scale instead of poisoning the layout.
+    canvas->matchWidthOrHeight = std::nanf("");
+    EXPECT_TRUE(std::isfinite(canvas->scaleFor({2400.f, 1080.f})));
+    canvas->referenceResolution = {0.f, 720.f};
+    EXPECT_EQ(canvas->scaleFor({2400.f, 1080.f}), 1.f);
+    canvas->uiScaleMode = CanvasScaleMode::ConstantPixelSize;
+    canvas->scaleFactor = -2.f;
+    EXPECT_EQ(canvas->scaleFor({2400.f, 1080.f}), 1.f);
 }
 
 // The picture's position is its pivot in screen pixels, and its rotation and scale come

@@ -85,7 +85,15 @@ Font::Font(const std::string& path) {
         !stbtt_InitFont(&info, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0))) {
         Debug::LogError("Font: '{}' is not a font stb_truetype can read; texts will not be drawn", path);
         data_.clear();
+        return;
     }
+    // Kerning of the printable ASCII pairs, looked up once for every size.
+    kern_.resize(95 * 95);
+    for (int a = 0; a < 95; ++a)
+        for (int b = 0; b < 95; ++b) {
+            int k = stbtt_GetCodepointKernAdvance(&info, a + 32, b + 32);
+            kern_[static_cast<size_t>(a * 95 + b)] = static_cast<int16_t>(std::clamp(k, -32768, 32767));
+        }
 }
 
 Font::~Font() = default;
@@ -149,6 +157,8 @@ std::unique_ptr<FontAtlas> Font::bake(int px) const {
         a->descent = desc * scale;
         a->lineGap = gap * scale;
         a->serial = ++g_serial;
+        a->kern_ = &kern_;
+        a->unitScale_ = scale;
         a->glyphs_.resize(total);
         float iw = 1.f / static_cast<float>(side);
         size_t k = 0;

@@ -27,10 +27,17 @@ public:
     float lineHeight() const { return ascent - descent + lineGap; }
     // The glyph of a code point, or nullptr when the atlas has none.
     const GlyphInfo* glyph(uint32_t codepoint) const;
+    // Extra advance in pixels between two printable ASCII characters (kerning pairs).
+    float kerning(uint32_t a, uint32_t b) const {
+        if (!kern_ || a < 32 || a > 126 || b < 32 || b > 126) return 0.f;
+        return static_cast<float>((*kern_)[(a - 32) * 95 + (b - 32)]) * unitScale_;
+    }
 
 private:
     friend class Font;
     std::vector<GlyphInfo> glyphs_;
+    const std::vector<int16_t>* kern_ = nullptr;
+    float unitScale_ = 0.f;
 };
 
 class Font {
@@ -53,6 +60,7 @@ public:
 private:
     std::unique_ptr<FontAtlas> bake(int pixelSize) const;
     std::vector<unsigned char> data_;
+    std::vector<int16_t> kern_;  // font units, printable ASCII pairs
     std::vector<std::unique_ptr<FontAtlas>> atlases_;
 };
 

@@ -62,8 +62,8 @@ void Text::updateLayout(const RectTransform& rt, float screenScale) {
         if (cp == '\r') continue;
         if (cp == '\t') cp = ' ';
         cps_.push_back(cp);
-        adv_.push_back(cp == '\n' ? 0.f : glyphOrFallback(*ref, cp)->advance);
     }
+    fillAdvances(*ref);
     const UiRect& r = rt.rect();
     int size = std::max(1, fontSize);
     if (resizeTextForBestFit) {
@@ -82,11 +82,23 @@ void Text::updateLayout(const RectTransform& rt, float screenScale) {
     }
     const FontAtlas* atlas = f->atlas(std::max(1, Mathf::RoundToInt(static_cast<float>(size) * screenScale)));
     if (!atlas) return;
-    if (atlas != ref)
-        for (size_t i = 0; i < cps_.size(); ++i) adv_[i] = cps_[i] == '\n' ? 0.f : glyphOrFallback(*atlas, cps_[i])->advance;
+    if (atlas != ref) fillAdvances(*atlas);
     atlas_ = atlas;
     usedSize_ = size;
     layoutAt(size, *atlas, static_cast<float>(size) / static_cast<float>(atlas->pixelSize), r, true);
+}
+
+void Text::fillAdvances(const FontAtlas& atlas) {
+    adv_.resize(cps_.size());
+    for (size_t i = 0; i < cps_.size(); ++i) {
+        uint32_t cp = cps_[i];
+        if (cp == '\n') {
+            adv_[i] = 0.f;
+            continue;
+        }
+        adv_[i] = glyphOrFallback(atlas, cp)->advance;
+        if (i + 1 < cps_.size()) adv_[i] += atlas.kerning(cp, cps_[i + 1]);
+    }
 }
 
 bool Text::layoutAt(int size, const FontAtlas& atlas, float k, const UiRect& r, bool commit) {

@@ -51,6 +51,7 @@ private:
         uint32_t begin, end;  // into cps_
         float width;
     };
+    void fillAdvances(const FontAtlas& atlas);
     bool layoutAt(int size, const FontAtlas& atlas, float k, const UiRect& r, bool commit);
 
     std::vector<uint32_t> cps_;

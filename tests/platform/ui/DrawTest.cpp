@@ -213,6 +213,19 @@ TEST_F(TextTest, LaysOutAgainOnlyWhenSomethingChanged) {
     EXPECT_EQ(t.layoutCount(), n + 3);
 }
 
+TEST_F(TextTest, KerningPairsSitCloser) {
+    GameObject& go = widget("K", nullptr, {0.5f, 0.5f}, {400.f, 60.f});
+    Text& t = go.AddComponent<Text>();
+    t.fontSize = 40;
+    auto width = [&](const char* s) {
+        t.text = s;
+        ui().buildDrawList();
+        return t.textWidth();
+    };
+    EXPECT_LT(width("AV"), width("A") + width("V") - 1.f);
+    EXPECT_NEAR(width("HH"), 2.f * width("H"), 1e-3);
+}
+
 TEST_F(TextTest, BestFitShrinksToTheRectangle) {
     GameObject& go = widget("Title", nullptr, {0.5f, 0.5f}, {100.f, 30.f});
     Text& t = go.AddComponent<Text>();

@@ -1,6 +1,9 @@
 #include "app/App.h"
 
+#include "app/ScriptRunner.h"
 #include "content/Content.h"
+#include "content/audio/Sounds.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/core/Core.h"
 #include "platform/store/PersistentStore.h"
 
@@ -134,6 +137,10 @@ int run(const Options& o) {
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
     PersistentStore::Open(o.dataDir);
+    const std::string dataDir = o.dataDir.empty() ? PersistentStore::defaultDataDir() : o.dataDir;
+    // Headless runs never touch a sound card; without a device the game runs silent.
+    if (!o.headless) AudioDevice::openDefault();
+    content::Sounds::init(dataDir);
 
     Engine& engine = Engine::instance();
     content::registerScenes();
@@ -146,6 +153,20 @@ int run(const Options& o) {
         }
         SceneManager::LoadScene(first);
         SceneManager::applyPending();
+    }
+
+    auto shutdown = [&] {
+        // Resetting the engine runs every OnDestroy, then flushes and closes the store.
+        engine.reset();
+        PersistentStore::Close();
+        AudioDevice::close();
+    };
+
+    if (!o.script.empty()) {
+        ScriptHooks hooks;
+        int rc = ScriptRunner(hooks, std::cout, std::cerr).runFile(o.script);
+        shutdown();
+        return rc;
     }
 
     // The frame loop. A headless run steps a fixed frame time as fast as it can,
@@ -169,9 +190,7 @@ int run(const Options& o) {
         engine.frame(dt);
         ++frames;
     }
-    // Resetting the engine runs every OnDestroy, then flushes and closes the store.
-    engine.reset();
-    PersistentStore::Close();
+    shutdown();
     return 0;
 }
 

@@ -44,3 +44,15 @@ TEST(CommandLine, VersionAndHelp) {
     auto h = runProcess(gameBinary(), {"--help"});
     EXPECT_NE(h.out.find("--print-store"), std::string::npos);
 }
+
+TEST(CommandLine, ScriptsRunFromStandardInputAndRefuseUnknownLines) {
+    TempDir dir;
+    auto ok = runProcess(gameBinary(), {"--headless", "--data-dir", dir.str(), "--script", "-"},
+                         "# a comment\nwait 0.2\nstore Currency\nquit\n");
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(ok.out, "(absent)\n");
+    auto bad = runProcess(gameBinary(), {"--headless", "--data-dir", dir.str(), "--script", "-"},
+                          "wait 0.1\nfly away\n");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+}

@@ -577,13 +577,17 @@ def edges_of(c):
     west = next((o for o in row if abs(o.region[2] - minx) < 1e-6), None)
     east = next((o for o in row if abs(o.region[0] - maxx) < 1e-6), None)
     e = {
-        "west": r2((c.base + west.base) / 2) if west else c.base,
-        "east": r2((c.base + east.base) / 2) if east else c.base,
     }
+    if west:
+        e["west"] = r2((c.base + west.base) / 2)
+    if east:
+        e["east"] = r2((c.base + east.base) / 2)
+    # The seam between the two rows is shared by all; the outer sides (the sea,
+    # the far south) have no neighbour and need no fade.
     if c.coastal:
-        e["south"], e["north"] = SEAM_HEIGHT, c.base
+        e["south"] = SEAM_HEIGHT
     else:
-        e["south"], e["north"] = c.base, SEAM_HEIGHT
+        e["north"] = SEAM_HEIGHT
     return e
 
 

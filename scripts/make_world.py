@@ -260,6 +260,7 @@ class Chunk:
         self.ends = {}   # end id -> (road, "start"/"end", nextScene, next end id)
         self.towns, self.fields, self.scatter, self.signs = [], [], [], []
         self.edge = {}
+        self.edge_fade = 250.0 if coastal else 600.0
 
     def road(self, *a, **k):
         r = Road(*a, **k)
@@ -292,25 +293,25 @@ c.road("jakarta", CITY, [(600, 980), (600, 700)], [6, 6], flat_start=300, flat_e
 c.road("coast_e", COAST, [(600, 700), (950, 700), (1250, 780), (1500, 780), (1700, 700), (2000, 700)],
        [J, 6, 7, 7, 6, 5], flat_start=80)
 c.road("selatan", MOUNTAIN, [(600, 700), (600, 450), (900, 250), (900, 0)], [J, 8, 18, 25], flat_start=80)
-c.towns.append(dict(name="Jakarta", centre=[760, 900], radius=260, buildings=90, seed=21))
-c.towns.append(dict(name="Jakarta Timur", centre=[1300, 560], radius=160, buildings=40, seed=22))
+c.towns.append(dict(name="Jakarta", centre=[760, 900], radius=260, buildings=425, seed=21, storeys=10))
+c.towns.append(dict(name="Jakarta Timur", centre=[1300, 560], radius=160, buildings=100, seed=22))
 c.fields += [dict(centre=[1500, 350], size=[500, 300], yaw=0, seed=23)]
-c.scatter += [dict(kind="palm", count=160, seed=24, band=[20, 300]), dict(kind="tree", count=220, seed=25, band=[25, 900])]
+c.scatter += [dict(kind="palm", count=240, seed=24, band=[20, 300]), dict(kind="tree", count=550, seed=25, band=[25, 900])]
 
 c = chunk("Terrain3", 2000, 4000, "north", 6, 8, 1303)
 c.road("pantura", COAST, [(2000, 700), (2400, 700), (2800, 850), (3300, 850), (3650, 700), (4000, 700)],
        [5, 6, 5, 5, 6, 5])
-c.towns.append(dict(name="Cirebon", centre=[3050, 620], radius=220, buildings=70, seed=31))
+c.towns.append(dict(name="Cirebon", centre=[3050, 620], radius=220, buildings=175, seed=31))
 c.fields += [dict(centre=[2500, 400], size=[600, 320], yaw=0, seed=32), dict(centre=[3600, 300], size=[500, 400], yaw=15, seed=33)]
-c.scatter += [dict(kind="palm", count=220, seed=34, band=[20, 250]), dict(kind="tree", count=180, seed=35, band=[30, 900])]
+c.scatter += [dict(kind="palm", count=330, seed=34, band=[20, 250]), dict(kind="tree", count=450, seed=35, band=[30, 900])]
 c.signs.append(dict(text="Cirebon", road="pantura", s=900))
 
 c = chunk("Terrain4", 4000, 6000, "north", 6, 8, 1404)
 c.road("pantura", COAST, [(4000, 700), (4350, 700), (4700, 580), (5300, 580), (5650, 700), (6000, 700)],
        [5, 5, 7, 7, 6, 5])
-c.towns.append(dict(name="Pekalongan", centre=[5000, 450], radius=200, buildings=55, seed=41))
+c.towns.append(dict(name="Pekalongan", centre=[5000, 450], radius=200, buildings=137, seed=41))
 c.fields += [dict(centre=[4500, 300], size=[500, 300], yaw=-10, seed=42), dict(centre=[5600, 330], size=[450, 380], yaw=0, seed=43)]
-c.scatter += [dict(kind="palm", count=220, seed=44, band=[20, 250]), dict(kind="tree", count=180, seed=45, band=[30, 900])]
+c.scatter += [dict(kind="palm", count=330, seed=44, band=[20, 250]), dict(kind="tree", count=450, seed=45, band=[30, 900])]
 c.signs.append(dict(text="Pekalongan", road="pantura", s=700))
 
 c = chunk("Terrain5", 6000, 7700, "north", 6, 6, 1505)
@@ -318,17 +319,17 @@ c.road("pantura_w", COAST, [(6000, 700), (7000, 700)], [5, J], flat_end=80)
 c.road("pantura_e", COAST, [(7000, 700), (7700, 700)], [J, 5], flat_start=80)
 c.road("semarang", CITY, [(7000, 700), (7000, 980)], [J, J], flat_start=300, flat_end=300)
 c.road("selatan", LINK, [(7000, 700), (7000, 0)], [J, 22], flat_start=80)
-c.towns.append(dict(name="Semarang", centre=[7250, 900], radius=260, buildings=90, seed=51))
-c.towns.append(dict(name="Semarang Barat", centre=[6700, 880], radius=180, buildings=40, seed=52))
+c.towns.append(dict(name="Semarang", centre=[7250, 900], radius=260, buildings=350, seed=51, storeys=6))
+c.towns.append(dict(name="Semarang Barat", centre=[6700, 880], radius=180, buildings=100, seed=52))
 c.fields += [dict(centre=[6450, 350], size=[500, 350], yaw=0, seed=53)]
-c.scatter += [dict(kind="palm", count=150, seed=54, band=[20, 250]), dict(kind="tree", count=200, seed=55, band=[30, 900])]
+c.scatter += [dict(kind="palm", count=225, seed=54, band=[20, 250]), dict(kind="tree", count=500, seed=55, band=[30, 900])]
 
 c = chunk("Terrain6", 7700, 10000, "north", 6, 8, 1606)
 c.road("pantura", COAST, [(7700, 700), (8100, 700), (8500, 850), (9300, 850), (9700, 700), (10000, 700)],
        [5, 5, 4, 4, 5, 5])
-c.towns.append(dict(name="Rembang", centre=[8900, 680], radius=200, buildings=50, seed=61))
+c.towns.append(dict(name="Rembang", centre=[8900, 680], radius=200, buildings=125, seed=61))
 c.fields += [dict(centre=[8200, 350], size=[600, 350], yaw=0, seed=62), dict(centre=[9500, 350], size=[500, 350], yaw=0, seed=63)]
-c.scatter += [dict(kind="palm", count=260, seed=64, band=[20, 250]), dict(kind="tree", count=160, seed=65, band=[30, 900])]
+c.scatter += [dict(kind="palm", count=390, seed=64, band=[20, 250]), dict(kind="tree", count=400, seed=65, band=[30, 900])]
 c.signs.append(dict(text="Rembang", road="pantura", s=900))
 
 c = chunk("Terrain7", 10000, 12000, "north", 6, 6, 1707)
@@ -336,39 +337,40 @@ c.road("pantura_w", COAST, [(10000, 700), (11000, 700)], [5, J], flat_end=80)
 c.road("pantura_e", COAST, [(11000, 700), (12000, 700)], [J, 5], flat_start=80)
 c.road("surabaya", CITY, [(11000, 700), (11000, 960)], [J, J], flat_start=300, flat_end=300)
 c.road("selatan", LINK, [(11000, 700), (11000, 0)], [J, 30], flat_start=80)
-c.towns.append(dict(name="Surabaya", centre=[11250, 880], radius=260, buildings=100, seed=71))
-c.towns.append(dict(name="Surabaya Barat", centre=[10700, 880], radius=220, buildings=60, seed=72))
+c.towns.append(dict(name="Surabaya", centre=[11250, 880], radius=260, buildings=400, seed=71, storeys=8))
+c.towns.append(dict(name="Surabaya Barat", centre=[10700, 880], radius=220, buildings=150, seed=72))
 c.fields += [dict(centre=[10450, 330], size=[600, 350], yaw=0, seed=73)]
-c.scatter += [dict(kind="palm", count=150, seed=74, band=[20, 250]), dict(kind="tree", count=180, seed=75, band=[30, 900])]
+c.scatter += [dict(kind="palm", count=225, seed=74, band=[20, 250]), dict(kind="tree", count=450, seed=75, band=[30, 900])]
 
 c = chunk("Terrain8", 12000, 14000, "north", 6, 10, 1808)
 c.road("pantura", COAST, [(12000, 700), (12400, 700), (12800, 600), (13400, 600), (13700, 700), (14000, 700)],
        [5, 6, 8, 8, 6, 5])
-c.towns.append(dict(name="Probolinggo", centre=[13100, 470], radius=200, buildings=55, seed=81))
+c.towns.append(dict(name="Probolinggo", centre=[13100, 470], radius=200, buildings=137, seed=81))
 c.fields += [dict(centre=[12500, 300], size=[500, 300], yaw=0, seed=82)]
-c.scatter += [dict(kind="palm", count=240, seed=84, band=[20, 250]), dict(kind="tree", count=200, seed=85, band=[30, 900])]
+c.scatter += [dict(kind="palm", count=360, seed=84, band=[20, 250]), dict(kind="tree", count=500, seed=85, band=[30, 900])]
 c.signs.append(dict(text="Probolinggo", road="pantura", s=850))
 
 c = chunk("Terrain16", 14000, 16000, "north", 8, 12, 1916)
 c.road("pantura", COAST, [(14000, 700), (14400, 700), (14800, 800), (15300, 800), (15500, 600), (15500, 300)],
        [5, 6, 7, 7, 8, 8], radius=120, flat_end=200)
-c.towns.append(dict(name="Banyuwangi", centre=[15750, 420], radius=230, buildings=80, seed=161))
+c.towns.append(dict(name="Banyuwangi", centre=[15750, 420], radius=230, buildings=275, seed=161, storeys=4))
 c.fields += [dict(centre=[14600, 350], size=[450, 300], yaw=0, seed=162)]
-c.scatter += [dict(kind="palm", count=220, seed=164, band=[20, 250]), dict(kind="tree", count=220, seed=165, band=[30, 900])]
+c.scatter += [dict(kind="palm", count=330, seed=164, band=[20, 250]), dict(kind="tree", count=550, seed=165, band=[30, 900])]
 
 # South row: the mountain road.
 c = chunk("Terrain9", 0, 1600, "south", 70, 35, 2009)
 c.road("puncak", MOUNTAIN, [(900, 0), (900, -260), (650, -550), (700, -900), (1000, -1300), (1600, -1300)],
        [25, 35, 55, 72, 88, 95])
-c.towns.append(dict(name="Bogor", centre=[700, -300], radius=180, buildings=45, seed=91))
-c.scatter += [dict(kind="tree", count=500, seed=94, band=[25, 1200])]
+c.towns.append(dict(name="Bogor", centre=[700, -300], radius=180, buildings=112, seed=91))
+c.scatter += [dict(kind="tree", count=1250, seed=94, band=[25, 1200])]
 c.signs.append(dict(text="Bogor", road="puncak", s=150))
 
 c = chunk("Terrain10", 1600, 3200, "south", 165, 70, 2110)
 c.road("puncak", MOUNTAIN, [(1600, -1300), (1850, -1300), (2100, -1600), (2450, -1500), (2600, -1150),
                             (2900, -1000), (3200, -1000)],
        [95, 105, 125, 140, 132, 118, 110], radius=90)
-c.scatter += [dict(kind="tree", count=650, seed=104, band=[25, 1200])]
+c.scatter += [dict(kind="tree", count=1625, seed=104, band=[25, 1200])]
+c.towns.append(dict(name="Puncak", centre=[2450, -1420], radius=110, buildings=45, seed=105))
 c.signs.append(dict(text="Puncak", road="puncak", s=900))
 
 c = chunk("Terrain11", 3200, 4800, "south", 110, 30, 2211)
@@ -376,16 +378,16 @@ c.road("barat", MOUNTAIN, [(3200, -1000), (3500, -1000), (3700, -900), (4000, -9
        flat_end=80)
 c.road("bandung", CITY, [(4000, -900), (4000, -620)], [100, 100], flat_start=300, flat_end=300)
 c.road("timur", MOUNTAIN, [(4000, -900), (4800, -900)], [100, 90], flat_start=80)
-c.towns.append(dict(name="Bandung", centre=[4200, -700], radius=260, buildings=100, seed=111))
+c.towns.append(dict(name="Bandung", centre=[4200, -700], radius=260, buildings=375, seed=111, storeys=6))
 c.fields += [dict(centre=[4400, -1400], size=[500, 400], yaw=0, seed=112)]
-c.scatter += [dict(kind="tree", count=350, seed=114, band=[25, 900])]
+c.scatter += [dict(kind="tree", count=875, seed=114, band=[25, 900])]
 
 c = chunk("Terrain12", 4800, 6400, "south", 90, 40, 2312)
 c.road("selatan", MOUNTAIN, [(4800, -900), (5200, -900), (5500, -1150), (5900, -1050), (6100, -700), (6400, -700)],
        [90, 86, 72, 60, 50, 45])
-c.towns.append(dict(name="Tasikmalaya", centre=[5700, -1300], radius=180, buildings=45, seed=121))
+c.towns.append(dict(name="Tasikmalaya", centre=[5700, -1300], radius=180, buildings=112, seed=121))
 c.fields += [dict(centre=[5300, -500], size=[450, 300], yaw=0, seed=122), dict(centre=[5900, -1600], size=[450, 300], yaw=0, seed=123)]
-c.scatter += [dict(kind="tree", count=380, seed=124, band=[25, 900]), dict(kind="palm", count=80, seed=125, band=[20, 200])]
+c.scatter += [dict(kind="tree", count=950, seed=124, band=[25, 900]), dict(kind="palm", count=120, seed=125, band=[20, 200])]
 c.signs.append(dict(text="Tasikmalaya", road="selatan", s=600))
 
 c = chunk("Terrain13", 6400, 8000, "south", 45, 20, 2413)
@@ -396,18 +398,18 @@ c.road("timur", MOUNTAIN, [(7000, -700), (7300, -700), (7500, -760), (7700, -700
 c.road("yogyakarta", CITY, [(6700, -700), (6700, -980)], [42, 42], flat_start=300, flat_end=300)
 c.road("solo", CITY, [(7000, -700), (7000, -980)], [40, 40], flat_start=300, flat_end=300)
 c.road("utara", LINK, [(7000, -700), (7000, 0)], [40, 22], flat_start=80)
-c.towns.append(dict(name="Yogyakarta", centre=[6560, -900], radius=200, buildings=70, seed=131))
-c.towns.append(dict(name="Solo", centre=[7200, -900], radius=200, buildings=70, seed=132))
+c.towns.append(dict(name="Yogyakarta", centre=[6560, -900], radius=200, buildings=275, seed=131, storeys=4))
+c.towns.append(dict(name="Solo", centre=[7200, -900], radius=200, buildings=275, seed=132, storeys=4))
 c.fields += [dict(centre=[6650, -300], size=[400, 350], yaw=0, seed=133), dict(centre=[7500, -350], size=[600, 400], yaw=0, seed=134),
              dict(centre=[7600, -1400], size=[500, 400], yaw=0, seed=135)]
-c.scatter += [dict(kind="palm", count=120, seed=136, band=[20, 250]), dict(kind="tree", count=260, seed=137, band=[30, 900])]
+c.scatter += [dict(kind="palm", count=180, seed=136, band=[20, 250]), dict(kind="tree", count=650, seed=137, band=[30, 900])]
 
 c = chunk("Terrain14", 8000, 10200, "south", 70, 35, 2514)
 c.road("selatan", MOUNTAIN, [(8000, -700), (8300, -700), (8700, -1000), (9300, -1000), (9700, -1100), (10200, -1100)],
        [45, 48, 60, 68, 72, 75])
-c.towns.append(dict(name="Madiun", centre=[8450, -1100], radius=180, buildings=45, seed=141))
+c.towns.append(dict(name="Madiun", centre=[8450, -1100], radius=180, buildings=112, seed=141))
 c.fields += [dict(centre=[9000, -600], size=[600, 350], yaw=0, seed=142), dict(centre=[9400, -1500], size=[500, 350], yaw=0, seed=143)]
-c.scatter += [dict(kind="tree", count=420, seed=144, band=[25, 1000]), dict(kind="palm", count=80, seed=145, band=[20, 200])]
+c.scatter += [dict(kind="tree", count=1050, seed=144, band=[25, 1000]), dict(kind="palm", count=120, seed=145, band=[20, 200])]
 c.signs.append(dict(text="Madiun", road="selatan", s=250))
 
 c = chunk("Terrain15", 10200, 12200, "south", 80, 30, 2615)
@@ -415,9 +417,9 @@ c.road("barat", MOUNTAIN, [(10200, -1100), (11000, -1100)], [75, 80], flat_end=8
 c.road("malang", CITY, [(11000, -1100), (11000, -1380)], [80, 80], flat_start=300, flat_end=300)
 c.road("utara", LINK, [(11000, -1100), (11000, -850), (11200, -600), (11000, -300), (11000, 0)], [80, 76, 60, 42, 30],
        flat_start=80)
-c.towns.append(dict(name="Malang", centre=[10800, -1300], radius=220, buildings=90, seed=151))
+c.towns.append(dict(name="Malang", centre=[10800, -1300], radius=220, buildings=325, seed=151, storeys=5))
 c.fields += [dict(centre=[11700, -800], size=[500, 400], yaw=0, seed=152)]
-c.scatter += [dict(kind="tree", count=420, seed=154, band=[25, 1000])]
+c.scatter += [dict(kind="tree", count=1050, seed=154, band=[25, 1000])]
 
 # How the chunks join: (chunk, road, end) pairs that meet at a seam.
 link("Terrain2", "coast_e", "end", "Terrain3", "pantura", "start")
@@ -594,7 +596,7 @@ def edges_of(c):
 def chunk_json(c):
     minx, minz, maxx, maxz = c.region
     terrain = {"baseHeight": c.base, "hillAmplitude": c.amp, "hillScale": 420.0, "seed": c.seed,
-               "edgeHeights": edges_of(c), "edgeFade": 250.0, "gridSpacing": 16.0}
+               "edgeHeights": edges_of(c), "edgeFade": c.edge_fade, "gridSpacing": 16.0}
     if c.coastal:
         terrain["water"] = {"westZ": r2(water_z(minx)), "eastZ": r2(water_z(maxx)), "seaLevel": SEA_LEVEL}
     return {

@@ -89,6 +89,15 @@ int RoadGraph::nodeAt(int chunk, int road, RoadEnd end) const {
     return end == RoadEnd::Start ? rs[static_cast<size_t>(road)].startNode : rs[static_cast<size_t>(road)].endNode;
 }
 
+std::vector<Vector3> RoadGraph::lanePolyline(int edge, bool forward, int lane) const {
+    if (edge < 0 || static_cast<size_t>(edge) >= edges_.size()) return {};
+    const GraphEdge& e = edges_[static_cast<size_t>(edge)];
+    if (e.kind != GraphEdge::Kind::Road) return {};
+    const Road& r = world_->chunks[static_cast<size_t>(e.chunk)].roads[static_cast<size_t>(e.road)];
+    const int l = lane < 0 ? r.lanes - 1 : std::min(lane, r.lanes - 1);
+    return r.lanePolyline(forward, l);
+}
+
 namespace {
 
 // Where a city's marker stands on its road.

@@ -67,6 +67,9 @@ public:
     const std::vector<GraphEdge>& edges() const { return edges_; }
     // Node at a road's end; -1 for a bad reference.
     int nodeAt(int chunk, int road, RoadEnd end) const;
+    // Centre line of a lane of a road edge for travel from its `from` node to its
+    // `to` node (forward) or back; lane -1 is the kerb lane. Empty for an exit edge.
+    std::vector<Vector3> lanePolyline(int edge, bool forward, int lane = -1) const;
 
     // Shortest drivable route from the origin city's marker, leaving the way
     // the marker faces, to the destination city's marker. Not found (with a

@@ -106,6 +106,7 @@ struct Town {
     float radius = 200.f;
     int buildings = 40;
     uint32_t seed = 1;
+    int storeys = 3;  // the tallest buildings, near the centre
 };
 
 struct RiceField {

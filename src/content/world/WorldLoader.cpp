@@ -327,6 +327,7 @@ std::optional<Chunk> parseChunk(const std::string& text, const std::string& sour
         t.radius = r.number(e, "radius", w);
         t.buildings = r.integer(e, "buildings", w, 0, 2000);
         t.seed = r.seed(e, "seed", w);
+        t.storeys = r.integer(e, "storeys", w, 1, 40, 3);
         if (r.ok() && t.radius <= 0.f) r.fail(w, "radius must be positive");
         if (r.ok()) c.towns.push_back(std::move(t));
     });

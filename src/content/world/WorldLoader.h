@@ -37,7 +37,7 @@
 //   "teleport":  [ { position, yaw, road, s } ]        every 200-300 m of road
 //   "cinematic": [ { position, road, s } ]             trackside, every 150-250 m
 //   "sea":       [ { tag: "Laut", min: [x,y,z], max: [x,y,z] } ]
-//   "towns":     [ { name, centre: [x,z], radius, buildings, seed } ]
+//   "towns":     [ { name, centre: [x,z], radius, buildings, seed, storeys } ]  storeys: the tallest, at the centre
 //   "riceFields":[ { centre: [x,z], size: [w,l], yaw, seed } ]
 //   "scatter":   [ { kind: "tree"|"palm", count, seed, band: [min,max] } ]  band: metres from the road
 //   "signs":     [ { text, position, yaw } ]           city name boards, facing along yaw

@@ -409,13 +409,33 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t) {
     for (const Town& town : c.towns) {
         Rng rng(town.seed);
         std::vector<Vector3> placed;  // x, z and footprint radius in y
+        // Road points inside the town: most houses line the roads, as they do in Java.
+        std::vector<std::pair<size_t, float>> frontage;
+        for (size_t ri = 0; ri < c.roads.size(); ++ri)
+            for (float s = 0.f; s <= c.roads[ri].centre.length(); s += 5.f) {
+                const Vector3 p = c.roads[ri].centre.at(s);
+                if (std::hypot(p.x - town.centre.x, p.z - town.centre.y) < town.radius) frontage.push_back({ri, s});
+            }
         const int tries = town.buildings * 8;
         for (int k = 0; k < tries && static_cast<int>(placed.size()) < town.buildings; ++k) {
             const float ang = rng.range(0.f, 2.f * Mathf::PI);
-            const float rad = town.radius * std::sqrt(rng.unit());
-            const float x = town.centre.x + std::cos(ang) * rad, z = town.centre.y + std::sin(ang) * rad;
-            const float w = rng.range(6.f, 13.f), d = rng.range(6.f, 12.f);
+            float rad = town.radius * std::sqrt(rng.unit());
+            float x = town.centre.x + std::cos(ang) * rad, z = town.centre.y + std::sin(ang) * rad;
+            // Offices and shops toward the centre of a big town, houses elsewhere.
+            const bool tower = town.storeys > 3 && rng.unit() < 0.45f * (1.f - rad / town.radius);
+            const float w = tower ? rng.range(12.f, 22.f) : rng.range(6.f, 13.f);
+            const float d = tower ? rng.range(12.f, 20.f) : rng.range(6.f, 12.f);
             const float foot = 0.5f * std::hypot(w, d);
+            if (!frontage.empty() && !tower && rng.unit() < 0.6f) {
+                const auto [ri, s] = frontage[rng.next() % frontage.size()];
+                const Road& r = c.roads[ri];
+                const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+                const float back = r.halfWidth() + r.shoulder + foot + 4.5f + rng.range(0.f, 3.f + 30.f * rng.unit());
+                const Vector3 q = r.centre.at(s) + rightOf(r.centre.tangentAt(s)) * (side * back);
+                x = q.x;
+                z = q.z;
+                rad = std::hypot(x - town.centre.x, z - town.centre.y);
+            }
             if (!c.region.contains(x, z, -foot - 5.f)) continue;
             if (!clearOfRoads(t, x, z, foot + 4.f)) continue;
             bool crowded = false;
@@ -439,12 +459,18 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t) {
                     hi = std::max(hi, y);
                 }
             if (lo < c.terrain.seaLevel + 1.f || hi - lo > 3.f) continue;  // not in the sea, not on a cliff
-            const int storeys = rng.unit() < 0.7f ? 1 : (rng.unit() < 0.8f ? 2 : 3);
-            const float top = hi + 3.2f * static_cast<float>(storeys);
+            const int storeys = tower ? 4 + static_cast<int>(rng.unit() * static_cast<float>(town.storeys - 3))
+                                      : (rng.unit() < 0.7f ? 1 : (rng.unit() < 0.8f ? 2 : 3));
+            const float top = hi + 3.2f * static_cast<float>(std::min(storeys, town.storeys));
             const Color wc = wallsPalette[rng.next() % std::size(wallsPalette)];
             const Color rc = roofPalette[rng.next() % std::size(roofPalette)];
             walls(wallsMesh, {x, 0.f, z}, fwd, w, d, lo - 0.3f, top, wc);
-            gableRoof(roofs, {x, 0.f, z}, fwd, w, d, top, std::min(w, d) * 0.3f, rc);
+            if (tower) {
+                const Vector3 r2 = right * (w * 0.5f), f2 = fwd * (d * 0.5f), c0(x, top, z);
+                roofs.addQuad(c0 - r2 - f2, c0 - r2 + f2, c0 + r2 + f2, c0 + r2 - f2, Vector3::up(), Color::Bytes(150, 150, 150));
+            } else {
+                gableRoof(roofs, {x, 0.f, z}, fwd, w, d, top, std::min(w, d) * 0.3f, rc);
+            }
             placed.push_back({x, foot, z});
         }
     }
@@ -529,14 +555,14 @@ MeshData buildRiceFields(const TerrainSampler& t) {
                 const Vector3 mid = p0 + eu * 0.5f + ev * 0.5f;
                 if (!c.region.contains(mid.x, mid.z, -2.f) || !clearOfRoads(t, mid.x, mid.z, du + 3.f)) continue;
                 if (inAnyTown(c, mid.x, mid.z, 1.f)) continue;
-                // 2 by 2 cells following the ground.
-                constexpr int n = 2;
+                // 4 by 4 cells following the ground closely enough that it never shows through.
+                constexpr int n = 4;
                 Vector3 g[n + 1][n + 1];
                 bool wet = false;
                 for (int b = 0; b <= n; ++b)
                     for (int a = 0; a <= n; ++a) {
                         Vector3 q = p0 + eu * (static_cast<float>(a) / n) + ev * (static_cast<float>(b) / n);
-                        q.y = t.heightAt(q.x, q.z) + 0.12f;
+                        q.y = t.heightAt(q.x, q.z) + 0.2f;
                         wet = wet || q.y < c.terrain.seaLevel + 1.f;
                         g[b][a] = q;
                     }

@@ -185,4 +185,21 @@ TEST(Route, GraphHasJunctionsDeadEndsAndSeams) {
     EXPECT_EQ(deadEnds, 8) << "one terminal per city";
     EXPECT_EQ(seams, 32) << "sixteen seams, an exit each way";
     EXPECT_GE(junctions, 7);
+    // Each road edge offers a lane each way, on the left of its direction.
+    for (size_t i = 0; i < g.edges().size(); ++i) {
+        const GraphEdge& e = g.edges()[i];
+        if (e.kind != GraphEdge::Kind::Road) {
+            EXPECT_TRUE(g.lanePolyline(static_cast<int>(i), true).empty());
+            continue;
+        }
+        for (bool fwd : {true, false}) {
+            const auto lane = g.lanePolyline(static_cast<int>(i), fwd);
+            ASSERT_GE(lane.size(), 2u);
+            const Vector3 a = g.nodes()[static_cast<size_t>(fwd ? e.from : e.to)].position;
+            Vector3 dir = lane[1] - lane[0];
+            dir.y = 0.f;
+            EXPECT_LT(Vector3::Dot(lane[0] - a, rightOf(dir.normalized())), 0.f) << "keeps left";
+            EXPECT_LT(Vector3::Distance(Vector3(lane[0].x, a.y, lane[0].z), a), 12.f);
+        }
+    }
 }

@@ -351,8 +351,10 @@ c.scatter += [dict(kind="palm", count=360, seed=84, band=[20, 250]), dict(kind="
 c.signs.append(dict(text="Probolinggo", road="pantura", s=850))
 
 c = chunk("Terrain16", 14000, 16000, "north", 8, 12, 1916)
-c.road("pantura", COAST, [(14000, 700), (14400, 700), (14800, 800), (15300, 800), (15500, 600), (15500, 300)],
-       [5, 6, 7, 7, 8, 8], radius=120, flat_end=200)
+c.road("pantura", COAST, [(14000, 700), (14400, 700), (14800, 800), (15300, 800), (15500, 600), (15500, 520)],
+       [5, 6, 7, 7, 8, 8], radius=120, flat_end=80)
+# The coastal road narrows into the town's own street, which ends at the harbour.
+c.road("banyuwangi", CITY, [(15500, 520), (15500, 300)], [8, 8], flat_start=300, flat_end=300)
 c.towns.append(dict(name="Banyuwangi", centre=[15750, 420], radius=230, buildings=275, seed=161, storeys=4))
 c.fields += [dict(centre=[14600, 350], size=[450, 300], yaw=0, seed=162)]
 c.scatter += [dict(kind="palm", count=330, seed=164, band=[20, 250]), dict(kind="tree", count=550, seed=165, band=[30, 900])]
@@ -449,7 +451,7 @@ CITIES = [
     ("Yogyakarta", "Terrain13", "yogyakarta", "end"),
     ("Surabaya", "Terrain7", "surabaya", "end"),
     ("Malang", "Terrain15", "malang", "end"),
-    ("Banyuwangi", "Terrain16", "pantura", "end"),
+    ("Banyuwangi", "Terrain16", "banyuwangi", "end"),
 ]
 CITY_BACK = 100.0
 

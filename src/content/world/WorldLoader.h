@@ -10,7 +10,10 @@
 //     "cities": [ { "name": "Jakarta", "chunk": "Terrain2", "road": "jakarta",
 //                   "marker": { "position": [x,y,z], "yaw": 180 } }, ... ] }
 //   A city marker stands on its city road's surface, in the lane that leads out,
-//   with at least 80 m of straight road along a world axis on both sides.
+//   100 m before the road's dead end, with at least 80 m of straight road along Z
+//   on both sides: a finish arch 14 m wide across X, centred on the marker with
+//   no rotation, spans the asphalt and the shoulders. Marker and entry positions
+//   are on the road surface; a vehicle template lifts itself as it needs.
 //
 // chunks/TerrainN.json, one additive scene each
 //   "name": "TerrainN"                                 the scene name

@@ -93,6 +93,12 @@ TEST(WorldLayout, CityMarkersStandInTheDrivingLaneOnStraightAxisAlignedRoad) {
         EXPECT_LT(along, 0.5f) << city.name << " does not face along the road";
         // Keeping left: the marker is on the left of the way it faces.
         EXPECT_LT(Vector3::Dot(city.marker.position - hit.point, rightOf(fwd)), -0.5f) << city.name;
+        // The finish arch is 14 m wide across X, centred on the marker with no
+        // rotation: the road runs along Z there and fits inside it, shoulders too.
+        EXPECT_LT(std::fabs(hit.tangent.x), 1e-3f) << city.name << " runs along Z";
+        const float span = road.halfWidth() + road.shoulder;
+        EXPECT_LE(std::fabs(hit.point.x - span - city.marker.position.x), 7.f) << city.name;
+        EXPECT_LE(std::fabs(hit.point.x + span - city.marker.position.x), 7.f) << city.name;
         // Straight and axis-aligned for 80 m both ways.
         ASSERT_GE(hit.s, 80.f) << city.name;
         ASSERT_LE(hit.s + 80.f, road.centre.length()) << city.name;

@@ -1,5 +1,7 @@
 #pragma once
-// Reads the world from assets/world.
+// Reads the world from assets/world. The shipped files are written by
+// scripts/make_world.py from its layout; edit the layout there and run it again
+// (hand edits work too, the loader checks them).
 //
 // Format (JSON, format 1). Positions are [x, y, z] in world metres, X east, Y up,
 // Z north; yaw is degrees about up, 0 facing north (+Z), 90 facing east (+X).

@@ -165,7 +165,7 @@ void VehiclePhysics::prePhysicsStep(float dt) {
     float top = gear_ < 0 ? tuning.reverseTopSpeed : tuning.topSpeed;
     float along = gear_ < 0 ? -speed_ : speed_;
     if (along > 0.f) {
-        float band = 0.02f * top + 0.3f;
+        float band = 0.01f * top + 0.2f;
         wheelTorque *= Mathf::Clamp01((top - along) / band);
     }
     if (std::fabs(throttle_) <= 0.01f) wheelTorque = 0.f;

@@ -36,9 +36,9 @@ struct VehicleTuning {
     float suspensionTravel = 0.42f;
     float springFront = 190000.f, springRear = 240000.f;   // N/m
     float damperFront = 20000.f, damperRear = 24000.f;     // N·s/m
-    float antiRoll = 90000.f;               // N/m per axle
+    float antiRoll = 40000.f;               // N/m per axle
     float grip = 1.f;
-    float rollInfluence = 0.35f;
+    float rollInfluence = 0.5f;
     // Drivetrain: rear-wheel drive, automatic gearbox.
     std::vector<TorquePoint> torqueCurve{{600.f, 700.f}, {1000.f, 1150.f}, {1300.f, 1250.f},
                                          {1700.f, 1200.f}, {2100.f, 950.f}, {2400.f, 0.f}};

@@ -174,6 +174,7 @@ private:
     void deliver();
     Rigidbody* findOwner(Collider* c) const;
     void endOverlapsOf(Collider* c, Rigidbody* b);
+    void updateStaticBounds(Collider* c);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -479,10 +480,25 @@ void PhysicsWorld::attach(Collider* c, Rigidbody* owner) {
         mask = kMaskStatic;
         ci.tag = ObjTag{ObjKind::Static, c, nullptr};
     }
-    obj->setActivationState(DISABLE_DEACTIVATION);
+    // Static objects sleep: Bullet leaves their bounds alone until we move them.
+    obj->setActivationState(owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     obj->setUserPointer(&ci.tag);
     world_->addCollisionObject(obj.get(), group, mask);
     ci.object = std::move(obj);
+    updateStaticBounds(c);
+}
+
+void PhysicsWorld::updateStaticBounds(Collider* c) {
+    ColliderImpl& ci = *c->impl_;
+    world_->updateSingleAabb(ci.object.get());
+    if (c->kind_ != Collider::Kind::Mesh || !ci.object->getBroadphaseHandle()) return;
+    // Roads and terrain reach a few metres higher in the broadphase, so that a car riding
+    // on its wheels keeps its pair with the road instead of making and breaking it
+    // (which costs Bullet an allocation each time).
+    btVector3 lo, hi;
+    ci.shape->getAabb(ci.object->getWorldTransform(), lo, hi);
+    hi.setY(hi.y() + 3.f);
+    broadphase_->setAabb(ci.object->getBroadphaseHandle(), lo, hi, dispatcher_.get());
 }
 
 void PhysicsWorld::rebuildBody(Rigidbody* b) {
@@ -751,7 +767,8 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         btTransform pose(toBt(q), toBt(p));
         pose.setOrigin(pose * toBt(Vector3::Scale(c->center, t.lossyScale())));
         ci.object->setWorldTransform(pose);
-        world_->updateSingleAabb(ci.object.get());
+        if (ci.body) world_->updateSingleAabb(ci.object.get());
+        else updateStaticBounds(c);
     }
     for (Rigidbody* b : bodies_) {
         BodyImpl& bi = *b->impl_;

@@ -135,7 +135,7 @@ public:
         if (b && b->impl_) b->impl_->dirty = true;
         structureDirty_ = true;
     }
-    void markStructure() { structureDirty_ = true; }
+    void markStructure(Collider* c) { queue(c); }
     void flush();
 
     bool raycast(const Vector3& origin, const Vector3& dir, float maxDist, const CastOptions& o, RaycastHit* hit);
@@ -184,7 +184,12 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> pending_;  // colliders whose owner is to be found again
     bool structureDirty_ = false;
+    void queue(Collider* c) {
+        if (std::find(pending_.begin(), pending_.end(), c) == pending_.end()) pending_.push_back(c);
+        structureDirty_ = true;
+    }
 
     // Trigger overlaps: one record per pair of participants (a body, or a collider
     // without one), kept in the order they began.
@@ -247,6 +252,7 @@ void PhysicsWorld::onReset() {
     }
     colliders_.clear();
     bodies_.clear();
+    pending_.clear();
     overlaps_.clear();
     events_.clear();
     contactBodies_.clear();
@@ -274,7 +280,7 @@ void PhysicsWorld::registerCollider(Collider* c) {
     c->impl_->registered = true;
     c->impl_->needsBuild = true;
     colliders_.push_back(c);
-    structureDirty_ = true;
+    queue(c);
 }
 
 void PhysicsWorld::unregisterCollider(Collider* c) {
@@ -283,6 +289,7 @@ void PhysicsWorld::unregisterCollider(Collider* c) {
     detach(c);
     c->impl_->registered = false;
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), c), pending_.end());
 }
 
 void PhysicsWorld::registerBody(Rigidbody* b) {
@@ -290,7 +297,10 @@ void PhysicsWorld::registerBody(Rigidbody* b) {
     b->impl_->registered = true;
     b->impl_->dirty = true;
     bodies_.push_back(b);
-    structureDirty_ = true;  // colliders below it change owner at the next flush
+    structureDirty_ = true;
+    // Colliders below it change owner at the next flush.
+    for (Collider* c : b->gameObject().GetComponentsInChildren<Collider>(true))
+        if (c->impl_->registered) queue(c);
 }
 
 void PhysicsWorld::unregisterBody(Rigidbody* b) {
@@ -304,6 +314,7 @@ void PhysicsWorld::unregisterBody(Rigidbody* b) {
     for (Collider* c : owned) {
         detach(c);
         c->impl_->needsBuild = true;
+        queue(c);
     }
     if (bi.inWorld) {
         // Keep its motion so a re-enabled body carries on.
@@ -589,14 +600,15 @@ void PhysicsWorld::rebuildBody(Rigidbody* b) {
 void PhysicsWorld::flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i];
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        Collider* c = pending_[i];
+        if (!c->impl_->registered) continue;
         Rigidbody* owner = findOwner(c);
         if (owner == c->impl_->body && !c->impl_->needsBuild) continue;
-        if (owner == c->impl_->body && c->impl_->ignored && !c->impl_->needsBuild) continue;
         detach(c);
         attach(c, owner);
     }
+    pending_.clear();
     for (Rigidbody* b : bodies_)
         if (b->impl_->dirty) rebuildBody(b);
     structureDirty_ = false;
@@ -1182,7 +1194,7 @@ void Collider::refresh() {
     if (!impl_->registered) return;
     impl_->needsBuild = true;
     if (impl_->body) impl_->body->impl_->dirty = true;
-    PhysicsWorld::get().markStructure();
+    PhysicsWorld::get().markStructure(this);
 }
 
 // ---------------------------------------------------------------- WheelCollider

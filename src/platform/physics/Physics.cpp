@@ -72,6 +72,7 @@ struct WheelCollider::State {
     float compression = 0.f;
     float prevCompression = 0.f;
     float omega = 0.f;
+    bool fresh = true;  // no last compression to damp against (new, or just moved)
     float spin = 0.f;  // radians
     float load = 0.f;
     float fwdSlip = 0.f, sideSlip = 0.f;
@@ -807,6 +808,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
             bi.writtenRot = q;
         } else if (!(p == bi.writtenPos) || !(q == bi.writtenRot)) {
             // Moved by the game (a teleport): take the new pose, keep the motion.
+            for (WheelCollider* w : bi.wheels) w->st_->fresh = true;
             btTransform next = btTransform(toBt(q), toBt(p)) * shift;
             rb->setWorldTransform(next);
             rb->setInterpolationWorldTransform(next);
@@ -850,7 +852,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             float bump = sl < 0.f ? -sl : 0.f;
             float k = std::max(0.f, w->suspensionSpring.spring);
             float c = std::max(0.f, w->suspensionSpring.damper);
-            float compVel = (compression - st.prevCompression) / dt;
+            float compVel = st.fresh ? 0.f : (compression - st.prevCompression) / dt;
             float F = k * compression + c * compVel + (std::isfinite(w->extraLoad) ? w->extraLoad : 0.f) +
                       k * 10.f * bump;
             F = std::max(F, 0.f);
@@ -867,6 +869,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
         }
         st.compression = compression;
         st.prevCompression = compression;
+        st.fresh = false;
         float mt = std::isfinite(w->motorTorque) ? w->motorTorque : 0.f;
         float bt = std::isfinite(w->brakeTorque) ? std::max(0.f, w->brakeTorque) : 0.f;
         st.omega += mt * dt / I;
@@ -1179,7 +1182,6 @@ void removeStepListener(PhysicsStepListener* l) {
 
 // ---------------------------------------------------------------- Collider
 
-Collider::Collider() : Collider(Kind::Box) {}
 Collider::Collider(Kind k) : kind_(k), impl_(std::make_unique<ColliderImpl>()) {}
 Collider::~Collider() {
     if (impl_ && impl_->registered) PhysicsWorld::get().unregisterCollider(this);

@@ -66,7 +66,6 @@ struct CollisionMesh {
 
 class Collider : public Component {
 public:
-    Collider();
     ~Collider() override;
 
     bool isTrigger = false;
@@ -84,7 +83,7 @@ public:
 
 protected:
     enum class Kind { Box, Sphere, Capsule, Mesh, Wheel };
-    explicit Collider(Kind k);
+    explicit Collider(Kind k);  // only the concrete colliders below are made
 
 private:
     friend class PhysicsWorld;

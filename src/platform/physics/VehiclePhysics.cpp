@@ -4,12 +4,183 @@
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 
 namespace lj {
 
-VehiclePhysics& VehiclePhysics::Build(GameObject& root, const VehicleTuning& t) {
+namespace {
+
+struct FieldFix {
+    std::string names;
+    void fix(float& v, float lo, float hi, float fallback, const char* name) {
+        float n = std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+        if (n != v) {
+            v = n;
+            if (!names.empty()) names += ", ";
+            names += name;
+        }
+    }
+};
+
+}  // namespace
+
+bool SanitizeTuning(VehicleTuning& t, std::string_view what) {
+    VehicleTuning d;
+    FieldFix f;
+    f.fix(t.mass, 100.f, 100000.f, d.mass, "mass");
+    for (float* v : {&t.bodySize.x, &t.bodySize.y, &t.bodySize.z}) f.fix(*v, 0.2f, 40.f, 2.f, "bodySize");
+    for (float* v : {&t.bodyCenter.x, &t.bodyCenter.y, &t.bodyCenter.z}) f.fix(*v, -20.f, 20.f, 0.f, "bodyCenter");
+    for (float* v : {&t.centerOfMass.x, &t.centerOfMass.y, &t.centerOfMass.z}) f.fix(*v, -20.f, 20.f, 0.f, "centerOfMass");
+    f.fix(t.frontAxleZ, -20.f, 20.f, d.frontAxleZ, "frontAxleZ");
+    f.fix(t.rearAxleZ, -20.f, t.frontAxleZ - 0.5f, t.frontAxleZ - 0.5f, "rearAxleZ");
+    f.fix(t.track, 0.3f, 5.f, d.track, "track");
+    f.fix(t.wheelRadius, 0.1f, 2.f, d.wheelRadius, "wheelRadius");
+    f.fix(t.wheelMass, 1.f, 1000.f, d.wheelMass, "wheelMass");
+    f.fix(t.mountHeight, -5.f, 5.f, d.mountHeight, "mountHeight");
+    f.fix(t.suspensionTravel, 0.01f, 2.f, d.suspensionTravel, "suspensionTravel");
+    f.fix(t.springFront, 100.f, 1e7f, d.springFront, "springFront");
+    f.fix(t.springRear, 100.f, 1e7f, d.springRear, "springRear");
+    f.fix(t.damperFront, 0.f, 1e6f, d.damperFront, "damperFront");
+    f.fix(t.damperRear, 0.f, 1e6f, d.damperRear, "damperRear");
+    f.fix(t.antiRoll, 0.f, 1e7f, d.antiRoll, "antiRoll");
+    f.fix(t.grip, 0.f, 5.f, d.grip, "grip");
+    f.fix(t.rollInfluence, 0.f, 1.f, d.rollInfluence, "rollInfluence");
+    for (TorquePoint& p : t.torqueCurve) {
+        f.fix(p.rpm, 0.f, 20000.f, 0.f, "torqueCurve");
+        f.fix(p.torque, 0.f, 100000.f, 0.f, "torqueCurve");
+    }
+    if (!std::is_sorted(t.torqueCurve.begin(), t.torqueCurve.end(),
+                        [](const TorquePoint& a, const TorquePoint& b) { return a.rpm < b.rpm; })) {
+        std::sort(t.torqueCurve.begin(), t.torqueCurve.end(),
+                  [](const TorquePoint& a, const TorquePoint& b) { return a.rpm < b.rpm; });
+        f.names += f.names.empty() ? "torqueCurve order" : ", torqueCurve order";
+    }
+    if (t.gearRatios.size() > 16) {
+        t.gearRatios.resize(16);
+        f.names += f.names.empty() ? "gearRatios" : ", gearRatios";
+    }
+    for (float& g : t.gearRatios) f.fix(g, 0.1f, 50.f, 1.f, "gearRatios");
+    f.fix(t.reverseRatio, 0.1f, 50.f, d.reverseRatio, "reverseRatio");
+    f.fix(t.finalDrive, 0.1f, 50.f, d.finalDrive, "finalDrive");
+    f.fix(t.efficiency, 0.f, 1.f, d.efficiency, "efficiency");
+    f.fix(t.idleRpm, 0.f, 20000.f, d.idleRpm, "idleRpm");
+    f.fix(t.shiftUpRpm, 1.f, 20000.f, d.shiftUpRpm, "shiftUpRpm");
+    f.fix(t.shiftDownRpm, 0.f, t.shiftUpRpm * 0.9f, t.shiftUpRpm * 0.5f, "shiftDownRpm");
+    f.fix(t.topSpeed, 0.f, 200.f, d.topSpeed, "topSpeed");
+    f.fix(t.reverseTopSpeed, 0.f, 50.f, d.reverseTopSpeed, "reverseTopSpeed");
+    f.fix(t.dragCoefficient, 0.f, 100.f, d.dragCoefficient, "dragCoefficient");
+    f.fix(t.brakeTorque, 0.f, 1e7f, d.brakeTorque, "brakeTorque");
+    f.fix(t.brakeBiasFront, 0.f, 1.f, d.brakeBiasFront, "brakeBiasFront");
+    f.fix(t.handbrakeTorque, 0.f, 1e7f, d.handbrakeTorque, "handbrakeTorque");
+    f.fix(t.maxSteerAngle, 0.f, 75.f, d.maxSteerAngle, "maxSteerAngle");
+    f.fix(t.highSpeedSteerAngle, 0.f, t.maxSteerAngle, t.maxSteerAngle, "highSpeedSteerAngle");
+    f.fix(t.steerFadeSpeed, 0.f, 200.f, d.steerFadeSpeed, "steerFadeSpeed");
+    f.fix(t.steerRate, 1.f, 10000.f, d.steerRate, "steerRate");
+    if (f.names.empty()) return true;
+    Debug::LogWarning("Vehicle tuning of '{}': out-of-range values set to safe ones ({})", what, f.names);
+    return false;
+}
+
+bool LoadVehicleTuning(std::string_view text, VehicleTuning& out, std::string_view what) {
+    using nlohmann::json;
+    json j = json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Debug::LogError("Vehicle tuning of '{}' is not a JSON object; the defaults stay", what);
+        return false;
+    }
+    VehicleTuning t = out;
+    std::string bad;
+    auto num = [&](const char* key, float& v) {
+        auto it = j.find(key);
+        if (it == j.end()) return;
+        if (it->is_number()) v = it->get<float>();
+        else bad = key;
+    };
+    auto vec = [&](const char* key, Vector3& v) {
+        auto it = j.find(key);
+        if (it == j.end()) return;
+        if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() && (*it)[2].is_number())
+            v = Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+        else bad = key;
+    };
+    num("mass", t.mass);
+    vec("bodySize", t.bodySize);
+    vec("bodyCenter", t.bodyCenter);
+    vec("centerOfMass", t.centerOfMass);
+    num("frontAxleZ", t.frontAxleZ);
+    num("rearAxleZ", t.rearAxleZ);
+    num("track", t.track);
+    num("wheelRadius", t.wheelRadius);
+    num("wheelMass", t.wheelMass);
+    num("mountHeight", t.mountHeight);
+    num("suspensionTravel", t.suspensionTravel);
+    num("springFront", t.springFront);
+    num("springRear", t.springRear);
+    num("damperFront", t.damperFront);
+    num("damperRear", t.damperRear);
+    num("antiRoll", t.antiRoll);
+    num("grip", t.grip);
+    num("rollInfluence", t.rollInfluence);
+    if (auto it = j.find("torqueCurve"); it != j.end()) {
+        std::vector<TorquePoint> curve;
+        bool ok = it->is_array();
+        if (ok)
+            for (const json& p : *it) {
+                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+                    ok = false;
+                    break;
+                }
+                curve.push_back({p[0].get<float>(), p[1].get<float>()});
+            }
+        if (ok) t.torqueCurve = std::move(curve);
+        else bad = "torqueCurve";
+    }
+    if (auto it = j.find("gearRatios"); it != j.end()) {
+        std::vector<float> g;
+        bool ok = it->is_array() && !it->empty();
+        if (ok)
+            for (const json& r : *it) {
+                if (!r.is_number()) {
+                    ok = false;
+                    break;
+                }
+                g.push_back(r.get<float>());
+            }
+        if (ok) t.gearRatios = std::move(g);
+        else bad = "gearRatios";
+    }
+    num("reverseRatio", t.reverseRatio);
+    num("finalDrive", t.finalDrive);
+    num("efficiency", t.efficiency);
+    num("idleRpm", t.idleRpm);
+    num("shiftUpRpm", t.shiftUpRpm);
+    num("shiftDownRpm", t.shiftDownRpm);
+    num("topSpeed", t.topSpeed);
+    num("reverseTopSpeed", t.reverseTopSpeed);
+    num("dragCoefficient", t.dragCoefficient);
+    num("brakeTorque", t.brakeTorque);
+    num("brakeBiasFront", t.brakeBiasFront);
+    num("handbrakeTorque", t.handbrakeTorque);
+    num("maxSteerAngle", t.maxSteerAngle);
+    num("highSpeedSteerAngle", t.highSpeedSteerAngle);
+    num("steerFadeSpeed", t.steerFadeSpeed);
+    num("steerRate", t.steerRate);
+    if (!bad.empty()) {
+        Debug::LogError("Vehicle tuning of '{}': '{}' has the wrong kind of value; the tuning is not changed", what,
+                        bad);
+        return false;
+    }
+    SanitizeTuning(t, what);
+    out = std::move(t);
+    return true;
+}
+
+VehiclePhysics& VehiclePhysics::Build(GameObject& root, const VehicleTuning& tuningIn) {
+    VehicleTuning t = tuningIn;
+    SanitizeTuning(t, root.name());
     ConstructionBatch batch;  // fields first, then Awake/OnEnable
     auto& rb = root.AddComponent<Rigidbody>();
     rb.setMass(t.mass);

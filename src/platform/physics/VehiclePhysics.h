@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lj {
@@ -62,6 +63,15 @@ struct VehicleTuning {
     float steerFadeSpeed = 24.f;            // m/s
     float steerRate = 80.f;                 // degrees per second at the wheels
 };
+
+// Reads tuning from a JSON object whose keys are the field names above (vectors as
+// [x, y, z], the torque curve as [[rpm, N·m], ...]); missing keys keep what `out` had.
+// Text that is not a JSON object, or a value of the wrong kind, is logged once and
+// leaves `out` unchanged (false). The result is sanitised.
+bool LoadVehicleTuning(std::string_view json, VehicleTuning& out, std::string_view what = "vehicle");
+// Brings every value into a range the simulation can take; false (with one warning
+// naming the fields) when something had to change.
+bool SanitizeTuning(VehicleTuning& t, std::string_view what = "vehicle");
 
 struct VehicleImpact {
     Vector3 localPosition;

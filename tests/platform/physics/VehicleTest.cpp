@@ -222,3 +222,46 @@ TEST_F(VehicleTest, BadInputsAreRefusedWithOneWarning) {
 
 }  // namespace
 }  // namespace lj::test
+
+namespace lj::test {
+namespace {
+
+TEST(VehicleTuningTest, LoadsFromJsonAndKeepsMissingFields) {
+    VehicleTuning t;
+    ASSERT_TRUE(LoadVehicleTuning(R"({"mass": 15000, "topSpeed": 25, "centerOfMass": [0, 1.3, 0.2],
+                                     "gearRatios": [5, 3, 2, 1.4, 1], "torqueCurve": [[600, 800], [1500, 1400]]})",
+                                  t));
+    EXPECT_EQ(t.mass, 15000.f);
+    EXPECT_EQ(t.topSpeed, 25.f);
+    EXPECT_EQ(t.centerOfMass.y, 1.3f);
+    EXPECT_EQ(t.gearRatios.size(), 5u);
+    EXPECT_EQ(t.torqueCurve.back().torque, 1400.f);
+    EXPECT_EQ(t.track, VehicleTuning{}.track);
+}
+
+TEST(VehicleTuningTest, BadTextOrValuesAreLoggedAndMadeSafe) {
+    struct Case {
+        const char* json;
+        bool ok;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"not json", false, "not a JSON object"},
+        {"[1, 2]", false, "not a JSON object"},
+        {R"({"mass": "heavy"})", false, "'mass'"},
+        {R"({"torqueCurve": [[1, 2, 3]]})", false, "'torqueCurve'"},
+        {R"({"mass": -5, "wheelRadius": 1e9})", true, "mass, wheelRadius"},
+    };
+    for (const Case& c : cases) {
+        VehicleTuning t;
+        LogCapture cap;
+        EXPECT_EQ(LoadVehicleTuning(c.json, t, "Bus"), c.ok) << c.json;
+        EXPECT_TRUE(cap.contains(c.logged)) << c.json;
+        EXPECT_EQ(cap.lines().size(), 1u) << c.json;
+        EXPECT_GE(t.mass, 100.f);
+        EXPECT_LE(t.wheelRadius, 2.f);
+    }
+}
+
+}  // namespace
+}  // namespace lj::test

@@ -777,6 +777,11 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         if (p == ci.lastPos && q == ci.lastRot) continue;
         ci.lastPos = p;
         ci.lastRot = q;
+        // A moved static collider may have been put under a body (a passenger boarding).
+        if (!ci.body && findOwner(c)) {
+            queue(c);
+            continue;
+        }
         btTransform pose(toBt(q), toBt(p));
         pose.setOrigin(pose * toBt(Vector3::Scale(c->center, t.lossyScale())));
         ci.object->setWorldTransform(pose);
@@ -1138,7 +1143,10 @@ bool PhysicsWorld::sphereCast(const Vector3& origin, float radius, const Vector3
 }
 
 GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
-Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+Transform* RaycastHit::transform() const {
+    if (rigidbody) return &rigidbody->transform();
+    return collider ? &collider->transform() : nullptr;
+}
 
 namespace Physics {
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,

@@ -251,9 +251,12 @@ struct RaycastHit {
     Vector3 point;
     Vector3 normal;
     float distance = 0.f;
-    Collider* collider = nullptr;
-    Rigidbody* rigidbody = nullptr;
+    Collider* collider = nullptr;    // the collider hit
+    Rigidbody* rigidbody = nullptr;  // its body, when it has one
+    // The collider's own object.
     GameObject* gameObject() const;
+    // The body's transform when the collider belongs to one (a car's root, where its tag
+    // is), else the collider's.
     Transform* transform() const;
 };
 

@@ -185,6 +185,25 @@ TEST_F(VehicleTest, ImpactIntoAWallIsReportedOnce) {
     EXPECT_TRUE(got[0].hard);
 }
 
+TEST_F(VehicleTest, MovedToANewChunkItKeepsItsSpeedAndSettlesCalmly) {
+    ground();
+    auto& v = bus();
+    steps(50);
+    for (int i = 0; i < 3000 && v.speed() < 10.f; ++i) drive(v, 1, 0.f, 1.f, 0.f, 0.f);
+    v.transform().SetPositionAndRotation({200.f, 0.3f, 500.f}, v.transform().rotation());
+    drive(v, 1, 0.f, 0.f, 0.f, 0.f);
+    EXPECT_NEAR(v.transform().position().x, 200.f, 0.1f);
+    EXPECT_GT(v.speed(), 9.5f);
+    float highest = 0.f;
+    for (int i = 0; i < 50; ++i) {
+        drive(v, 1, 0.f, 0.f, 0.f, 0.f);
+        highest = std::max(highest, v.transform().position().y);
+    }
+    EXPECT_LT(highest, 0.5f);
+    EXPECT_GT(v.speed(), 8.f);
+    EXPECT_GT(Vector3::Dot(v.transform().up(), Vector3::up()), 0.995f);
+}
+
 TEST_F(VehicleTest, CastsIgnoreTheVehicleItself) {
     ground();
     auto& v = bus();

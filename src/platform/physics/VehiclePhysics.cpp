@@ -379,6 +379,11 @@ void VehiclePhysics::prePhysicsStep(float dt) {
     if (tuning.dragCoefficient > 0.f) rb->AddForce(v * (-tuning.dragCoefficient * v.magnitude()));
 }
 
+void VehiclePhysics::postPhysicsStep(float) {
+    // The speed the driver input reads at the next step is the one the step left.
+    if (Rigidbody* rb = body_.get()) speed_ = Vector3::Dot(rb->velocity(), transform().forward());
+}
+
 float VehiclePhysics::steerAngle() const {
     float sum = 0.f;
     int n = 0;

@@ -170,6 +170,7 @@ private:
     void rebuildBody(Rigidbody* b);
     void syncBeforeStep(float dt);
     void solveWheels(Rigidbody* b, float dt);
+    void followParts(Rigidbody* b, const btTransform& frame);
     void syncAfterStep();
     void scanManifolds();
     void deliver();
@@ -795,6 +796,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         Vector3 p = t.position();
         Quaternion q = t.rotation();
         btRigidBody* rb = bi.rb.get();
+        followParts(b, btTransform(toBt(q), toBt(p)));
         btTransform shift(btQuaternion::getIdentity(), bi.comLocal);
         if (b->kinematic_) {
             btTransform next = btTransform(toBt(q), toBt(p)) * shift;
@@ -820,6 +822,32 @@ void PhysicsWorld::syncBeforeStep(float dt) {
             bi.writtenPos = p;
             bi.writtenRot = q;
         }
+    }
+}
+
+// Parts of a body that move against it (a door with a collider, a passenger walking
+// inside) carry their shapes along without a rebuild.
+void PhysicsWorld::followParts(Rigidbody* b, const btTransform& frame) {
+    BodyImpl& bi = *b->impl_;
+    if (!bi.compound) return;
+    btTransform inv;
+    bool haveInv = false;
+    for (size_t i = 0; i < bi.solids.size(); ++i) {
+        Collider* c = bi.solids[i];
+        if (&c->gameObject() == &b->gameObject()) continue;
+        Transform& ct = c->transform();
+        if (!haveInv) {
+            inv = frame.inverse();
+            haveInv = true;
+        }
+        btTransform rel = inv * btTransform(toBt(ct.rotation()), toBt(ct.TransformPoint(c->center)));
+        const btTransform& old = c->impl_->localInBody;
+        if ((rel.getOrigin() - old.getOrigin()).length2() < 1e-10f &&
+            std::fabs(rel.getRotation().dot(old.getRotation())) > 1.f - 1e-7f)
+            continue;
+        c->impl_->localInBody = rel;
+        bi.compound->updateChildTransform(static_cast<int>(i),
+                                          btTransform(btQuaternion::getIdentity(), -bi.comLocal) * rel, true);
     }
 }
 

@@ -10,8 +10,13 @@
 // as one participant, so a vehicle in a volume is reported once. Wheel colliders are
 // suspension rays with a tyre model, solved before each step of the world.
 //
-// Shape fields (size, radius, centre, mesh, trigger flag) are read when the collider is
-// enabled; call refresh() after changing them on a live collider.
+// Shape fields (size, radius, centre, mesh, trigger flag, scale) are read when the
+// collider is enabled; call refresh() after changing them on a live collider. Parts that
+// move against their body (doors, passengers) carry their shapes along; a static
+// collider moved under a body joins it. Taking a collider out of a body's hierarchy is
+// seen when it is next enabled or refreshed.
+//
+// Casts against huge boxes are imprecise in Bullet; roads and terrain are meshes.
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 

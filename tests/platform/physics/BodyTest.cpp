@@ -90,6 +90,25 @@ TEST_F(BodyTest, ColliderPutUnderABodyJoinsItInsteadOfShovingIt) {
     EXPECT_LT(Vector3::Distance(before, bus.transform().position()), 0.05f);
 }
 
+TEST_F(BodyTest, PartMovingAgainstItsBodyCarriesItsShape) {
+    auto& root = GameObject::Create("Bus");
+    root.AddComponent<Rigidbody>().setIsKinematic(true);
+    root.AddComponent<BoxCollider>().size = {2.f, 2.f, 6.f};
+    auto& door = GameObject::Create("Door", &root.transform());
+    door.transform().setLocalPosition({1.2f, 0.f, 2.f});
+    door.AddComponent<BoxCollider>().size = {0.1f, 2.f, 1.f};
+    steps(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({5.f, 0.f, 2.f}, Vector3::left(), hit, 10.f));
+    EXPECT_EQ(hit.gameObject(), &door);
+    door.transform().setLocalPosition({1.2f, 0.f, 4.f});  // slides open
+    steps(1);
+    ASSERT_TRUE(Physics::Raycast({5.f, 0.f, 2.f}, Vector3::left(), hit, 10.f));
+    EXPECT_EQ(hit.gameObject(), &root);
+    ASSERT_TRUE(Physics::Raycast({5.f, 0.f, 4.f}, Vector3::left(), hit, 10.f));
+    EXPECT_EQ(hit.gameObject(), &door);
+}
+
 TEST_F(BodyTest, TeleportKeepsVelocityAndResetStopsIt) {
     auto& g = body({0.f, 0.f, 0.f}, false);
     auto* rb = g.GetComponent<Rigidbody>();

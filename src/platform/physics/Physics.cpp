@@ -411,6 +411,8 @@ bool PhysicsWorld::buildShape(Collider* c) {
 void PhysicsWorld::detach(Collider* c) {
     ColliderImpl& ci = *c->impl_;
     if (ci.object) {
+        // Bullet's ignore lists keep bare pointers: take this object out of its body's.
+        if (ci.body && ci.body->impl_->rb) ci.body->impl_->rb->setIgnoreCollisionCheck(ci.object.get(), false);
         world_->removeCollisionObject(ci.object.get());
         ci.object.reset();
     }
@@ -523,6 +525,8 @@ void PhysicsWorld::rebuildBody(Rigidbody* b) {
         ang = bi.rb->getAngularVelocity();
         if (bi.inWorld) world_->removeRigidBody(bi.rb.get());
         bi.inWorld = false;
+        for (Collider* t : bi.triggers)
+            if (t->impl_->object) t->impl_->object->setIgnoreCollisionCheck(bi.rb.get(), false);
     }
     bi.rb.reset();
     bi.compound.reset();

@@ -80,6 +80,7 @@ struct WheelCollider::State {
     Collider* ground = nullptr;
     // solver scratch
     btVector3 f, s, rel;
+    btVector3 groundVel{0, 0, 0};  // of the ground under the tyre (a ferry deck)
     float mEffF = 0, mEffS = 0, maxP = 0, accF = 0, accS = 0, accB = 0, brakeCap = 0;
 };
 
@@ -897,6 +898,11 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             st.point = hit.point;
             st.normal = hit.normal;
             st.ground = hit.collider;
+            st.groundVel = btVector3(0, 0, 0);
+            if (hit.rigidbody && hit.rigidbody->impl_->rb) {
+                btRigidBody* gr = hit.rigidbody->impl_->rb.get();
+                st.groundVel = gr->getVelocityInLocalPoint(toBt(hit.point) - gr->getCenterOfMassPosition());
+            }
             if (dynamic) rb->applyImpulse(toBt(hit.normal) * (F * dt), toBt(hit.point) - com);
         } else {
             st.suspLen = travel;
@@ -916,7 +922,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             float dOmega = st.brakeCap / I;
             st.omega = std::fabs(st.omega) <= dOmega ? 0.f : st.omega - std::copysign(dOmega, st.omega);
             if (!dynamic && grounded) {
-                btVector3 v = rb->getVelocityInLocalPoint(toBt(st.point) - com);
+                btVector3 v = rb->getVelocityInLocalPoint(toBt(st.point) - com) - st.groundVel;
                 st.omega = static_cast<float>(v.dot(fwd)) / r;
             }
             continue;
@@ -955,7 +961,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             float r = std::max(0.05f, w->radius);
             float I = std::max(0.5f * std::max(w->mass, 1.f) * r * r, 0.05f);
             btVector3 n = toBt(st.normal);
-            btVector3 v = rb->getVelocityInLocalPoint(st.rel) + (gdt - n * gdt.dot(n));
+            btVector3 v = rb->getVelocityInLocalPoint(st.rel) - st.groundVel + (gdt - n * gdt.dot(n));
             float vS = static_cast<float>(v.dot(st.s));
             float vF = static_cast<float>(v.dot(st.f));
             float dS = -vS * st.mEffS * std::clamp(w->lateralStiffness, 0.05f, 1.f);
@@ -994,7 +1000,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
     for (WheelCollider* w : bi.wheels) {
         auto& st = *w->st_;
         if (!st.grounded) continue;
-        btVector3 v = rb->getVelocityInLocalPoint(st.rel);
+        btVector3 v = rb->getVelocityInLocalPoint(st.rel) - st.groundVel;
         st.fwdSlip = st.omega * std::max(0.05f, w->radius) - static_cast<float>(v.dot(st.f));
         st.sideSlip = static_cast<float>(v.dot(st.s));
     }

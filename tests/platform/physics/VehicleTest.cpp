@@ -218,6 +218,23 @@ TEST_F(VehicleTest, EntersAFinishVolumeOnceWithBodyAndSensorInside) {
     EXPECT_EQ(f.finish, 1);
 }
 
+TEST_F(VehicleTest, HandbrakeHoldsItOnAMovingDeckWithoutParenting) {
+    ground();
+    auto& ferry = GameObject::Create("Kapal");
+    ferry.AddComponent<Rigidbody>().setIsKinematic(true);
+    auto& deck = GameObject::Create("Deck", &ferry.transform());
+    deck.transform().setLocalPosition({0.f, 0.5f, 0.f});
+    deck.AddComponent<BoxCollider>().size = {6.f, 1.f, 20.f};
+    auto& v = bus({0.f, 1.2f, 0.f});
+    drive(v, 60, 0.f, 0.f, 0.f, 1.f);
+    float z0 = v.transform().position().z;
+    for (int i = 1; i <= 150; ++i) {
+        ferry.transform().setPosition({0.f, 0.f, 0.02f * static_cast<float>(i)});  // 1 m/s
+        drive(v, 1, 0.f, 0.f, 0.f, 1.f);
+    }
+    EXPECT_NEAR(v.transform().position().z - z0, 3.f, 0.2f);
+}
+
 TEST_F(VehicleTest, RidesAFerryAndDrivesOffWhenReleased) {
     ground();
     auto& ferry = GameObject::Create("Kapal");
@@ -237,6 +254,7 @@ TEST_F(VehicleTest, RidesAFerryAndDrivesOffWhenReleased) {
         drive(v, 1, 0.f, 0.f, 0.f, 1.f);
     }
     EXPECT_NEAR(v.transform().position().z, 20.f + onDeck.z, 0.01f);
+    for (int i = 0; i < v.wheelCount(); ++i) EXPECT_NEAR(v.wheelAngularVelocity(i), 0.f, 0.2f) << i;  // not 9.6 rad/s
     // Released at the far shore: a root again, dynamic, it drives on.
     v.transform().SetParent(nullptr, true);
     v.body()->setIsKinematic(false);

@@ -108,6 +108,11 @@ TEST_F(VehicleTest, TightTurnRollsTheBodyButDoesNotTipIt) {
     }
     EXPECT_GT(maxRoll, 0.5f);  // visible
     EXPECT_LT(maxRoll, 10.f);
+    // The lock narrows with speed: well short of the standstill lock at 12 m/s and more.
+    for (int i = 0; i < 3000 && v.speed() < 20.f; ++i) drive(v, 1, 0.f, 1.f, 0.f, 0.f);
+    drive(v, 50, 1.f, 0.f, 0.f, 0.f);
+    EXPECT_LT(v.steerAngle(), 0.5f * v.maxSteerAngle());
+    EXPECT_GT(v.steerAngle(), 0.f);
 }
 
 TEST_F(VehicleTest, HandbrakeHoldsOnATenPercentSlope) {

@@ -352,21 +352,24 @@ struct RenderSystem::Impl {
         boundMaterial = m;
         boundMaterialVersion = m->version();
         Shader* s = m->shader();
-        glActiveTexture(GL_TEXTURE0);
+        // glId() may upload, which binds on the active unit: take every id first.
         std::shared_ptr<Texture> main = m->mainTexture();
         GLuint mainId = main ? main->glId() : 0;
         if (!mainId) mainId = Texture2D::whiteTexture()->glId();
+        GLuint emId = 0;
+        if (&p == &standard) {
+            std::shared_ptr<Texture> em = m->GetTexture("_EmissionMap");
+            emId = em ? em->glId() : 0;
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, emId ? emId : Texture2D::blackTexture()->glId());
+        }
+        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, mainId);
         Color c = m->color();
         glUniform4f(p.color, c.r, c.g, c.b, c.a);
         Vector4 st = m->GetVector("_MainTex_ST");
         glUniform4f(p.mainST, st.x, st.y, st.z, st.w);
         if (&p == &standard) {
-            std::shared_ptr<Texture> em = m->GetTexture("_EmissionMap");
-            GLuint emId = em ? em->glId() : 0;
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, emId ? emId : Texture2D::blackTexture()->glId());
-            glActiveTexture(GL_TEXTURE0);
             glUniform1f(p.hasEmission, emId ? 1.f : 0.f);
             Color e = m->GetColor("_EmissionColor");
             glUniform4f(p.emissionColor, e.r, e.g, e.b, e.a);

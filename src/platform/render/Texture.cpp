@@ -32,7 +32,7 @@ unsigned Texture::glId() { return id_; }
 
 void Texture::applySampling(bool mipmaps) {
     unsigned wrap = wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    unsigned filter = static_cast<unsigned>(filterMode) + (mipmaps ? 10u : 0u);
+    unsigned filter = static_cast<unsigned>(filterMode) + (mipmaps ? 10u : 0u) + 1u;  // 0 means "not set yet"
     if (wrap != appliedWrap_) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));

@@ -25,3 +25,51 @@ TEST_F(RenderTest, LitBoxIsBrightOnItsSunSide) {
 }
 
 }  // namespace lj::test
+
+namespace lj::test {
+
+// Fog: the same grey wall drawn near and far; the far one is much closer to the fog colour.
+TEST_F(RenderTest, FogThickensWithDistance) {
+    RenderSettings::fog = true;
+    RenderSettings::fogMode = FogMode::ExponentialSquared;
+    RenderSettings::fogDensity = 0.02f;
+    RenderSettings::fogColor = Color(1.f, 1.f, 1.f);
+    camera({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f});
+    auto quad = MeshBuilder::Quad(1.f, 1.f);
+    auto mat = unlit(Color(0.1f, 0.1f, 0.1f));
+    // Both fill a similar part of the picture: the far one is scaled up with its distance.
+    GameObject& nearQ = object(quad, mat, {-0.6f, 0.f, 3.f});
+    GameObject& farQ = object(quad, mat, {0.6f * 25.f, 0.f, 75.f});
+    farQ.transform().setLocalScale({25.f, 25.f, 1.f});
+    Pixels p = renderFrame();
+    Vector3 sn = Camera::main()->WorldToScreenPoint(nearQ.transform().position());
+    Vector3 sf = Camera::main()->WorldToScreenPoint(farQ.transform().position());
+    int nx = static_cast<int>(sn.x), fx = static_cast<int>(sf.x);
+    float nearL = luminance(p.mean(nx, kH / 2)), farL = luminance(p.mean(fx, kH / 2));
+    EXPECT_LT(nearL, 0.2f);   // 3 m: barely fogged
+    EXPECT_GT(farL, 0.8f);    // 75 m: mostly fog
+    RenderSettings::fog = false;
+    Pixels clear = renderFrame();
+    EXPECT_LT(luminance(clear.mean(fx, kH / 2)), 0.15f);
+}
+
+// A night sky is dark all over; a day sky is bright and blue above the horizon.
+TEST_F(RenderTest, SkyFollowsTheSkyMaterial) {
+    Camera& cam = camera({0.f, 1.f, 0.f}, {0.f, 1.5f, 10.f});
+    cam.clearFlags = CameraClearFlags::Skybox;
+    sun({50.f, 30.f, 0.f});
+    RenderSettings::skybox = Skies::Night();
+    Pixels night = renderFrame();
+    float sum = 0.f;
+    for (int y = 0; y < kH; y += 8)
+        for (int x = 0; x < kW; x += 8) sum += luminance(night.at(x, y));
+    float mean = sum / static_cast<float>((kH / 8) * (kW / 8));
+    EXPECT_LT(mean, 0.08f);
+    RenderSettings::skybox = Skies::Day();
+    Pixels day = renderFrame();
+    Color high = day.mean(kW / 2, kH - 6);
+    EXPECT_GT(luminance(high), 0.3f);
+    EXPECT_GT(high.b, high.r);
+}
+
+}  // namespace lj::test

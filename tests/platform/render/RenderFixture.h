@@ -2,6 +2,7 @@
 // A real GL context through SDL's offscreen driver (EGL, no X server), a small screen,
 // and helpers that build a scene and read back what a person would see.
 #include "platform/core/Core.h"
+#include "platform/media/ScreenCapture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Display.h"
 #include "platform/render/Light.h"
@@ -65,8 +66,16 @@ protected:
         Engine::instance().frame(1.f / 60.f);
         Pixels p;
         p.rgba = RenderSystem::instance().readScreen(p.w, p.h);
+        // LJ_TEST_DUMP=folder keeps each rendered frame as a PNG to look at.
+        if (const char* dump = std::getenv("LJ_TEST_DUMP")) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            Image img{p.w, p.h, p.rgba};
+            ScreenCapture::WritePng(std::string(dump) + "/" + info->name() + "_" + std::to_string(dumpCount_++) + ".png", img);
+        }
         return p;
     }
+
+    int dumpCount_ = 0;
 
     static std::shared_ptr<Material> lit(const Color& c) {
         auto m = std::make_shared<Material>("Standard", "lit");

@@ -494,7 +494,7 @@ void RenderSystem::render() {
         glm::mat3 m3(it.model);
         it.flip = glm::determinant(m3) < 0.f;
         it.normalMat = glm::inverseTranspose(m3);
-        it.bounds = mesh->bounds().transformed(it.model);
+        it.bounds = r->meshInWorldSpace() ? r->bounds() : mesh->bounds().transformed(it.model);
         it.layer = r->gameObject().layer();
         im.items.push_back(it);
     }

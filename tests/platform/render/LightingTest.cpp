@@ -73,3 +73,55 @@ TEST_F(RenderTest, SkyFollowsTheSkyMaterial) {
 }
 
 }  // namespace lj::test
+
+namespace lj::test {
+
+// At night the road is dark except where the head lamps point.
+TEST_F(RenderTest, HeadLampsLightTheRoadAtNight) {
+    RenderSettings::ambientSkyColor = Color(0.02f, 0.02f, 0.03f);
+    RenderSettings::ambientGroundColor = Color(0.01f, 0.01f, 0.01f);
+    camera({0.f, 3.f, -4.f}, {0.f, 0.f, 6.f});
+    object(MeshBuilder::RoadStrip({{0.f, 0.f, -10.f}, {0.f, 0.f, 40.f}}, 8.f), lit(Color(0.6f, 0.6f, 0.6f)), Vector3::zero());
+    GameObject& lamp = GameObject::Create("Head lamp");
+    lamp.transform().setPosition({0.f, 1.f, 0.f});
+    lamp.transform().LookAt({0.f, 0.f, 8.f});
+    Light& l = lamp.AddComponent<Light>();
+    l.type = LightType::Spot;
+    l.range = 30.f;
+    l.spotAngle = 50.f;
+    l.intensity = 3.f;
+    Pixels on = renderFrame();
+    Vector3 spot = Camera::main()->WorldToScreenPoint({0.f, 0.f, 6.f});
+    Vector3 side = Camera::main()->WorldToScreenPoint({3.5f, 0.f, 1.f});
+    float lit = luminance(on.mean(static_cast<int>(spot.x), static_cast<int>(spot.y)));
+    float dark = luminance(on.mean(static_cast<int>(side.x), static_cast<int>(side.y)));
+    EXPECT_GT(lit, 0.15f);
+    EXPECT_LT(dark, 0.06f);
+    l.setEnabled(false);
+    Pixels off = renderFrame();
+    EXPECT_LT(luminance(off.mean(static_cast<int>(spot.x), static_cast<int>(spot.y))), 0.05f);
+}
+
+// The sun's shadow: a box over the ground darkens the ground under it at quality 2, not at 0.
+TEST_F(RenderTest, SunShadowsFollowTheQualityLevel) {
+    RenderSettings::ambientSkyColor = Color(0.15f, 0.15f, 0.15f);
+    RenderSettings::ambientGroundColor = Color(0.15f, 0.15f, 0.15f);
+    camera({0.f, 8.f, -8.f}, Vector3::zero());
+    object(MeshBuilder::Plane(40.f, 40.f), lit(Color::white()), Vector3::zero());
+    object(MeshBuilder::Box({2.f, 2.f, 2.f}), lit(Color::white()), {0.f, 3.f, 0.f});
+    Light& s = sun({90.f, 0.f, 0.f});  // straight down
+    s.shadows = true;
+    Vector3 under = Camera::main()->WorldToScreenPoint({0.f, 0.f, -0.8f});
+    Vector3 open = Camera::main()->WorldToScreenPoint({4.f, 0.f, -0.8f});
+    QualitySettings::SetQualityLevel(2);
+    Pixels p = renderFrame();
+    float shade = luminance(p.mean(static_cast<int>(under.x), static_cast<int>(under.y)));
+    float sunny = luminance(p.mean(static_cast<int>(open.x), static_cast<int>(open.y)));
+    EXPECT_LT(shade, sunny * 0.5f);
+    EXPECT_GT(sunny, 0.8f);
+    QualitySettings::SetQualityLevel(0);
+    p = renderFrame();
+    EXPECT_GT(luminance(p.mean(static_cast<int>(under.x), static_cast<int>(under.y))), 0.8f);
+}
+
+}  // namespace lj::test

@@ -197,7 +197,7 @@ void finish(Mesh& m) {
 
 namespace MeshBuilder {
 
-std::shared_ptr<Mesh> Box(const Vector3& size) {
+std::shared_ptr<Mesh> Box(const Vector3& size, float uvMetres) {
     auto m = std::make_shared<Mesh>("Box");
     Vector3 h = size * 0.5f;
     struct Face {
@@ -211,7 +211,12 @@ std::shared_ptr<Mesh> Box(const Vector3& size) {
         Vector3 c = f.n * h;
         Vector3 uu = f.u * Vector3::Dot(glm::abs(glm::vec3(f.u)), glm::vec3(h));
         Vector3 vv = f.v * Vector3::Dot(glm::abs(glm::vec3(f.v)), glm::vec3(h));
-        addQuad(*m, c - uu - vv, c + uu - vv, c + uu + vv, c - uu + vv, f.n, {0, 0}, {1, 0}, {1, 1}, {0, 1});
+        float su = 1.f, sv = 1.f;
+        if (uvMetres > 0.f) {
+            su = 2.f * uu.magnitude() / uvMetres;
+            sv = 2.f * vv.magnitude() / uvMetres;
+        }
+        addQuad(*m, c - uu - vv, c + uu - vv, c + uu + vv, c - uu + vv, f.n, {0, 0}, {su, 0}, {su, sv}, {0, sv});
     }
     finish(*m);
     return m;

@@ -63,8 +63,9 @@ private:
 
 // Procedural meshes. Every builder returns a finished mesh (normals, uvs, bounds).
 namespace MeshBuilder {
-// A box of `size` centred on the origin; uvs span each face.
-std::shared_ptr<Mesh> Box(const Vector3& size = Vector3::one());
+// A box of `size` centred on the origin; uvs span each face, or repeat every `uvMetres`
+// when that is above 0 (facades that keep their window size on any building).
+std::shared_ptr<Mesh> Box(const Vector3& size = Vector3::one(), float uvMetres = 0.f);
 // An upright cylinder of `radius` and `height` centred on the origin, with caps.
 std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 1.f, int segments = 16);
 // A flat rectangle in the XZ plane facing up, `width` along X and `length` along Z,

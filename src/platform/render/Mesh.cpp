@@ -172,6 +172,22 @@ bool Mesh::bind() {
     return true;
 }
 
+void Mesh::setInstanceData(unsigned buffer, size_t offset) {
+    constexpr GLsizei stride = 25 * sizeof(float);  // mat4 then mat3
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    for (GLuint k = 0; k < 4; ++k) {
+        glEnableVertexAttribArray(4 + k);
+        glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + k * 4 * sizeof(float)));
+        glVertexAttribDivisor(4 + k, 1);
+    }
+    for (GLuint k = 0; k < 3; ++k) {
+        glEnableVertexAttribArray(8 + k);
+        glVertexAttribPointer(8 + k, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset + (16 + k * 3) * sizeof(float)));
+        glVertexAttribDivisor(8 + k, 1);
+    }
+}
+
 // ------------------------------------------------------------------ builders
 
 namespace {

@@ -50,6 +50,9 @@ public:
 
     // GPU side (renderer only). Returns false when there is nothing to draw.
     bool bind();
+    // Points the per-instance attributes (locations 4..10) at `offset` in `buffer`; the
+    // mesh must be bound.
+    void setInstanceData(unsigned buffer, size_t offset);
     unsigned version() const { return version_; }
 
 private:

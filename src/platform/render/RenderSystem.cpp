@@ -103,7 +103,7 @@ GLuint compile(GLenum type, const char* body, const char* what) {
 
 struct Program {
     GLuint id = 0;
-    GLint model = -1, normalMat = -1, color = -1, mainST = -1, emissionColor = -1, emissionST = -1, hasEmission = -1,
+    GLint color = -1, mainST = -1, emissionColor = -1, emissionST = -1, hasEmission = -1,
           gloss = -1, lit = -1, cutoff = -1, receiveShadows = -1, lightViewProj = -1;
     GLint skyTop = -1, skyHorizon = -1, skyGround = -1, skySun = -1, skyMisc = -1;
 
@@ -126,8 +126,6 @@ struct Program {
         if (block != GL_INVALID_INDEX) glUniformBlockBinding(id, block, 0);
         glUseProgram(id);
         auto loc = [&](const char* n) { return glGetUniformLocation(id, n); };
-        model = loc("uModel");
-        normalMat = loc("uNormalMat");
         color = loc("uColor");
         mainST = loc("uMainST");
         emissionColor = loc("uEmissionColor");
@@ -263,6 +261,12 @@ struct Item {
     bool flip;  // mirrored by its own scale
 };
 
+struct Instance {
+    float model[16];
+    float normal[9];
+};
+static_assert(sizeof(Instance) == 25 * sizeof(float));
+
 struct Draw {
     uint64_t key;
     float dist;
@@ -278,6 +282,9 @@ struct RenderSystem::Impl {
     Program standard, sky, particles, shadow;
     GLuint ubo = 0;
     GLuint emptyVao = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    std::vector<Instance> instances;
     ScreenTarget screen;
     ShadowMap shadowMap;
     std::vector<Item> items;
@@ -317,9 +324,27 @@ struct RenderSystem::Impl {
         ubo = 0;
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         emptyVao = 0;
+        if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+        instanceVbo = 0;
+        instanceCapacity = 0;
         screen.release();
         shadowMap.release();
         glReady = false;
+    }
+    void pushInstance(const Item& it) {
+        Instance in;
+        std::memcpy(in.model, glm::value_ptr(it.model), sizeof in.model);
+        std::memcpy(in.normal, glm::value_ptr(it.normalMat), sizeof in.normal);
+        instances.push_back(in);
+    }
+    // One upload per pass; the old storage is dropped so the GPU never waits on it.
+    void uploadInstances() {
+        if (!instanceVbo) glGenBuffers(1, &instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        size_t bytes = instances.size() * sizeof(Instance);
+        if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity, 64)), nullptr, GL_STREAM_DRAW);
+        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
     }
     void resetPassState() {
         boundMaterial = nullptr;
@@ -558,16 +583,26 @@ void RenderSystem::render() {
         im.useProgram(im.shadow);
         glUniformMatrix4fv(im.shadow.lightViewProj, 1, GL_FALSE, glm::value_ptr(lvp));
         im.setCull(false);
-        for (int i : im.visible) {
-            Item& it = im.items[static_cast<size_t>(i)];
-            if (it.mesh != im.boundMesh) {
-                if (!it.mesh->bind()) continue;
-                im.boundMesh = it.mesh;
+        // Casters of one mesh draw together.
+        std::sort(im.visible.begin(), im.visible.end(), [&](int a, int b) {
+            return im.items[static_cast<size_t>(a)].mesh < im.items[static_cast<size_t>(b)].mesh;
+        });
+        im.instances.clear();
+        for (int i : im.visible) im.pushInstance(im.items[static_cast<size_t>(i)]);
+        im.uploadInstances();
+        for (size_t i = 0; i < im.visible.size();) {
+            Mesh* mesh = im.items[static_cast<size_t>(im.visible[i])].mesh;
+            size_t j = i + 1;
+            while (j < im.visible.size() && im.items[static_cast<size_t>(im.visible[j])].mesh == mesh) ++j;
+            if (mesh->bind()) {
+                mesh->setInstanceData(im.instanceVbo, i * sizeof(Instance));
+                glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh->triangles.size()), GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLsizei>(j - i));
+                ++stats_.drawCalls;
             }
-            glUniformMatrix4fv(im.shadow.model, 1, GL_FALSE, glm::value_ptr(it.model));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->triangles.size()), GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
+            i = j;
         }
+        im.boundMesh = nullptr;
         submitMs += msSince(ts);
         glm::mat4 bias = glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
         im.shadowMat = bias * lvp;
@@ -623,8 +658,9 @@ void RenderSystem::render() {
                     d.key = (queue << 48) | static_cast<uint64_t>(far);
                 } else {
                     uint64_t prog = static_cast<uint64_t>(m->shader()->program());
-                    uint64_t mat = (reinterpret_cast<uintptr_t>(m) >> 4) & 0xFFFFFFFFull;
-                    d.key = (queue << 48) | (prog << 40) | (mat << 8);
+                    uint64_t mat = (reinterpret_cast<uintptr_t>(m) >> 4) & 0xFFFFFFull;
+                    uint64_t mesh = (reinterpret_cast<uintptr_t>(it.mesh) >> 4) & 0xFFFFull;
+                    d.key = (queue << 48) | (prog << 40) | (mat << 16) | mesh;
                 }
                 im.draws.push_back(d);
             }
@@ -761,9 +797,25 @@ void RenderSystem::render() {
             glDepthMask(GL_TRUE);
             ++stats_.drawCalls;
         };
-        for (const Draw& d : im.draws) {
+        im.instances.clear();
+        for (const Draw& d : im.draws) im.pushInstance(im.items[static_cast<size_t>(d.item)]);
+        im.uploadInstances();
+        for (size_t di = 0; di < im.draws.size();) {
+            const Draw& d = im.draws[di];
             Item& it = im.items[static_cast<size_t>(d.item)];
             Material* m = d.material;
+            // Draws of one mesh and material in a row become one instanced draw.
+            size_t dj = di + 1;
+            while (dj < im.draws.size()) {
+                const Draw& e = im.draws[dj];
+                const Item& o = im.items[static_cast<size_t>(e.item)];
+                if (e.material != m || o.mesh != it.mesh || e.sub != d.sub || o.flip != it.flip ||
+                    o.r->receiveShadows != it.r->receiveShadows)
+                    break;
+                ++dj;
+            }
+            size_t first = di;
+            di = dj;
             bool transparent = m->shader()->transparent() || m->queue() >= 2500;
             if (!skyDone && m->queue() >= 2500) drawSky();
             if (transparent != blending) {
@@ -777,25 +829,22 @@ void RenderSystem::render() {
                     glDepthMask(GL_TRUE);
                 }
             }
-            const Program& p = m->shader()->program() == Shader::Program::Particles ? im.particles : im.standard;
             if (m->shader()->program() == Shader::Program::Sky) continue;
+            const Program& p = m->shader()->program() == Shader::Program::Particles ? im.particles : im.standard;
             im.useProgram(p);
             im.bindMaterial(p, m);
-            if (it.mesh != im.boundMesh) {
-                if (!it.mesh->bind()) continue;
-                im.boundMesh = it.mesh;
-            }
+            if (!it.mesh->bind()) continue;
+            it.mesh->setInstanceData(im.instanceVbo, first * sizeof(Instance));
             // Front faces are clockwise on screen; a mirrored object or an inverted pass swaps them.
             im.setFront(!(it.flip != invert));
-            glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.model));
-            if (p.normalMat >= 0) glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(it.normalMat));
             if (p.receiveShadows >= 0) glUniform1f(p.receiveShadows, it.r->receiveShadows ? 1.f : 0.f);
             Mesh::SubMesh sm = it.mesh->subMesh(d.sub);
             if (sm.count == 0) continue;
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)));
+            GLsizei count = static_cast<GLsizei>(dj - first);
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)), count);
             ++stats_.drawCalls;
-            stats_.triangles += static_cast<int>(sm.count / 3);
+            stats_.triangles += static_cast<int>(sm.count / 3) * count;
         }
         if (!skyDone) drawSky();
         glDisable(GL_BLEND);

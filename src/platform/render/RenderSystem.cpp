@@ -517,7 +517,10 @@ void RenderSystem::render() {
         it.model = r->transform().localToWorldMatrix();
         if (r->meshInWorldSpace()) it.model = glm::mat4(1.f);
         glm::mat3 m3(it.model);
-        it.flip = glm::determinant(m3) < 0.f;
+        float det = glm::determinant(m3);
+        // A zero scale has no normals to speak of and covers no pixels.
+        if (!(std::fabs(det) > 1e-12f)) continue;
+        it.flip = det < 0.f;
         it.normalMat = glm::inverseTranspose(m3);
         it.bounds = r->meshInWorldSpace() ? r->bounds() : mesh->bounds().transformed(it.model);
         it.layer = r->gameObject().layer();

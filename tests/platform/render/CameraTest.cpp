@@ -149,3 +149,30 @@ TEST_F(CameraRenderTest, ScreenPointsAndRays) {
 }
 
 }  // namespace lj::test
+
+namespace lj::test {
+
+// The user interface draws after every camera, over the finished 3-D picture.
+TEST_F(CameraRenderTest, OverlayDrawsAfterTheCameras) {
+    camera({0.f, 0.f, -4.f}, Vector3::zero(), Color(1.f, 0.f, 0.f));
+    GameObject& g = GameObject::Create("GPS camera");
+    Camera& gps = g.AddComponent<Camera>();
+    gps.targetTexture = std::make_shared<RenderTexture>(32, 32);
+    gps.depth = 5.f;
+    int calls = 0;
+    Color seen;
+    RenderSystem::instance().setOverlayDrawer([&] {
+        ++calls;
+        Pixels p;
+        p.rgba = RenderSystem::instance().readScreen(p.w, p.h);
+        seen = p.at(kW / 2, kH / 2);
+    });
+    renderFrame();
+    renderFrame();
+    RenderSystem::instance().setOverlayDrawer({});
+    EXPECT_EQ(calls, 2);
+    EXPECT_GT(seen.r, 0.95f);
+    EXPECT_EQ(RenderSystem::instance().stats().cameras, 2);
+}
+
+}  // namespace lj::test

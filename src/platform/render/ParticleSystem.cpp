@@ -28,7 +28,18 @@ ParticleSystem::ParticleSystem() {
 void ParticleSystem::Awake() {
     if (sharedMaterials.empty()) sharedMaterials.push_back(defaultParticleMaterial());
     seed_ ^= static_cast<uint32_t>(gameObject().instanceId() * 2654435761u);
+}
+
+void ParticleSystem::OnEnable() {
+    Renderer::OnEnable();
     if (playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnDisable() {
+    Renderer::OnDisable();
+    particles_.clear();
+    playing_ = emitting_ = paused_ = false;
+    meshDirty_ = true;
 }
 
 float ParticleSystem::random01() {

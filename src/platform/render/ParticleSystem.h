@@ -51,6 +51,9 @@ public:
 
     unsigned callbacks() const override { return kUpdate; }
     void Awake() override;
+    // Shown again, a system that plays on awake starts over; hidden, its particles vanish.
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     Mesh* drawMesh() const override;
     bool meshInWorldSpace() const override { return true; }

@@ -46,6 +46,15 @@ TEST_F(RenderTest, RainStreaksFallAndStop) {
     advance(1.5f);
     EXPECT_EQ(ps.particleCount(), 0);
     EXPECT_FALSE(ps.isPlaying());
+    // The rain object hidden and shown again (a new rainy spell): it plays again.
+    g.SetActive(false);
+    EXPECT_FALSE(ps.isPlaying());
+    g.SetActive(true);
+    EXPECT_TRUE(ps.isEmitting());
+    advance(0.5f);
+    EXPECT_GT(ps.particleCount(), 1000);
+    g.SetActive(false);
+    EXPECT_EQ(ps.particleCount(), 0);
     (void)cam;
 }
 

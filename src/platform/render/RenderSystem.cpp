@@ -290,6 +290,7 @@ struct RenderSystem::Impl {
     std::vector<Item> items;
     std::vector<Draw> draws;
     std::vector<int> visible;
+    std::vector<Camera*> order;
     FrameBlock block{};
     glm::mat4 shadowMat{1.f};
     bool shadowsOn = false;
@@ -532,7 +533,8 @@ void RenderSystem::render() {
     for (Light* l : lights_)
         if (l->type == LightType::Directional && l->isActiveAndEnabled() && (!sun || l->intensity > sun->intensity)) sun = l;
 
-    std::vector<Camera*> order;
+    std::vector<Camera*>& order = im.order;
+    order.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) order.push_back(c);
     std::stable_sort(order.begin(), order.end(), [](Camera* a, Camera* b) {

@@ -1,1 +1,31 @@
 #pragma once
+// The application: command line, start-up, the frame loop and shutdown.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lj::app {
+
+struct Options {
+    bool headless = false;
+    bool realtime = false;           // headless only: pace frames to the wall clock
+    std::optional<double> seconds;   // stop after this much game time
+    std::optional<long> frames;      // stop after this many frames
+    std::string scene;               // first scene; empty: the splash
+    std::string dataDir;             // empty: the user's data folder
+    bool printStore = false;
+    bool showHelp = false;
+    bool showVersion = false;
+    std::string script;              // scripted runner input ("-" for standard input)
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+};
+
+// Parses the command line. On a bad argument, returns nullopt and fills `error`.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+std::string usage();
+
+// Runs the game; returns the process exit code.
+int run(const Options& options);
+
+}  // namespace lj::app

@@ -97,12 +97,15 @@ public:
     virtual unsigned callbacks() const { return kAll; }
 
     // Lifecycle (public so that engine services can deliver them; game code never calls them).
+    // The base FixedUpdate/Update/LateUpdate tell the engine, the first time they run, that
+    // this component has no such callback, so the frame stops visiting it for that step.
+    // An override therefore never calls the base version.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { callbackMask_ &= ~kFixedUpdate; }
+    virtual void Update() { callbackMask_ &= ~kUpdate; }
+    virtual void LateUpdate() { callbackMask_ &= ~kLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}

@@ -48,7 +48,10 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
 }
 
 void Engine::registerComponent(Component* c) {
-    if (c->callbackMask_ & Component::kAll) behaviours_.push_back(c);
+    all_.push_back(c);
+    if (c->callbackMask_ & Component::kFixedUpdate) fixedUpdaters_.push_back(c);
+    if (c->callbackMask_ & Component::kUpdate) updaters_.push_back(c);
+    if (c->callbackMask_ & Component::kLateUpdate) lateUpdaters_.push_back(c);
 }
 
 void Engine::wake(Component* c) {
@@ -178,7 +181,8 @@ void Engine::cleanup() {
         }
     }
     auto isDead = [](Component* c) { return c->destroyMarked_; };
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), isDead), behaviours_.end());
+    for (auto* list : {&all_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+        list->erase(std::remove_if(list->begin(), list->end(), isDead), list->end());
     unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), isDead), unstarted_.end());
     pendingWake.erase(std::remove_if(pendingWake.begin(), pendingWake.end(), isDead), pendingWake.end());
 
@@ -265,12 +269,20 @@ void Engine::runInvokes() {
 
 // ---------------------------------------------------------------- the frame
 
-void Engine::runPhase(unsigned mask, void (Component::*fn)()) {
-    size_t n = behaviours_.size();
+void Engine::runPhase(std::vector<Component*>& list, unsigned mask, void (Component::*fn)()) {
+    size_t n = list.size();
+    bool dropped = false;
     for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c->live_ && c->started_ && (c->callbackMask_ & mask) && !c->destroyMarked_) (c->*fn)();
+        Component* c = list[i];
+        if (!(c->callbackMask_ & mask)) {
+            dropped = true;
+            continue;
+        }
+        if (c->live_ && c->started_ && !c->destroyMarked_) (c->*fn)();
     }
+    if (dropped)
+        list.erase(std::remove_if(list.begin(), list.end(), [mask](Component* c) { return !(c->callbackMask_ & mask); }),
+                   list.end());
 }
 
 void Engine::runStarts() {
@@ -292,7 +304,7 @@ void Engine::runFixed() {
     while (t.accumulator + 1e-9 >= t.fixedDelta && steps < kMaxFixedStepsPerFrame) {
         t.inFixed = true;
         t.fixedTime += t.fixedDelta;
-        runPhase(Component::kFixedUpdate, &Component::FixedUpdate);
+        runPhase(fixedUpdaters_, Component::kFixedUpdate, &Component::FixedUpdate);
         for (EngineSystem* s : systems_) s->physicsStep(t.fixedDelta);
         RoutineScheduler::instance().afterFixedStep();
         t.inFixed = false;
@@ -317,10 +329,10 @@ void Engine::frame(float udt) {
     for (EngineSystem* s : systems_) s->pollInput();                       // 1
     runFixed();                                                            // 2
     runStarts();                                                           // 3
-    runPhase(Component::kUpdate, &Component::Update);
+    runPhase(updaters_, Component::kUpdate, &Component::Update);
     rs.frameStep();                                                        // 4
     runInvokes();
-    runPhase(Component::kLateUpdate, &Component::LateUpdate);              // 5
+    runPhase(lateUpdaters_, Component::kLateUpdate, &Component::LateUpdate);              // 5
     for (EngineSystem* s : systems_) s->render();                          // 6
     rs.endOfFrame();                                                       // 7
     for (EngineSystem* s : systems_) s->endOfFrame();
@@ -337,11 +349,12 @@ void Engine::advance(float seconds, float dt) {
 }
 
 void Engine::applicationPause(bool paused) {
-    size_t n = behaviours_.size();
+    size_t n = all_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
+        Component* c = all_[i];
         if (c->live_ && !c->destroyMarked_) c->OnApplicationPause(paused);
     }
+    for (EngineSystem* s : systems_) s->applicationPause(paused);
 }
 
 void Engine::reset() {
@@ -351,7 +364,10 @@ void Engine::reset() {
     for (auto& o : objects_) markDestroy(o.get());
     cleanup();
     objects_.clear();
-    behaviours_.clear();
+    all_.clear();
+    fixedUpdaters_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
     unstarted_.clear();
     pendingWake.clear();
     tags_.clear();

@@ -41,6 +41,7 @@ public:
     virtual void endOfFrame() {}                 // step 7, after end-of-frame routines
     virtual void afterCleanup() {}               // after step 8
     virtual void onObjectDestroyed(GameObject&) {}
+    virtual void applicationPause(bool /*paused*/) {}  // after the components' OnApplicationPause
     virtual void onReset() {}
 };
 
@@ -92,14 +93,17 @@ public:
 private:
     Engine();
     void runFixed();
-    void runPhase(unsigned mask, void (Component::*fn)());
+    void runPhase(std::vector<Component*>& list, unsigned mask, void (Component::*fn)());
     void runStarts();
     void runInvokes();
     void processDelayedDestroys();
     void destroyComponentNow(Component* c);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> behaviours_;  // every component with frame callbacks, in creation order
+    // Components that may have each frame callback, in creation order. One without it
+    // drops out of a list the first time the base (empty) callback runs.
+    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
+    std::vector<Component*> all_;  // every component, for application pause
     std::vector<Component*> unstarted_;
     std::vector<EngineSystem*> systems_;
     bool needsCleanup_ = false;

@@ -1,0 +1,197 @@
+#include "app/App.h"
+
+#include "app/ScriptRunner.h"
+#include "content/Content.h"
+#include "content/audio/Sounds.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Core.h"
+#include "platform/store/PersistentStore.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+namespace lj::app {
+namespace {
+
+// Set by SIGINT/SIGTERM so that the loop ends normally and the store is flushed.
+volatile std::sig_atomic_t stopSignal = 0;
+void onStopSignal(int) { stopSignal = 1; }
+
+bool parseDouble(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && !s.empty() && std::isfinite(out) && out >= 0.0;
+}
+
+bool parseLong(const std::string& s, long& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= 0;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "Usage: lintasjawa [options]\n"
+           "  --headless          run without a window, sound device or GPU\n"
+           "  --realtime          with --headless: pace frames to the clock\n"
+           "  --seconds S         stop after S seconds of game time\n"
+           "  --frames N          stop after N frames\n"
+           "  --scene NAME        start in the scene NAME (default: the splash)\n"
+           "  --data-dir DIR      keep the save store in DIR instead of the user's data folder\n"
+           "  --print-store       print every stored key as 'key (kind) = value' and exit\n"
+           "  --script FILE       run a script of commands (- for standard input)\n"
+           "  --size WxH          window size (default 1280x720)\n"
+           "  --fullscreen        start in full screen\n"
+           "  --version           print the version and exit\n"
+           "  --help              print this text and exit\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--realtime") {
+            o.realtime = true;
+        } else if (a == "--seconds") {
+            auto v = value("a number of seconds");
+            double d;
+            if (!v) return std::nullopt;
+            if (!parseDouble(*v, d)) {
+                error = "--seconds needs a non-negative number, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.seconds = d;
+        } else if (a == "--frames") {
+            auto v = value("a number of frames");
+            long n;
+            if (!v) return std::nullopt;
+            if (!parseLong(*v, n)) {
+                error = "--frames needs a non-negative whole number, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--scene") {
+            auto v = value("a scene name");
+            if (!v) return std::nullopt;
+            o.scene = *v;
+        } else if (a == "--data-dir") {
+            auto v = value("a folder");
+            if (!v) return std::nullopt;
+            o.dataDir = *v;
+        } else if (a == "--print-store") {
+            o.printStore = true;
+        } else if (a == "--script") {
+            auto v = value("a file");
+            if (!v) return std::nullopt;
+            o.script = *v;
+        } else if (a == "--size") {
+            auto v = value("a size like 1280x720");
+            if (!v) return std::nullopt;
+            int w = 0, h = 0;
+            if (std::sscanf(v->c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
+                error = "--size needs WIDTHxHEIGHT, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--version") {
+            o.showVersion = true;
+        } else if (a == "--help" || a == "-h") {
+            o.showHelp = true;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+int run(const Options& o) {
+    if (o.showHelp) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+    if (o.showVersion) {
+        std::printf("%s %s\n", Application::productName().c_str(), Application::version().c_str());
+        return 0;
+    }
+
+    if (o.printStore) return printStore(o.dataDir, std::cout);
+
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    PersistentStore::Open(o.dataDir);
+    const std::string dataDir = o.dataDir.empty() ? PersistentStore::defaultDataDir() : o.dataDir;
+    // Headless runs never touch a sound card; without a device the game runs silent.
+    if (!o.headless) AudioDevice::openDefault();
+    content::Sounds::init(dataDir);
+
+    Engine& engine = Engine::instance();
+    content::registerScenes();
+
+    std::string first = o.scene.empty() ? content::firstScene() : o.scene;
+    if (!first.empty()) {
+        if (!SceneManager::HasScene(first)) {
+            std::fprintf(stderr, "lintasjawa: there is no scene '%s'\n", first.c_str());
+            return 2;
+        }
+        SceneManager::LoadScene(first);
+        SceneManager::applyPending();
+    }
+
+    auto shutdown = [&] {
+        // Resetting the engine runs every OnDestroy, then flushes and closes the store.
+        engine.reset();
+        PersistentStore::Close();
+        AudioDevice::close();
+    };
+
+    if (!o.script.empty()) {
+        ScriptHooks hooks;
+        int rc = ScriptRunner(hooks, std::cout, std::cerr).runFile(o.script);
+        shutdown();
+        return rc;
+    }
+
+    // The frame loop. A headless run steps a fixed frame time as fast as it can,
+    // so tests and tools are repeatable; a windowed run follows the clock.
+    using Clock = std::chrono::steady_clock;
+    const bool paced = !o.headless || o.realtime;
+    auto last = Clock::now();
+    long frames = 0;
+    while (!Application::quitRequested() && !stopSignal) {
+        if (o.frames && frames >= *o.frames) break;
+        if (o.seconds && Time::unscaledTime() + 1e-6 >= *o.seconds) break;
+        int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+        float dt = 1.f / static_cast<float>(fps);
+        if (paced) {
+            auto target = last + std::chrono::duration<double>(dt);
+            std::this_thread::sleep_until(target);
+            auto now = Clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        engine.frame(dt);
+        ++frames;
+    }
+    shutdown();
+    return 0;
+}
+
+}  // namespace lj::app

@@ -1,0 +1,224 @@
+#include "app/ScriptRunner.h"
+
+#include "platform/core/Core.h"
+#include "platform/store/PersistentStore.h"
+#include "platform/ui/Ui.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace lj::app {
+namespace {
+
+constexpr double kMaxSeconds = 24.0 * 3600.0;  // a day of game time at most per command
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool parseNumber(std::string_view s, double& out) {
+    if (s.empty()) return false;
+    if (s.front() == '+') s.remove_prefix(1);
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+// Splits "NAME ... NUMBER" at its last word.
+bool splitLast(std::string_view rest, std::string& name, std::string_view& last) {
+    size_t sp = rest.find_last_of(" \t");
+    if (sp == std::string_view::npos) return false;
+    name = std::string(trim(rest.substr(0, sp)));
+    last = trim(rest.substr(sp + 1));
+    return !name.empty() && !last.empty();
+}
+
+bool endsWithPng(const std::string& s) {
+    if (s.size() < 5) return false;
+    std::string ext = s.substr(s.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
+
+// The first active widget of that name (an object with a rectangle, not being built).
+GameObject* findWidget(const std::string& name) {
+    for (auto& o : Engine::instance().objects()) {
+        GameObject* g = o.get();
+        if (g->name() != name || g->destroyed() || !g->activeInHierarchy()) continue;
+        if (g->scene() && g->scene()->isBuilding()) continue;
+        if (g->GetComponent<RectTransform>()) return g;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error) {
+    using K = ScriptCommand::Kind;
+    out.clear();
+    int lineNo = 0;
+    for (size_t pos = 0; pos <= text.size();) {
+        size_t nl = text.find('\n', pos);
+        std::string_view line = trim(text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos));
+        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        ++lineNo;
+        if (line.empty() || line.front() == '#') continue;
+        size_t sp = line.find_first_of(" \t");
+        std::string_view word = line.substr(0, sp);
+        std::string_view rest = sp == std::string_view::npos ? std::string_view{} : trim(line.substr(sp + 1));
+        auto fail = [&](const std::string& what) {
+            error = "line " + std::to_string(lineNo) + ": " + what;
+            return false;
+        };
+        ScriptCommand c{K::Quit, lineNo, {}, 0.0};
+        double v = 0.0;
+        if (word == "wait") {
+            if (!parseNumber(rest, v) || v < 0.0 || v > kMaxSeconds)
+                return fail("wait needs a number of seconds from 0 to 86400, not '" + std::string(rest) + "'");
+            c.kind = K::Wait;
+            c.number = v;
+        } else if (word == "tap" || word == "text" || word == "store") {
+            if (rest.empty()) return fail(std::string(word) + " needs a name");
+            c.kind = word == "tap" ? K::Tap : word == "text" ? K::Text : K::Store;
+            c.name = std::string(rest);
+        } else if (word == "hold" || word == "axis") {
+            std::string_view num;
+            if (!splitLast(rest, c.name, num) || !parseNumber(num, v))
+                return fail(std::string(word) + (word == "hold" ? " needs a key and a number of seconds" : " needs an axis name and a value"));
+            if (word == "hold" && (v < 0.0 || v > kMaxSeconds)) return fail("hold needs seconds from 0 to 86400");
+            c.kind = word == "hold" ? K::Hold : K::Axis;
+            c.number = v;
+        } else if (word == "shot") {
+            if (rest.empty() || !endsWithPng(std::string(rest))) return fail("shot needs a file name ending in .png");
+            c.kind = K::Shot;
+            c.name = std::string(rest);
+        } else if (word == "quit") {
+            if (!rest.empty()) return fail("quit takes nothing after it");
+            c.kind = K::Quit;
+        } else {
+            return fail("unknown command '" + std::string(word) + "'");
+        }
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+std::string StoredValueText(const std::string& key) {
+    auto kind = PersistentStore::kindOf(key);
+    if (!kind) return "(absent)";
+    switch (*kind) {
+        case StoreKind::Int: return std::to_string(PersistentStore::GetInt(key));
+        case StoreKind::Float: return fmt::format("{}", PersistentStore::GetFloat(key));
+        case StoreKind::Text: return PersistentStore::GetString(key);
+    }
+    return {};
+}
+
+ScriptRunner::ScriptRunner(ScriptHooks hooks, std::ostream& out, std::ostream& err)
+    : hooks_(std::move(hooks)), out_(out), err_(err) {
+    if (!hooks_.storeValue) hooks_.storeValue = StoredValueText;
+}
+
+int ScriptRunner::runFile(const std::string& path) {
+    std::string text;
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            err_ << "cannot read the script '" << path << "'\n";
+            return 1;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return run(text);
+}
+
+int ScriptRunner::run(std::string_view text) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    if (!ParseScript(text, commands, error)) {
+        err_ << error << "\n";
+        return 1;
+    }
+    for (const ScriptCommand& c : commands) {
+        if (c.kind == ScriptCommand::Kind::Quit) break;
+        if (!execute(c)) return 1;
+        if (Application::quitRequested()) break;
+    }
+    out_.flush();
+    return 0;
+}
+
+bool ScriptRunner::step(double seconds) {
+    float dt = frameTime > 0.f && std::isfinite(frameTime) ? frameTime : 1.f / 60.f;
+    // Whole frames, counted rather than summed, so long waits do not drift.
+    long long n = std::llround(seconds / dt);
+    for (long long i = 0; i < n && !Application::quitRequested(); ++i) Engine::instance().frame(dt);
+    return true;
+}
+
+bool ScriptRunner::execute(const ScriptCommand& c) {
+    using K = ScriptCommand::Kind;
+    auto fail = [&](const std::string& what) {
+        err_ << "line " << c.line << ": " << what << "\n";
+        return false;
+    };
+    switch (c.kind) {
+        case K::Wait: return step(c.number);
+        case K::Tap: {
+            UiSystem& ui = UiSystem::instance();
+            ui.updateLayout();
+            GameObject* w = findWidget(c.name);
+            if (!w) return fail("no active widget named '" + c.name + "'");
+            Vector2 at = w->GetComponent<RectTransform>()->screenCenter();
+            GameObject* top = ui.raycast(at);
+            if (top && top != w && !top->transform().IsChildOf(w->transform()))
+                Debug::LogWarning("tap {}: '{}' lies above it and takes the tap", c.name, top->name());
+            ui.pointerDown(0, at);
+            step(frameTime);
+            ui.pointerUp(0, at);
+            return step(frameTime);
+        }
+        case K::Hold: {
+            if (hooks_.input)
+                hooks_.input->holdKey(c.name, static_cast<float>(c.number));
+            else
+                Debug::Log("script: would hold '{}' for {} s (no input connected)", c.name, c.number);
+            return step(c.number);
+        }
+        case K::Axis:
+            if (hooks_.input)
+                hooks_.input->setAxis(c.name, static_cast<float>(c.number));
+            else
+                Debug::Log("script: would set axis '{}' to {} (no input connected)", c.name, c.number);
+            return true;
+        case K::Text: {
+            GameObject* w = findWidget(c.name);
+            if (!w) return fail("no active widget named '" + c.name + "'");
+            Text* t = w->GetComponent<Text>();
+            if (!t) t = w->GetComponentInChildren<Text>();
+            if (!t) return fail("'" + c.name + "' shows no text");
+            out_ << t->text << "\n";
+            out_.flush();
+            return true;
+        }
+        case K::Store:
+            out_ << hooks_.storeValue(c.name) << "\n";
+            out_.flush();
+            return true;
+        case K::Shot:
+            if (!hooks_.capture) return fail("screen capture is not connected");
+            if (!hooks_.capture(c.name)) return fail("cannot capture to '" + c.name + "'");
+            return step(frameTime);  // the capture happens at the end of the coming frame
+        case K::Quit: return true;
+    }
+    return true;
+}
+
+}  // namespace lj::app

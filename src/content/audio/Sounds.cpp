@@ -1,0 +1,100 @@
+#include "content/audio/Sounds.h"
+
+#include "content/audio/SoundSynth.h"
+#include "platform/core/Log.h"
+
+#include <map>
+#include <system_error>
+
+namespace lj::content {
+namespace fs = std::filesystem;
+namespace {
+
+std::map<std::string, std::shared_ptr<AudioClip>, std::less<>>& library() {
+    static auto* m = new std::map<std::string, std::shared_ptr<AudioClip>, std::less<>>;
+    return *m;
+}
+
+std::shared_ptr<AudioClip> makeClip(std::string_view name) {
+    SynthSound s = SoundSynth::make(name);
+    if (s.samples.empty()) return nullptr;
+    return AudioClip::Create(s.name, std::move(s.samples), 1, s.rate);
+}
+
+// Old versions' folders are ours to remove: "v" and digits, directly under cache/sounds.
+void removeStaleVersions(const fs::path& soundsDir, const fs::path& keep) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(soundsDir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& p = it->path();
+        const std::string n = p.filename().string();
+        if (p == keep || n.size() < 2 || n[0] != 'v' || !it->is_directory(ec)) continue;
+        if (n.find_first_not_of("0123456789", 1) != std::string::npos) continue;
+        std::error_code rmEc;
+        fs::remove_all(p, rmEc);
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& Sounds::names() { return SoundSynth::names(); }
+
+fs::path Sounds::cacheDir(const fs::path& dataDir) {
+    return dataDir / "cache" / "sounds" / ("v" + std::to_string(SoundSynth::kVersion));
+}
+
+void Sounds::init(const fs::path& dataDir) {
+    const fs::path dir = cacheDir(dataDir);
+    static fs::path* readyFrom = new fs::path;
+    if (*readyFrom == dir && library().size() == names().size()) return;  // already prepared
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    bool canWrite = !ec;
+    if (!canWrite) Debug::LogWarning("Sounds: cannot make the cache folder '{}': {}; sounds stay in memory", dir.string(), ec.message());
+    else removeStaleVersions(dir.parent_path(), dir);
+
+    auto& lib = library();
+    int made = 0;
+    for (const std::string& name : names()) {
+        const fs::path file = dir / (name + ".wav");
+        std::shared_ptr<AudioClip> clip;
+        if (canWrite && fs::is_regular_file(file, ec)) {
+            clip = AudioClip::Load(file.string());
+            if (clip && (clip->streamed() || clip->channels() != 1 || clip->frequency() != SoundSynth::kRate)) clip.reset();
+            if (!clip) Debug::LogWarning("Sounds: cached '{}' is unusable; making it again", file.string());
+        }
+        if (!clip) {
+            clip = makeClip(name);
+            ++made;
+            if (clip && canWrite) {
+                // Written aside and renamed, so that a crash never leaves half a file in place.
+                const fs::path tmp = dir / (name + ".wav.part");
+                if (clip->SaveWav(tmp.string())) {
+                    fs::rename(tmp, file, ec);
+                    if (ec) Debug::LogWarning("Sounds: cannot store '{}': {}", file.string(), ec.message());
+                } else {
+                    fs::remove(tmp, ec);
+                    canWrite = false;  // one line is enough; the rest stay in memory
+                }
+            }
+        }
+        if (clip) lib[name] = std::move(clip);
+    }
+    if (made > 0) Debug::Log("Sounds: made {} sounds into '{}'", made, dir.string());
+    *readyFrom = dir;
+}
+
+std::shared_ptr<AudioClip> Sounds::get(std::string_view name) {
+    auto& lib = library();
+    if (auto it = lib.find(name); it != lib.end()) return it->second;
+    auto clip = makeClip(name);
+    if (!clip) {
+        Debug::LogWarning("Sounds: no sound named '{}'", name);
+        return nullptr;
+    }
+    lib.emplace(std::string(name), clip);
+    return clip;
+}
+
+void Sounds::clear() { library().clear(); }
+
+}  // namespace lj::content

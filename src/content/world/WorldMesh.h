@@ -1,0 +1,68 @@
+#pragma once
+// CPU geometry of a chunk: plain vertex and index lists that the render layer
+// turns into GL meshes and the physics layer into colliders. Nothing here
+// touches the GPU, so it can be built and checked anywhere.
+//
+// Every mesh is in world coordinates with per-vertex colours. Each triangle
+// (a, b, c) is wound so that cross(b - a, c - a) points along its outward normal;
+// the renderer picks its front-face rule from that. Each mesh names the material
+// it wants: "terrain", "road_asphalt", "road_shoulder", "road_marking",
+// "building", "roof", "tree", "palm", "ricefield", "sea", "sign".
+#include "content/world/Terrain.h"
+#include "content/world/WorldData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lj::content::world {
+
+struct MeshData {
+    std::vector<Vector3> positions, normals;
+    std::vector<Vector2> uvs;
+    std::vector<Color> colors;
+    std::vector<uint32_t> indices;
+    std::string material;
+
+    size_t triangleCount() const { return indices.size() / 3; }
+    bool empty() const { return indices.empty(); }
+    uint32_t addVertex(const Vector3& p, const Vector3& n, const Vector2& uv, const Color& c);
+    void addTriangle(uint32_t a, uint32_t b, uint32_t c);
+    // A flat quad a-b-c-d facing `outward` (wound to suit, whatever the order given).
+    void addQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector3& outward,
+                 const Color& col, const Vector2& uv0 = {0, 0}, const Vector2& uv1 = {1, 1});
+    void append(const MeshData& o);
+};
+
+// A city or town name board: its mesh is in ChunkGeometry::meshes ("sign"); the
+// text goes on the board's front face, whose UVs span 0..1.
+struct SignBoard {
+    std::string text;
+    Pose pose;
+    Vector3 faceCentre;  // middle of the front face
+    Vector2 faceSize;    // width, height in metres
+};
+
+struct ChunkGeometry {
+    std::vector<MeshData> meshes;  // non-empty meshes only
+    std::vector<SignBoard> signs;
+    size_t triangleCount() const;
+    const MeshData* find(const std::string& material) const;
+};
+
+MeshData buildTerrainMesh(const TerrainSampler& terrain);
+// Asphalt, shoulders and markings (dashed centre and lane lines, solid edge lines).
+std::vector<MeshData> buildRoadMeshes(const TerrainSampler& terrain);
+// Walls and roofs of the towns' houses.
+std::vector<MeshData> buildBuildings(const TerrainSampler& terrain);
+// Trees and palms of the chunk's scatter entries.
+std::vector<MeshData> buildVegetation(const TerrainSampler& terrain);
+MeshData buildRiceFields(const TerrainSampler& terrain);
+// The sea's surface north of the shore line; empty inland.
+MeshData buildSea(const TerrainSampler& terrain);
+MeshData buildSigns(const TerrainSampler& terrain, std::vector<SignBoard>* boards);
+
+// Everything above for one chunk.
+ChunkGeometry buildChunkGeometry(const Chunk& chunk);
+
+}  // namespace lj::content::world

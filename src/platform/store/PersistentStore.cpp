@@ -1,0 +1,568 @@
+#include "platform/store/PersistentStore.h"
+
+#include "platform/core/Engine.h"
+
+#include <sqlite3.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <system_error>
+#include <variant>
+
+namespace lj {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Kinds as stored in the file's `kind` column.
+constexpr int kKindInt = 0, kKindFloat = 1, kKindText = 2;
+
+constexpr const char* kSchema =
+    "CREATE TABLE kv("
+    "  key   TEXT PRIMARY KEY NOT NULL,"
+    "  kind  INTEGER NOT NULL CHECK (kind IN (0, 1, 2)),"
+    "  value NOT NULL"
+    ") WITHOUT ROWID;"
+    "PRAGMA user_version = 1;";
+
+// SQLite keeps these beside the database; they travel with it when it is moved aside.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+using Value = std::variant<int, float, std::string>;
+
+struct Entry {
+    Value value;
+    bool present = true;  // false: deleted, waiting for the flush to remove the row
+    bool dirty = true;
+};
+
+class FlushTimer : public EngineSystem {
+public:
+    void afterCleanup() override;
+};
+
+struct State {
+    std::map<std::string, Entry, std::less<>> entries;
+    bool clearAll = false;  // DeleteAll since the last flush
+    bool dirty = false;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* erase = nullptr;
+    sqlite3_stmt* eraseAll = nullptr;
+    std::string path;
+    float interval = 1.f;
+    double lastFlush = 0.0;
+    bool failing = false;  // the last flush failed; its error was logged
+    bool hooked = false;
+    FlushTimer timer;
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+void FlushTimer::afterCleanup() {
+    State& s = st();
+    if (!s.db || !s.dirty) return;
+    if (Time::unscaledTime() - s.lastFlush >= s.interval) PersistentStore::Save();
+}
+
+StoreKind kindOfValue(const Value& v) { return static_cast<StoreKind>(v.index()); }
+
+// ---------------------------------------------------------------- file helpers
+
+std::string sqliteError(sqlite3* db, int rc) {
+    if (db) return fmt::format("{} ({})", sqlite3_errmsg(db), rc);
+    return fmt::format("{} ({})", sqlite3_errstr(rc), rc);
+}
+
+// Errors that say the file is not a store we can read, as opposed to one we may not
+// reach just now (locked, no permission, disk trouble).
+bool meansUnreadable(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+           primary == SQLITE_SCHEMA || primary == SQLITE_MISMATCH || primary == SQLITE_FORMAT ||
+           primary == SQLITE_RANGE || primary == SQLITE_EMPTY || rc == SQLITE_IOERR_SHORT_READ;
+}
+
+void finalizeAll(State& s) {
+    sqlite3_finalize(s.upsert);
+    sqlite3_finalize(s.erase);
+    sqlite3_finalize(s.eraseAll);
+    s.upsert = s.erase = s.eraseAll = nullptr;
+    if (s.db) sqlite3_close_v2(s.db);
+    s.db = nullptr;
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool pathExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Renames `file` and its companions aside with `tag` and a timestamp. The player's
+// data is never deleted: it stays next to the fresh store for a human to look at.
+bool moveAside(const fs::path& file, std::string_view tag, std::string& movedTo) {
+    std::string base = fmt::format("{}.{}-{}", file.string(), tag, timestamp());
+    std::string target = base;
+    for (int n = 2; pathExists(target) || pathExists(target + "-wal") || pathExists(target + "-journal"); ++n)
+        target = fmt::format("{}-{}", base, n);
+    std::error_code ec;
+    if (pathExists(file)) {
+        fs::rename(file, target, ec);
+        if (ec) {
+            Debug::LogError("PersistentStore: cannot move {} aside: {}", file.string(), ec.message());
+            return false;
+        }
+    }
+    for (const char* suffix : kCompanions) {
+        fs::path c = file.string() + suffix;
+        if (!pathExists(c)) continue;
+        fs::rename(c, target + suffix, ec);
+        if (ec) Debug::LogError("PersistentStore: cannot move {} aside: {}", c.string(), ec.message());
+    }
+    movedTo = target;
+    return true;
+}
+
+int execSql(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+struct Row {
+    std::string key;
+    Value value;
+};
+
+// Opens an existing file and checks that it is a sound store. On success `db` is open
+// and every row is in `rows`; on failure `db` is closed and the SQLite code returned.
+int openAndRead(const std::string& path, int flags, sqlite3*& db, std::vector<Row>& rows, std::string& why) {
+    db = nullptr;
+    rows.clear();
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    auto fail = [&](int code, std::string text) {
+        why = std::move(text);
+        sqlite3_close_v2(db);
+        db = nullptr;
+        return code == SQLITE_OK ? SQLITE_CORRUPT : code;
+    };
+    if (rc != SQLITE_OK) return fail(rc, sqliteError(db, rc));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 250);
+
+    // The integrity check reads every page, so a truncated or scrambled file shows here.
+    sqlite3_stmt* q = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, sqliteError(db, rc));
+    rc = sqlite3_step(q);
+    std::string verdict;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(q, 0);
+        verdict = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_ROW) return fail(rc, sqliteError(db, rc));
+    if (verdict != "ok") {
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // one log line
+        return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
+    }
+
+    rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv ORDER BY key", -1, &q, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "not a store: " + sqliteError(db, rc));
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(q, 0)));
+        int kind = sqlite3_column_int(q, 1);
+        int type = sqlite3_column_type(q, 2);
+        if (kind == kKindInt && type == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(q, 2);
+            v = std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            rows.push_back({std::move(key), static_cast<int>(v)});
+        } else if (kind == kKindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+            rows.push_back({std::move(key), static_cast<float>(sqlite3_column_double(q, 2))});
+        } else if (kind == kKindText && type == SQLITE_TEXT) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
+            rows.push_back({std::move(key), std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(q, 2)))});
+        } else {
+            Debug::LogWarning("PersistentStore: ignoring key '{}' with a value of the wrong kind", key);
+        }
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) return fail(rc, sqliteError(db, rc));
+    return SQLITE_OK;
+}
+
+// Builds an empty store beside the target and renames it into place, so a crash
+// while creating never leaves a half-made file under the real name.
+bool createFresh(const fs::path& file) {
+    std::string tmp = file.string() + ".new";
+    std::error_code ec;
+    fs::remove(tmp, ec);  // our own leftover from an interrupted creation, never player data
+    for (const char* suffix : kCompanions) fs::remove(tmp + suffix, ec);
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = execSql(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;");
+    if (rc == SQLITE_OK) rc = execSql(db, kSchema);
+    if (rc != SQLITE_OK) {
+        Debug::LogError("PersistentStore: cannot create {}: {}", tmp, sqliteError(db, rc));
+        sqlite3_close_v2(db);
+        fs::remove(tmp, ec);
+        return false;
+    }
+    sqlite3_close_v2(db);
+
+    // A journal or log left without its database would be replayed into the new file.
+    for (const char* suffix : kCompanions) {
+        fs::path c = file.string() + suffix;
+        if (!pathExists(c)) continue;
+        Debug::LogWarning("PersistentStore: {} has no database beside it; moving it aside", c.string());
+        std::string target = fmt::format("{}.orphan-{}{}", file.string(), timestamp(), suffix);
+        fs::rename(c, target, ec);
+        if (ec) {
+            Debug::LogError("PersistentStore: cannot move {} aside: {}", c.string(), ec.message());
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        Debug::LogError("PersistentStore: cannot create {}: {}", file.string(), ec.message());
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool prepareStatements(State& s) {
+    int rc = sqlite3_prepare_v3(s.db, "INSERT OR REPLACE INTO kv(key, kind, value) VALUES (?1, ?2, ?3)", -1,
+                                SQLITE_PREPARE_PERSISTENT, &s.upsert, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v3(s.db, "DELETE FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &s.erase,
+                                nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v3(s.db, "DELETE FROM kv", -1, SQLITE_PREPARE_PERSISTENT, &s.eraseAll, nullptr);
+    if (rc != SQLITE_OK) {
+        Debug::LogError("PersistentStore: cannot prepare statements: {}", sqliteError(s.db, rc));
+        return false;
+    }
+    return true;
+}
+
+void hookIntoEngine(State& s) {
+    if (s.hooked) return;
+    s.hooked = true;
+    // The log and the engine must outlive the exit flush below: statics are destroyed
+    // in reverse order of construction, so make sure they exist before it is registered.
+    { LogCapture touch; }
+    Engine::instance().addSystem(&s.timer);
+    SceneManager::addSceneChangeListener([](const std::string&) { PersistentStore::Save(); });
+    std::atexit([] { PersistentStore::Close(); });
+}
+
+const bool kResetHooked = [] {
+    Engine::addResetHook([] {
+        PersistentStore::Close();
+        State& s = st();
+        s.entries.clear();
+        s.clearAll = false;
+        s.dirty = false;
+        s.failing = false;
+        s.lastFlush = 0.0;
+        s.interval = 1.f;
+    });
+    return true;
+}();
+
+Entry* find(std::string_view key) {
+    auto& e = st().entries;
+    auto it = e.find(key);
+    if (it == e.end() || !it->second.present) return nullptr;
+    return &it->second;
+}
+
+template <class T>
+void writeValue(std::string_view key, T&& value) {
+    State& s = st();
+    auto it = s.entries.find(key);
+    if (it == s.entries.end()) {
+        s.entries.emplace(std::string(key), Entry{Value(std::forward<T>(value)), true, true});
+    } else {
+        Entry& e = it->second;
+        // Rewriting the same value every physics step must not wake the disk.
+        if (e.present && e.value == Value(value)) return;
+        e.value = std::forward<T>(value);
+        e.present = true;
+        e.dirty = true;
+    }
+    s.dirty = true;
+}
+
+std::string formatValue(const Value& v) {
+    switch (v.index()) {
+        case 0: return fmt::format("{}", std::get<int>(v));
+        case 1: return fmt::format("{}", std::get<float>(v));
+        default: return std::get<std::string>(v);
+    }
+}
+
+}  // namespace
+
+std::string_view storeKindName(StoreKind k) {
+    switch (k) {
+        case StoreKind::Int: return "int";
+        case StoreKind::Float: return "float";
+        case StoreKind::Text: return "text";
+    }
+    return "?";
+}
+
+// ---------------------------------------------------------------- opening
+
+std::string PersistentStore::defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Relative paths in XDG variables are to be ignored.
+    if (xdg && xdg[0] == '/') return (fs::path(xdg) / "lintasjawa").string();
+    const char* home = std::getenv("HOME");
+    std::string h = home && home[0] ? home : "";
+    if (h.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) h = pw->pw_dir;
+    }
+    if (h.empty()) h = ".";
+    return (fs::path(h) / ".local" / "share" / "lintasjawa").string();
+}
+
+bool PersistentStore::Open(const std::string& dataDir) {
+    Close();
+    State& s = st();
+    s.entries.clear();
+    s.clearAll = false;
+    s.dirty = false;
+    s.failing = false;
+    hookIntoEngine(s);
+
+    std::error_code ec;
+    fs::path dir = fs::absolute(dataDir.empty() ? fs::path(defaultDataDir()) : fs::path(dataDir), ec);
+    if (ec) {
+        Debug::LogError("PersistentStore: bad data folder '{}': {}", dataDir, ec.message());
+        return false;
+    }
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec)) {
+        Debug::LogError("PersistentStore: cannot create data folder {}: {}; keeping settings in memory only",
+                        dir.string(), ec ? ec.message() : "not a folder");
+        return false;
+    }
+    fs::path file = dir / kFileName;
+
+    sqlite3* db = nullptr;
+    std::vector<Row> rows;
+    std::string why;
+    int rc = SQLITE_CANTOPEN;
+    if (pathExists(file)) {
+        rc = openAndRead(file.string(), SQLITE_OPEN_READWRITE, db, rows, why);
+        if (rc != SQLITE_OK) {
+            if (!meansUnreadable(rc)) {
+                Debug::LogError("PersistentStore: cannot open {}: {}; keeping settings in memory only",
+                                file.string(), why);
+                return false;
+            }
+            std::string moved;
+            if (!moveAside(file, "corrupt", moved)) return false;
+            Debug::LogError("PersistentStore: {} is not a readable store ({}); moved it to {} and started a fresh one",
+                            file.string(), why, moved);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        if (!createFresh(file)) return false;
+        rc = openAndRead(file.string(), SQLITE_OPEN_READWRITE, db, rows, why);
+        if (rc != SQLITE_OK) {
+            Debug::LogError("PersistentStore: cannot open the new store {}: {}", file.string(), why);
+            return false;
+        }
+    }
+
+    // WAL with full sync: a commit is on disk when Save returns, and a process killed at
+    // any moment leaves the last committed state.
+    rc = execSql(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    if (rc != SQLITE_OK) Debug::LogWarning("PersistentStore: journal settings: {}", sqliteError(db, rc));
+    s.db = db;
+    if (!prepareStatements(s)) {
+        finalizeAll(s);
+        return false;
+    }
+    s.path = file.string();
+    for (Row& r : rows) s.entries.emplace(std::move(r.key), Entry{std::move(r.value), true, false});
+    s.lastFlush = Time::unscaledTime();
+    return true;
+}
+
+void PersistentStore::Close() {
+    State& s = st();
+    if (!s.db) return;
+    Save();
+    finalizeAll(s);
+    s.path.clear();
+}
+
+bool PersistentStore::isOpen() { return st().db != nullptr; }
+const std::string& PersistentStore::path() { return st().path; }
+
+// ---------------------------------------------------------------- reads
+
+int PersistentStore::GetInt(std::string_view key, int defaultValue) {
+    const Entry* e = find(key);
+    return e && e->value.index() == 0 ? std::get<int>(e->value) : defaultValue;
+}
+
+float PersistentStore::GetFloat(std::string_view key, float defaultValue) {
+    const Entry* e = find(key);
+    return e && e->value.index() == 1 ? std::get<float>(e->value) : defaultValue;
+}
+
+std::string PersistentStore::GetString(std::string_view key, std::string_view defaultValue) {
+    const Entry* e = find(key);
+    return e && e->value.index() == 2 ? std::get<std::string>(e->value) : std::string(defaultValue);
+}
+
+bool PersistentStore::HasKey(std::string_view key) { return find(key) != nullptr; }
+
+std::optional<StoreKind> PersistentStore::kindOf(std::string_view key) {
+    const Entry* e = find(key);
+    if (!e) return std::nullopt;
+    return kindOfValue(e->value);
+}
+
+std::vector<std::string> PersistentStore::keys() {
+    std::vector<std::string> out;
+    for (auto& [k, e] : st().entries)
+        if (e.present) out.push_back(k);
+    return out;
+}
+
+// ---------------------------------------------------------------- writes
+
+void PersistentStore::SetInt(std::string_view key, int value) { writeValue(key, value); }
+void PersistentStore::SetFloat(std::string_view key, float value) { writeValue(key, value); }
+void PersistentStore::SetString(std::string_view key, std::string_view value) { writeValue(key, std::string(value)); }
+
+void PersistentStore::DeleteKey(std::string_view key) {
+    State& s = st();
+    auto it = s.entries.find(key);
+    if (it == s.entries.end() || !it->second.present) return;
+    it->second.present = false;
+    it->second.dirty = true;
+    it->second.value = 0;
+    s.dirty = true;
+}
+
+void PersistentStore::DeleteAll() {
+    State& s = st();
+    // The file may hold rows skipped on load, so the flush clears the whole table.
+    s.entries.clear();
+    s.clearAll = true;
+    s.dirty = true;
+}
+
+bool PersistentStore::hasUnsavedChanges() { return st().dirty; }
+float PersistentStore::flushInterval() { return st().interval; }
+void PersistentStore::setFlushInterval(float seconds) { st().interval = std::max(0.f, seconds); }
+
+bool PersistentStore::Save() {
+    State& s = st();
+    s.lastFlush = Time::unscaledTime();
+    if (!s.db || !s.dirty) return true;
+
+    auto step = [&](sqlite3_stmt* q) {
+        int rc = sqlite3_step(q);
+        sqlite3_reset(q);
+        sqlite3_clear_bindings(q);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    int rc = execSql(s.db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK && s.clearAll) rc = step(s.eraseAll);
+    for (auto& [key, e] : s.entries) {
+        if (rc != SQLITE_OK) break;
+        if (!e.dirty) continue;
+        if (e.present) {
+            sqlite3_bind_text(s.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int(s.upsert, 2, static_cast<int>(e.value.index()));
+            switch (e.value.index()) {
+                case 0: sqlite3_bind_int(s.upsert, 3, std::get<int>(e.value)); break;
+                case 1: sqlite3_bind_double(s.upsert, 3, static_cast<double>(std::get<float>(e.value))); break;
+                default: {
+                    const std::string& t = std::get<std::string>(e.value);
+                    sqlite3_bind_text(s.upsert, 3, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+                }
+            }
+            rc = step(s.upsert);
+        } else {
+            sqlite3_bind_text(s.erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            rc = step(s.erase);
+        }
+    }
+    if (rc == SQLITE_OK) rc = execSql(s.db, "COMMIT");
+    if (rc != SQLITE_OK) {
+        std::string err = sqliteError(s.db, rc);
+        if (!sqlite3_get_autocommit(s.db)) execSql(s.db, "ROLLBACK");
+        // Keep the changes for the next flush; say so once, not every second.
+        if (!s.failing) Debug::LogError("PersistentStore: cannot save to {}: {}", s.path, err);
+        s.failing = true;
+        return false;
+    }
+    if (s.failing) Debug::Log("PersistentStore: saving to {} works again", s.path);
+    s.failing = false;
+    for (auto it = s.entries.begin(); it != s.entries.end();) {
+        if (!it->second.present) {
+            it = s.entries.erase(it);
+        } else {
+            it->second.dirty = false;
+            ++it;
+        }
+    }
+    s.clearAll = false;
+    s.dirty = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- the print tool
+
+int printStore(const std::string& dataDir, std::ostream& out) {
+    fs::path dir = dataDir.empty() ? fs::path(PersistentStore::defaultDataDir()) : fs::path(dataDir);
+    fs::path file = dir / PersistentStore::kFileName;
+    std::error_code ec;
+    if (!pathExists(file)) {
+        Debug::Log("PersistentStore: no store at {}", file.string());
+        return 0;
+    }
+    sqlite3* db = nullptr;
+    std::vector<Row> rows;
+    std::string why;
+    int rc = openAndRead(fs::absolute(file, ec).string(), SQLITE_OPEN_READONLY, db, rows, why);
+    if (rc != SQLITE_OK) {
+        Debug::LogError("PersistentStore: {} is not a readable store: {}", file.string(), why);
+        return 1;
+    }
+    sqlite3_close_v2(db);
+    // The query sorts by SQLite's byte order, which is std::string's too.
+    for (const Row& r : rows)
+        out << r.key << " (" << storeKindName(kindOfValue(r.value)) << ") = " << formatValue(r.value) << '\n';
+    return 0;
+}
+
+}  // namespace lj

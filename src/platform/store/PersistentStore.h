@@ -1,0 +1,83 @@
+#pragma once
+// The persistent key-value store: everything the game keeps between runs.
+//
+// A flat map from text keys (case-sensitive) to one value each, of one of three kinds:
+// int, float or text. Writing a key with another kind replaces the old value.
+// Writes take effect in memory at once and reach the database file in one transaction
+// at Save(), after every scene change, about once a second of real time while the
+// engine runs, and when the store is closed (also at program exit). So a write every
+// physics step costs no disk I/O.
+//
+// Until Open() is called the store lives in memory only (tests of other parts use it
+// that way). Engine::reset() flushes and closes an open store and empties the memory,
+// so every test starts from an empty store.
+//
+// The file is `store.db` in the data folder. A file that cannot be read as a store is
+// renamed aside (`store.db.corrupt-YYYYMMDD-HHMMSS`), never deleted, and a fresh store
+// is started with an error line in the log.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lj {
+
+enum class StoreKind { Int, Float, Text };
+
+std::string_view storeKindName(StoreKind k);  // "int", "float", "text"
+
+class PersistentStore {
+public:
+    // Opens (or creates) the store in `dataDir`; empty means defaultDataDir(). The
+    // folder is created if missing. A store already open is flushed and closed first;
+    // values written while no store was open are dropped. Returns false if no file
+    // could be used: the store then keeps working in memory only.
+    static bool Open(const std::string& dataDir = {});
+    // Flushes and closes. The memory keeps its values until the next Open or reset.
+    static void Close();
+    static bool isOpen();
+    // Full path of the open database file ("" when in memory only).
+    static const std::string& path();
+
+    // $XDG_DATA_HOME/lintasjawa, else ~/.local/share/lintasjawa.
+    static std::string defaultDataDir();
+    static constexpr const char* kFileName = "store.db";
+
+    // Reads. An absent key, or a key holding another kind, yields the default.
+    static int GetInt(std::string_view key) { return GetInt(key, 0); }
+    static int GetInt(std::string_view key, int defaultValue);
+    static float GetFloat(std::string_view key) { return GetFloat(key, 0.f); }
+    static float GetFloat(std::string_view key, float defaultValue);
+    static std::string GetString(std::string_view key) { return GetString(key, {}); }
+    static std::string GetString(std::string_view key, std::string_view defaultValue);
+    static bool HasKey(std::string_view key);
+    static std::optional<StoreKind> kindOf(std::string_view key);
+    // Every present key, sorted.
+    static std::vector<std::string> keys();
+
+    // Writes, in memory at once.
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+
+    // Writes every change since the last flush to the file in one transaction.
+    // Does nothing when nothing changed or no file is open. On failure the changes are
+    // kept for the next flush and one error line is logged.
+    static bool Save();
+    // True while some change has not reached the file.
+    static bool hasUnsavedChanges();
+
+    // Seconds of real (unscaled) engine time between automatic flushes.
+    static float flushInterval();
+    static void setFlushInterval(float seconds);
+};
+
+// Prints every key of the store in `dataDir` (empty: the default folder) as
+// `key (kind) = value`, one per line, sorted by key. Reads only: a damaged file is
+// reported and left alone. Returns the process exit code (0 on success).
+int printStore(const std::string& dataDir, std::ostream& out);
+
+}  // namespace lj

@@ -1,0 +1,58 @@
+// The application as a player or a tool starts it.
+#include "support/Process.h"
+#include "support/Support.h"
+
+using namespace lj::test;
+
+TEST(CommandLine, HeadlessRunStopsAfterItsTimeAndKeepsTheStore) {
+    TempDir dir;
+    auto r = runProcess(gameBinary(), {"--headless", "--seconds", "1", "--data-dir", dir.str()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "store.db"));
+    auto frames = runProcess(gameBinary(), {"--headless", "--frames", "5", "--data-dir", dir.str()});
+    EXPECT_EQ(frames.exitCode, 0) << frames.err;
+}
+
+TEST(CommandLine, BadArgumentsAreRefusedWithUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--seconds"}, "--seconds needs"},
+        {{"--seconds", "-1"}, "non-negative"},
+        {{"--frames", "abc"}, "whole number"},
+        {{"--size", "10x10"}, "--size needs"},
+        {{"--headless", "--scene", "NoSuchScene", "--frames", "1"}, "there is no scene 'NoSuchScene'"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        auto args = c.args;
+        args.push_back("--data-dir");
+        args.push_back(dir.str());
+        auto r = runProcess(gameBinary(), args);
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLine, VersionAndHelp) {
+    auto v = runProcess(gameBinary(), {"--version"});
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.out.rfind("Lintas Jawa ", 0), 0u) << v.out;
+    auto h = runProcess(gameBinary(), {"--help"});
+    EXPECT_NE(h.out.find("--print-store"), std::string::npos);
+}
+
+TEST(CommandLine, ScriptsRunFromStandardInputAndRefuseUnknownLines) {
+    TempDir dir;
+    auto ok = runProcess(gameBinary(), {"--headless", "--data-dir", dir.str(), "--script", "-"},
+                         "# a comment\nwait 0.2\nstore Currency\nquit\n");
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(ok.out, "(absent)\n");
+    auto bad = runProcess(gameBinary(), {"--headless", "--data-dir", dir.str(), "--script", "-"},
+                          "wait 0.1\nfly away\n");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+}

@@ -1,0 +1,87 @@
+// Ray and sphere casts: what they report, masks, triggers, ignored bodies, bad input.
+#include "PhysicsFixture.h"
+
+namespace lj::test {
+namespace {
+
+class CastTest : public PhysicsTest {};
+
+TEST_F(CastTest, RayReportsPointDistanceNormalAndObject) {
+    auto& wall = box({0.f, 0.f, 10.f}, {4.f, 4.f, 1.f}, "Wall");
+    wall.setTag("Car");
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.f, 0.f, 0.f}, {0.f, 0.f, 2.f}, hit, 20.f));
+    EXPECT_NEAR(hit.point.z, 9.5f, 1e-3f);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.f, 1e-3f);
+    EXPECT_EQ(hit.gameObject(), &wall);
+    EXPECT_TRUE(hit.collider->CompareTag("Car"));
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_FALSE(Physics::Raycast({0.f, 0.f, 0.f}, Vector3::forward(), hit, 9.f));
+    EXPECT_FALSE(Physics::Raycast({0.f, 0.f, 0.f}, Vector3::back(), hit, 50.f));
+}
+
+TEST_F(CastTest, MasksTriggersAndIgnoredBodies) {
+    auto& a = box({0.f, 0.f, 5.f}, {4.f, 4.f, 1.f}, "IgnoreMe");
+    a.setLayer(Layers::IgnoreRaycast);
+    auto& t = box({0.f, 0.f, 10.f}, {4.f, 4.f, 1.f}, "Volume");
+    t.GetComponent<BoxCollider>()->isTrigger = true;
+    auto& car = GameObject::Create("Car");
+    car.transform().setPosition({0.f, 0.f, 15.f});
+    auto& rb = car.AddComponent<Rigidbody>();
+    rb.setIsKinematic(true);
+    auto& part = GameObject::Create("Rear", &car.transform());
+    part.AddComponent<BoxCollider>().size = {4.f, 4.f, 1.f};
+    box({0.f, 0.f, 20.f}, {4.f, 4.f, 1.f}, "Back");
+
+    struct Case {
+        CastOptions opt;
+        const char* expected;
+    };
+    CastOptions all;
+    all.layerMask = Layers::All;
+    CastOptions noTrig;
+    noTrig.hitTriggers = false;
+    CastOptions skipCar = noTrig;
+    skipCar.ignore = &rb;
+    const Case cases[] = {{{}, "Volume"}, {all, "IgnoreMe"}, {noTrig, "Rear"}, {skipCar, "Back"}};
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0.f, 0.f, 0.f}, Vector3::forward(), hit, 50.f, c.opt)) << c.expected;
+        EXPECT_EQ(hit.gameObject()->name(), c.expected);
+        if (std::string(c.expected) == "Rear") {
+            EXPECT_EQ(hit.rigidbody, &rb);
+            EXPECT_EQ(hit.transform(), &car.transform());  // the body's root, where a car's tag is
+        }
+        RaycastHit sh;
+        ASSERT_TRUE(Physics::SphereCast({0.f, 0.f, 0.f}, 0.5f, Vector3::forward(), sh, 50.f, c.opt)) << c.expected;
+        EXPECT_EQ(sh.gameObject()->name(), c.expected);
+        EXPECT_NEAR(sh.distance, hit.distance - 0.5f, 0.05f);
+    }
+}
+
+TEST_F(CastTest, SphereCastStartingInsideAColliderPassesThroughIt) {
+    box({0.f, 0.f, 0.f}, {2.f, 2.f, 2.f}, "Around");
+    box({0.f, 0.f, 10.f}, {4.f, 4.f, 1.f}, "Ahead");
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast({0.f, 0.f, 0.f}, 0.3f, Vector3::forward(), hit, 30.f));
+    EXPECT_EQ(hit.gameObject()->name(), "Ahead");
+    EXPECT_NEAR(hit.distance, 9.2f, 0.05f);
+}
+
+TEST_F(CastTest, BadInputIsRefusedWithOneWarning) {
+    box({0.f, 0.f, 10.f}, {4.f, 4.f, 1.f}, "Wall");
+    LogCapture cap;
+    RaycastHit hit;
+    float nan = std::nanf("");
+    EXPECT_FALSE(Physics::Raycast({0.f, 0.f, 0.f}, {nan, 0.f, 1.f}, hit, 20.f));
+    EXPECT_FALSE(Physics::Raycast({0.f, 0.f, 0.f}, Vector3::zero(), hit, 20.f));
+    EXPECT_FALSE(Physics::SphereCast({nan, 0.f, 0.f}, 0.5f, Vector3::forward(), hit, 20.f));
+    EXPECT_FALSE(Physics::Raycast({0.f, 0.f, 0.f}, Vector3::forward(), hit, nan));
+    EXPECT_EQ(cap.count(LogLevel::Warning), 1);
+    // Infinite length is capped and still finds the wall.
+    EXPECT_TRUE(Physics::Raycast({0.f, 0.f, 0.f}, Vector3::forward(), hit, std::numeric_limits<float>::infinity()));
+}
+
+}  // namespace
+}  // namespace lj::test

@@ -80,6 +80,7 @@ struct WheelCollider::State {
     Collider* ground = nullptr;
     // solver scratch
     btVector3 f, s, rel;
+    btVector3 groundVel{0, 0, 0};  // of the ground under the tyre (a ferry deck)
     float mEffF = 0, mEffS = 0, maxP = 0, accF = 0, accS = 0, accB = 0, brakeCap = 0;
 };
 
@@ -170,6 +171,7 @@ private:
     void rebuildBody(Rigidbody* b);
     void syncBeforeStep(float dt);
     void solveWheels(Rigidbody* b, float dt);
+    void followParts(Rigidbody* b, const btTransform& frame);
     void syncAfterStep();
     void scanManifolds();
     void deliver();
@@ -410,6 +412,8 @@ bool PhysicsWorld::buildShape(Collider* c) {
 void PhysicsWorld::detach(Collider* c) {
     ColliderImpl& ci = *c->impl_;
     if (ci.object) {
+        // Bullet's ignore lists keep bare pointers: take this object out of its body's.
+        if (ci.body && ci.body->impl_->rb) ci.body->impl_->rb->setIgnoreCollisionCheck(ci.object.get(), false);
         world_->removeCollisionObject(ci.object.get());
         ci.object.reset();
     }
@@ -522,6 +526,8 @@ void PhysicsWorld::rebuildBody(Rigidbody* b) {
         ang = bi.rb->getAngularVelocity();
         if (bi.inWorld) world_->removeRigidBody(bi.rb.get());
         bi.inWorld = false;
+        for (Collider* t : bi.triggers)
+            if (t->impl_->object) t->impl_->object->setIgnoreCollisionCheck(bi.rb.get(), false);
     }
     bi.rb.reset();
     bi.compound.reset();
@@ -777,6 +783,11 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         if (p == ci.lastPos && q == ci.lastRot) continue;
         ci.lastPos = p;
         ci.lastRot = q;
+        // A moved static collider may have been put under a body (a passenger boarding).
+        if (!ci.body && findOwner(c)) {
+            queue(c);
+            continue;
+        }
         btTransform pose(toBt(q), toBt(p));
         pose.setOrigin(pose * toBt(Vector3::Scale(c->center, t.lossyScale())));
         ci.object->setWorldTransform(pose);
@@ -790,6 +801,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         Vector3 p = t.position();
         Quaternion q = t.rotation();
         btRigidBody* rb = bi.rb.get();
+        followParts(b, btTransform(toBt(q), toBt(p)));
         btTransform shift(btQuaternion::getIdentity(), bi.comLocal);
         if (b->kinematic_) {
             btTransform next = btTransform(toBt(q), toBt(p)) * shift;
@@ -815,6 +827,32 @@ void PhysicsWorld::syncBeforeStep(float dt) {
             bi.writtenPos = p;
             bi.writtenRot = q;
         }
+    }
+}
+
+// Parts of a body that move against it (a door with a collider, a passenger walking
+// inside) carry their shapes along without a rebuild.
+void PhysicsWorld::followParts(Rigidbody* b, const btTransform& frame) {
+    BodyImpl& bi = *b->impl_;
+    if (!bi.compound) return;
+    btTransform inv;
+    bool haveInv = false;
+    for (size_t i = 0; i < bi.solids.size(); ++i) {
+        Collider* c = bi.solids[i];
+        if (&c->gameObject() == &b->gameObject()) continue;
+        Transform& ct = c->transform();
+        if (!haveInv) {
+            inv = frame.inverse();
+            haveInv = true;
+        }
+        btTransform rel = inv * btTransform(toBt(ct.rotation()), toBt(ct.TransformPoint(c->center)));
+        const btTransform& old = c->impl_->localInBody;
+        if ((rel.getOrigin() - old.getOrigin()).length2() < 1e-10f &&
+            std::fabs(rel.getRotation().dot(old.getRotation())) > 1.f - 1e-7f)
+            continue;
+        c->impl_->localInBody = rel;
+        bi.compound->updateChildTransform(static_cast<int>(i),
+                                          btTransform(btQuaternion::getIdentity(), -bi.comLocal) * rel, true);
     }
 }
 
@@ -860,6 +898,11 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             st.point = hit.point;
             st.normal = hit.normal;
             st.ground = hit.collider;
+            st.groundVel = btVector3(0, 0, 0);
+            if (hit.rigidbody && hit.rigidbody->impl_->rb) {
+                btRigidBody* gr = hit.rigidbody->impl_->rb.get();
+                st.groundVel = gr->getVelocityInLocalPoint(toBt(hit.point) - gr->getCenterOfMassPosition());
+            }
             if (dynamic) rb->applyImpulse(toBt(hit.normal) * (F * dt), toBt(hit.point) - com);
         } else {
             st.suspLen = travel;
@@ -879,7 +922,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             float dOmega = st.brakeCap / I;
             st.omega = std::fabs(st.omega) <= dOmega ? 0.f : st.omega - std::copysign(dOmega, st.omega);
             if (!dynamic && grounded) {
-                btVector3 v = rb->getVelocityInLocalPoint(toBt(st.point) - com);
+                btVector3 v = rb->getVelocityInLocalPoint(toBt(st.point) - com) - st.groundVel;
                 st.omega = static_cast<float>(v.dot(fwd)) / r;
             }
             continue;
@@ -918,7 +961,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             float r = std::max(0.05f, w->radius);
             float I = std::max(0.5f * std::max(w->mass, 1.f) * r * r, 0.05f);
             btVector3 n = toBt(st.normal);
-            btVector3 v = rb->getVelocityInLocalPoint(st.rel) + (gdt - n * gdt.dot(n));
+            btVector3 v = rb->getVelocityInLocalPoint(st.rel) - st.groundVel + (gdt - n * gdt.dot(n));
             float vS = static_cast<float>(v.dot(st.s));
             float vF = static_cast<float>(v.dot(st.f));
             float dS = -vS * st.mEffS * std::clamp(w->lateralStiffness, 0.05f, 1.f);
@@ -957,7 +1000,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
     for (WheelCollider* w : bi.wheels) {
         auto& st = *w->st_;
         if (!st.grounded) continue;
-        btVector3 v = rb->getVelocityInLocalPoint(st.rel);
+        btVector3 v = rb->getVelocityInLocalPoint(st.rel) - st.groundVel;
         st.fwdSlip = st.omega * std::max(0.05f, w->radius) - static_cast<float>(v.dot(st.f));
         st.sideSlip = static_cast<float>(v.dot(st.s));
     }
@@ -1138,7 +1181,10 @@ bool PhysicsWorld::sphereCast(const Vector3& origin, float radius, const Vector3
 }
 
 GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
-Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+Transform* RaycastHit::transform() const {
+    if (rigidbody) return &rigidbody->transform();
+    return collider ? &collider->transform() : nullptr;
+}
 
 namespace Physics {
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,

@@ -10,8 +10,13 @@
 // as one participant, so a vehicle in a volume is reported once. Wheel colliders are
 // suspension rays with a tyre model, solved before each step of the world.
 //
-// Shape fields (size, radius, centre, mesh, trigger flag) are read when the collider is
-// enabled; call refresh() after changing them on a live collider.
+// Shape fields (size, radius, centre, mesh, trigger flag, scale) are read when the
+// collider is enabled; call refresh() after changing them on a live collider. Parts that
+// move against their body (doors, passengers) carry their shapes along; a static
+// collider moved under a body joins it. Taking a collider out of a body's hierarchy is
+// seen when it is next enabled or refreshed.
+//
+// Casts against huge boxes are imprecise in Bullet; roads and terrain are meshes.
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
 
@@ -251,9 +256,12 @@ struct RaycastHit {
     Vector3 point;
     Vector3 normal;
     float distance = 0.f;
-    Collider* collider = nullptr;
-    Rigidbody* rigidbody = nullptr;
+    Collider* collider = nullptr;    // the collider hit
+    Rigidbody* rigidbody = nullptr;  // its body, when it has one
+    // The collider's own object.
     GameObject* gameObject() const;
+    // The body's transform when the collider belongs to one (a car's root, where its tag
+    // is), else the collider's.
     Transform* transform() const;
 };
 

@@ -189,18 +189,18 @@ VehiclePhysics& VehiclePhysics::Build(GameObject& root, const VehicleTuning& tun
     auto& bodyObj = GameObject::Create("Body", &root.transform());
     bodyObj.transform().setLocalPosition(t.bodyCenter);
     bodyObj.AddComponent<BoxCollider>().size = t.bodySize;
-    struct Spec {
+    struct WheelPlace {
         const char* name;
         float x, z;
         bool front;
     };
-    const Spec specs[4] = {{"Wheel FL", -t.track * 0.5f, t.frontAxleZ, true},
+    const WheelPlace places[4] = {{"Wheel FL", -t.track * 0.5f, t.frontAxleZ, true},
                            {"Wheel FR", t.track * 0.5f, t.frontAxleZ, true},
                            {"Wheel RL", -t.track * 0.5f, t.rearAxleZ, false},
                            {"Wheel RR", t.track * 0.5f, t.rearAxleZ, false}};
     auto& vp = root.AddComponent<VehiclePhysics>();
     vp.tuning = t;
-    for (const Spec& s : specs) {
+    for (const WheelPlace& s : places) {
         auto& wo = GameObject::Create(s.name, &root.transform());
         wo.transform().setLocalPosition({s.x, t.mountHeight, s.z});
         auto& w = wo.AddComponent<WheelCollider>();
@@ -377,6 +377,11 @@ void VehiclePhysics::prePhysicsStep(float dt) {
 
     // Air drag.
     if (tuning.dragCoefficient > 0.f) rb->AddForce(v * (-tuning.dragCoefficient * v.magnitude()));
+}
+
+void VehiclePhysics::postPhysicsStep(float) {
+    // The speed the driver input reads at the next step is the one the step left.
+    if (Rigidbody* rb = body_.get()) speed_ = Vector3::Dot(rb->velocity(), transform().forward());
 }
 
 float VehiclePhysics::steerAngle() const {

@@ -140,6 +140,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void prePhysicsStep(float dt) override;
+    void postPhysicsStep(float dt) override;
 
 private:
     float clean(float v, float lo, float hi);

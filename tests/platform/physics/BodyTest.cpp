@@ -75,6 +75,40 @@ TEST_F(BodyTest, KinematicChildFollowsItsMovingParent) {
     EXPECT_NEAR(bus.transform().position().z, 10.f, 0.05f);
 }
 
+TEST_F(BodyTest, ColliderPutUnderABodyJoinsItInsteadOfShovingIt) {
+    ground();
+    auto& bus = body({0.f, 0.5f, 0.f});
+    bus.GetComponent<BoxCollider>()->size = {2.f, 1.f, 6.f};
+    bus.GetComponent<BoxCollider>()->refresh();
+    auto& passenger = box({5.f, 0.5f, 0.f}, {0.4f, 0.8f, 0.4f}, "Penumpang");
+    steps(50);
+    Vector3 before = bus.transform().position();
+    passenger.transform().SetParent(&bus.transform(), true);
+    passenger.transform().setLocalPosition({0.f, 0.2f, 1.f});
+    steps(50);
+    EXPECT_EQ(passenger.GetComponent<BoxCollider>()->attachedRigidbody(), bus.GetComponent<Rigidbody>());
+    EXPECT_LT(Vector3::Distance(before, bus.transform().position()), 0.05f);
+}
+
+TEST_F(BodyTest, PartMovingAgainstItsBodyCarriesItsShape) {
+    auto& root = GameObject::Create("Bus");
+    root.AddComponent<Rigidbody>().setIsKinematic(true);
+    root.AddComponent<BoxCollider>().size = {2.f, 2.f, 6.f};
+    auto& door = GameObject::Create("Door", &root.transform());
+    door.transform().setLocalPosition({1.2f, 0.f, 2.f});
+    door.AddComponent<BoxCollider>().size = {0.1f, 2.f, 1.f};
+    steps(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({5.f, 0.f, 2.f}, Vector3::left(), hit, 10.f));
+    EXPECT_EQ(hit.gameObject(), &door);
+    door.transform().setLocalPosition({1.2f, 0.f, 4.f});  // slides open
+    steps(1);
+    ASSERT_TRUE(Physics::Raycast({5.f, 0.f, 2.f}, Vector3::left(), hit, 10.f));
+    EXPECT_EQ(hit.gameObject(), &root);
+    ASSERT_TRUE(Physics::Raycast({5.f, 0.f, 4.f}, Vector3::left(), hit, 10.f));
+    EXPECT_EQ(hit.gameObject(), &door);
+}
+
 TEST_F(BodyTest, TeleportKeepsVelocityAndResetStopsIt) {
     auto& g = body({0.f, 0.f, 0.f}, false);
     auto* rb = g.GetComponent<Rigidbody>();

@@ -51,6 +51,7 @@ TEST_F(CastTest, MasksTriggersAndIgnoredBodies) {
         EXPECT_EQ(hit.gameObject()->name(), c.expected);
         if (std::string(c.expected) == "Rear") {
             EXPECT_EQ(hit.rigidbody, &rb);
+            EXPECT_EQ(hit.transform(), &car.transform());  // the body's root, where a car's tag is
         }
         RaycastHit sh;
         ASSERT_TRUE(Physics::SphereCast({0.f, 0.f, 0.f}, 0.5f, Vector3::forward(), sh, 50.f, c.opt)) << c.expected;

@@ -108,6 +108,11 @@ TEST_F(VehicleTest, TightTurnRollsTheBodyButDoesNotTipIt) {
     }
     EXPECT_GT(maxRoll, 0.5f);  // visible
     EXPECT_LT(maxRoll, 10.f);
+    // The lock narrows with speed: well short of the standstill lock at 12 m/s and more.
+    for (int i = 0; i < 3000 && v.speed() < 20.f; ++i) drive(v, 1, 0.f, 1.f, 0.f, 0.f);
+    drive(v, 50, 1.f, 0.f, 0.f, 0.f);
+    EXPECT_LT(v.steerAngle(), 0.5f * v.maxSteerAngle());
+    EXPECT_GT(v.steerAngle(), 0.f);
 }
 
 TEST_F(VehicleTest, HandbrakeHoldsOnATenPercentSlope) {
@@ -166,10 +171,13 @@ TEST_F(VehicleTest, DrivenFlagsAndRollingWheels) {
     EXPECT_EQ(driven, 2);
 }
 
-TEST_F(VehicleTest, ImpactIntoAWallIsReportedOnce) {
+class ImpactTest : public VehicleTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImpactTest, ImpactIntoAWallIsReportedOnce) {
+    bool soft = GetParam();
     ground();
     auto& wall = box({0.f, 2.f, 30.f}, {20.f, 4.f, 1.f}, "Wall");
-    (void)wall;
+    if (soft) wall.GetComponent<BoxCollider>()->sharedMaterial = softGround();
     auto& v = bus();
     v.processContacts = true;
     std::vector<VehicleImpact> got;
@@ -182,7 +190,103 @@ TEST_F(VehicleTest, ImpactIntoAWallIsReportedOnce) {
     EXPECT_LT(got[0].localVelocity.z, 12.f);
     EXPECT_LT(std::fabs(got[0].localVelocity.x), 1.f);
     EXPECT_GT(got[0].localPosition.z, 5.f);
-    EXPECT_TRUE(got[0].hard);
+    EXPECT_EQ(got[0].hard, !soft);
+    // Without contact processing nothing is reported.
+    got.clear();
+    v.processContacts = false;
+    drive(v, 100, 0.f, -1.f, 0.f, 0.f);
+    drive(v, 150, 0.f, 1.f, 0.f, 0.f);
+    EXPECT_TRUE(got.empty());
+}
+INSTANTIATE_TEST_SUITE_P(Wall, ImpactTest, ::testing::Values(false, true));
+
+TEST_F(VehicleTest, EntersAFinishVolumeOnceWithBodyAndSensorInside) {
+    ground();
+    auto& fin = box({0.f, 1.5f, 40.f}, {8.f, 3.f, 20.f}, "Finish");
+    fin.setTag("Finish");
+    fin.GetComponent<BoxCollider>()->isTrigger = true;
+    auto& v = bus();
+    auto& sensor = GameObject::Create("Sensor", &v.transform());
+    sensor.transform().setLocalPosition({0.f, 1.5f, 0.f});
+    auto& sc = sensor.AddComponent<BoxCollider>();
+    sc.size = {3.f, 2.f, 13.f};
+    sc.isTrigger = true;
+    struct Flags : Component {
+        int finish = 0;
+        void OnTriggerEnter(Collider& c) override { finish += c.CompareTag("Finish") ? 1 : 0; }
+    };
+    auto& f = v.gameObject().AddComponent<Flags>();
+    steps(30);
+    for (int i = 0; i < 600 && v.transform().position().z < 40.f; ++i) drive(v, 1, 0.f, 0.6f, 0.f, 0.f);
+    drive(v, 200, 0.f, 0.f, 1.f, 0.f);
+    EXPECT_GT(v.transform().position().z, 35.f);
+    EXPECT_EQ(f.finish, 1);
+}
+
+TEST_F(VehicleTest, HandbrakeHoldsItOnAMovingDeckWithoutParenting) {
+    ground();
+    auto& ferry = GameObject::Create("Kapal");
+    ferry.AddComponent<Rigidbody>().setIsKinematic(true);
+    auto& deck = GameObject::Create("Deck", &ferry.transform());
+    deck.transform().setLocalPosition({0.f, 0.5f, 0.f});
+    deck.AddComponent<BoxCollider>().size = {6.f, 1.f, 20.f};
+    auto& v = bus({0.f, 1.2f, 0.f});
+    drive(v, 60, 0.f, 0.f, 0.f, 1.f);
+    float z0 = v.transform().position().z;
+    for (int i = 1; i <= 150; ++i) {
+        ferry.transform().setPosition({0.f, 0.f, 0.02f * static_cast<float>(i)});  // 1 m/s
+        drive(v, 1, 0.f, 0.f, 0.f, 1.f);
+    }
+    EXPECT_NEAR(v.transform().position().z - z0, 3.f, 0.2f);
+}
+
+TEST_F(VehicleTest, RidesAFerryAndDrivesOffWhenReleased) {
+    ground();
+    auto& ferry = GameObject::Create("Kapal");
+    ferry.transform().setPosition({0.f, 0.f, 0.f});
+    ferry.AddComponent<Rigidbody>().setIsKinematic(true);
+    auto& deck = GameObject::Create("Deck", &ferry.transform());
+    deck.transform().setLocalPosition({0.f, 0.5f, 0.f});
+    deck.AddComponent<BoxCollider>().size = {6.f, 1.f, 20.f};
+    auto& v = bus({0.f, 1.2f, 0.f});
+    steps(60);
+    // Boarded: parented to the ferry and held kinematic.
+    v.transform().SetParent(&ferry.transform(), true);
+    v.body()->setIsKinematic(true);
+    Vector3 onDeck = v.transform().localPosition();
+    for (int i = 1; i <= 200; ++i) {
+        ferry.transform().setPosition({0.f, 0.f, 0.1f * static_cast<float>(i)});
+        drive(v, 1, 0.f, 0.f, 0.f, 1.f);
+    }
+    EXPECT_NEAR(v.transform().position().z, 20.f + onDeck.z, 0.01f);
+    for (int i = 0; i < v.wheelCount(); ++i) EXPECT_NEAR(v.wheelAngularVelocity(i), 0.f, 0.2f) << i;  // not 9.6 rad/s
+    // Released at the far shore: a root again, dynamic, it drives on.
+    v.transform().SetParent(nullptr, true);
+    v.body()->setIsKinematic(false);
+    drive(v, 50, 0.f, 0.f, 0.f, 1.f);
+    EXPECT_GT(Vector3::Dot(v.transform().up(), Vector3::up()), 0.995f);
+    for (int i = 0; i < v.wheelCount(); ++i) EXPECT_TRUE(v.wheelGrounded(i)) << i;
+    drive(v, 300, 0.f, 0.7f, 0.f, 0.f);
+    EXPECT_GT(v.transform().position().z, 40.f);
+}
+
+TEST_F(VehicleTest, MovedToANewChunkItKeepsItsSpeedAndSettlesCalmly) {
+    ground();
+    auto& v = bus();
+    steps(50);
+    for (int i = 0; i < 3000 && v.speed() < 10.f; ++i) drive(v, 1, 0.f, 1.f, 0.f, 0.f);
+    v.transform().SetPositionAndRotation({200.f, 0.3f, 500.f}, v.transform().rotation());
+    drive(v, 1, 0.f, 0.f, 0.f, 0.f);
+    EXPECT_NEAR(v.transform().position().x, 200.f, 0.1f);
+    EXPECT_GT(v.speed(), 9.5f);
+    float highest = 0.f;
+    for (int i = 0; i < 50; ++i) {
+        drive(v, 1, 0.f, 0.f, 0.f, 0.f);
+        highest = std::max(highest, v.transform().position().y);
+    }
+    EXPECT_LT(highest, 0.5f);
+    EXPECT_GT(v.speed(), 8.f);
+    EXPECT_GT(Vector3::Dot(v.transform().up(), Vector3::up()), 0.995f);
 }
 
 TEST_F(VehicleTest, CastsIgnoreTheVehicleItself) {

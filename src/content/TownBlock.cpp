@@ -115,7 +115,8 @@ TownBlockInfo BuildTownBlock(TimeOfDay time) {
     const float blockSize = 40.f, road = 10.f, pitch = blockSize + road;
     const float extent = blocks * pitch;
 
-    // Sky, sun, ambient and fog for the time of day.
+    // Sky and sun for the time of day; the sky material sets the ambient light, the fog's
+    // colour and how strong the sun shines.
     GameObject& sunGo = GameObject::Create("Sun");
     Light& sun = sunGo.AddComponent<Light>();
     sun.type = LightType::Directional;
@@ -128,9 +129,6 @@ TownBlockInfo BuildTownBlock(TimeOfDay time) {
         sunGo.transform().setEulerAngles({50.f, 35.f, 0.f});
         sun.color = Color(1.f, 0.96f, 0.88f);
         sun.intensity = 1.1f;
-        RenderSettings::ambientSkyColor = Color(0.42f, 0.48f, 0.58f);
-        RenderSettings::ambientGroundColor = Color(0.25f, 0.23f, 0.2f);
-        RenderSettings::fogColor = Color(0.72f, 0.8f, 0.9f);
         RenderSettings::fogDensity = 0.004f;
         break;
     case TimeOfDay::Dusk:
@@ -138,20 +136,13 @@ TownBlockInfo BuildTownBlock(TimeOfDay time) {
         sunGo.transform().setEulerAngles({8.f, -60.f, 0.f});
         sun.color = Color(1.f, 0.6f, 0.35f);
         sun.intensity = 0.8f;
-        RenderSettings::ambientSkyColor = Color(0.25f, 0.22f, 0.35f);
-        RenderSettings::ambientGroundColor = Color(0.12f, 0.1f, 0.1f);
-        RenderSettings::fogColor = Color(0.75f, 0.5f, 0.4f);
         RenderSettings::fogDensity = 0.005f;
         break;
     case TimeOfDay::Night:
         RenderSettings::skybox = Skies::Night();
         sunGo.transform().setEulerAngles({40.f, 120.f, 0.f});
         sun.color = Color(0.5f, 0.55f, 0.8f);
-        sun.intensity = 0.08f;
         sun.shadows = false;
-        RenderSettings::ambientSkyColor = Color(0.05f, 0.06f, 0.1f);
-        RenderSettings::ambientGroundColor = Color(0.02f, 0.02f, 0.03f);
-        RenderSettings::fogColor = Color(0.04f, 0.05f, 0.08f);
         RenderSettings::fogDensity = 0.006f;
         break;
     }

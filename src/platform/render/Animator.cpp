@@ -268,12 +268,9 @@ void Animator::Advance(float seconds) {
     }
 }
 
-Animator::Target* Animator::target(const std::string& path) {
-    for (Target& t : targets_)
-        if (t.path == path) {
-            if (!t.object) return nullptr;
-            return &t;
-        }
+int Animator::target(const std::string& path) {
+    for (size_t i = 0; i < targets_.size(); ++i)
+        if (targets_[i].path == path) return targets_[i].object ? static_cast<int>(i) : -1;
     Target t;
     t.path = path;
     Transform* tr = path.empty() ? &transform() : transform().Find(path);
@@ -286,21 +283,17 @@ Animator::Target* Animator::target(const std::string& path) {
         Debug::LogWarning("Animator on '{}': no child at '{}'", gameObject().name(), path);
     }
     targets_.push_back(t);
-    return targets_.back().object ? &targets_.back() : nullptr;
+    return targets_.back().object ? static_cast<int>(targets_.size() - 1) : -1;
 }
 
 float Animator::sample(const Playing& p, const AnimationClip::Binding& b) { return b.curve.Evaluate(wrapped(p)); }
 
 void Animator::writePose() {
-    struct Channels {
-        Target* t;
-        std::array<float, 9> v;
-        unsigned mask = 0;
-    };
-    std::vector<Channels> out;
-    auto slot = [&](Target* t) -> Channels& {
+    std::vector<Channels>& out = scratch_;
+    out.clear();
+    auto slot = [&](int t) -> Channels& {
         for (Channels& c : out)
-            if (c.t == t) return c;
+            if (c.target == t) return c;
         out.push_back({t, {}, 0});
         return out.back();
     };
@@ -308,8 +301,8 @@ void Animator::writePose() {
     auto gather = [&](const Playing& p, bool isNext) {
         if (!p.state || !p.state->clip) return;
         for (const AnimationClip::Binding& b : p.state->clip->bindings) {
-            Target* t = target(b.path);
-            if (!t) continue;
+            int t = target(b.path);
+            if (t < 0) continue;
             Channels& c = slot(t);
             unsigned bit = 1u << static_cast<unsigned>(b.property);
             size_t i = static_cast<size_t>(b.property);
@@ -322,25 +315,26 @@ void Animator::writePose() {
     gather(current_, false);
     if (transitioning_) gather(next_, true);
     for (Channels& c : out) {
-        GameObject* g = c.t->object.get();
+        const Target& tg = targets_[static_cast<size_t>(c.target)];
+        GameObject* g = tg.object.get();
         if (!g) continue;
         Transform& tr = g->transform();
         if (c.mask & 0x7u) {
             Vector3 p = tr.localPosition();
             for (int k = 0; k < 3; ++k)
-                if (c.mask & (1u << k)) p[k] = c.v[static_cast<size_t>(k)];
+                if (c.mask & (1u << k)) p[k] = c.v[k];
             tr.setLocalPosition(p);
         }
         if (c.mask & 0x38u) {
-            Vector3 e = c.t->restEuler;
+            Vector3 e = tg.restEuler;
             for (int k = 0; k < 3; ++k)
-                if (c.mask & (1u << (k + 3))) e[k] = c.v[static_cast<size_t>(k + 3)];
+                if (c.mask & (1u << (k + 3))) e[k] = c.v[k + 3];
             tr.setLocalRotation(Quaternion::Euler(e));
         }
         if (c.mask & 0x1C0u) {
             Vector3 s = tr.localScale();
             for (int k = 0; k < 3; ++k)
-                if (c.mask & (1u << (k + 6))) s[k] = c.v[static_cast<size_t>(k + 6)];
+                if (c.mask & (1u << (k + 6))) s[k] = c.v[k + 6];
             tr.setLocalScale(s);
         }
     }

@@ -148,11 +148,18 @@ private:
     const AnimatorState* state(std::string_view n) const;
     void enter(Playing& p, const AnimatorState* s, float normalized);
     void step(Playing& p, float dt, bool fireEvents);
-    Target* target(const std::string& path);
+    // Index into targets_ (stable while targets_ grows), or -1 when the path finds nothing.
+    int target(const std::string& path);
     void writePose();
     static float sample(const Playing& p, const AnimationClip::Binding& b);
     static float wrapped(const Playing& p);
 
+    struct Channels {
+        int target;
+        float v[9];
+        unsigned mask;
+    };
+    std::vector<Channels> scratch_;  // reused every step, so animating allocates nothing
     Playing current_, next_;
     bool transitioning_ = false;
     float fadeTime_ = 0.f, fadeDuration_ = 0.f;

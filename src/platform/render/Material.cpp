@@ -79,6 +79,12 @@ bool Material::HasProperty(std::string_view prop) const {
     return false;
 }
 
+bool Material::HasValue(std::string_view prop) const {
+    for (const Prop& p : props_)
+        if (p.name == prop) return true;
+    return false;
+}
+
 Vector2 Material::mainTextureScale() const {
     Vector4 st = GetVector("_MainTex_ST");
     return {st.x, st.y};

@@ -54,6 +54,8 @@ public:
     float GetFloat(std::string_view prop, float fallback = 0.f) const;
     // True when the shader reads the property or it has been set on this material.
     bool HasProperty(std::string_view prop) const;
+    // True only when the property was set on this material.
+    bool HasValue(std::string_view prop) const;
 
     // Bumped on every change, so the renderer rebinds only what changed.
     unsigned version() const { return version_; }

@@ -17,6 +17,7 @@ void RenderSettings::Reset() {
     ambientSkyColor = Color(0.45f, 0.5f, 0.6f, 1.f);
     ambientGroundColor = Color(0.2f, 0.18f, 0.15f, 1.f);
     ambientIntensity = 1.f;
+    lightingFromSky = true;
 }
 
 namespace {
@@ -45,7 +46,7 @@ std::string_view QualitySettings::names(int level) { return preset(level).name; 
 namespace Skies {
 namespace {
 std::shared_ptr<Material> make(const char* name, Color top, Color horizon, Color ground, Color sun, float sunSize,
-                               float stars, float exposure) {
+                               float stars, float exposure, float lightScale, Color ambSky, Color ambGround, Color fog) {
     auto m = std::make_shared<Material>("Skybox", name);
     m->SetColor("_SkyTop", top);
     m->SetColor("_SkyHorizon", horizon);
@@ -54,21 +55,28 @@ std::shared_ptr<Material> make(const char* name, Color top, Color horizon, Color
     m->SetFloat("_SunSize", sunSize);
     m->SetFloat("_Stars", stars);
     m->SetFloat("_Exposure", exposure);
+    m->SetFloat("_LightScale", lightScale);
+    m->SetColor("_AmbientSky", ambSky);
+    m->SetColor("_AmbientGround", ambGround);
+    m->SetColor("_FogColor", fog);
     return m;
 }
 }  // namespace
 
 std::shared_ptr<Material> Day() {
     return make("Dia", Color(0.22f, 0.45f, 0.85f), Color(0.72f, 0.83f, 0.95f), Color(0.36f, 0.34f, 0.3f),
-                Color(1.f, 0.95f, 0.85f), 0.5f, 0.f, 1.f);
+                Color(1.f, 0.95f, 0.85f), 0.5f, 0.f, 1.f, 1.f, Color(0.42f, 0.48f, 0.58f), Color(0.25f, 0.23f, 0.2f),
+                Color(0.72f, 0.8f, 0.9f));
 }
 std::shared_ptr<Material> Dusk() {
     return make("Tarde", Color(0.2f, 0.22f, 0.45f), Color(0.98f, 0.55f, 0.3f), Color(0.2f, 0.15f, 0.14f),
-                Color(1.f, 0.6f, 0.3f), 0.8f, 0.2f, 1.f);
+                Color(1.f, 0.6f, 0.3f), 0.8f, 0.2f, 1.f, 0.7f, Color(0.28f, 0.24f, 0.36f), Color(0.12f, 0.1f, 0.1f),
+                Color(0.75f, 0.5f, 0.4f));
 }
 std::shared_ptr<Material> Night() {
     return make("Noite", Color(0.01f, 0.015f, 0.04f), Color(0.04f, 0.05f, 0.09f), Color(0.01f, 0.01f, 0.015f),
-                Color(0.6f, 0.65f, 0.8f), 0.2f, 1.f, 1.f);
+                Color(0.6f, 0.65f, 0.8f), 0.2f, 1.f, 1.f, 0.06f, Color(0.04f, 0.05f, 0.09f), Color(0.02f, 0.02f, 0.03f),
+                Color(0.04f, 0.05f, 0.08f));
 }
 }  // namespace Skies
 

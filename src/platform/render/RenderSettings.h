@@ -26,6 +26,9 @@ public:
     static inline Color ambientSkyColor = Color(0.45f, 0.5f, 0.6f, 1.f);
     static inline Color ambientGroundColor = Color(0.2f, 0.18f, 0.15f, 1.f);
     static inline float ambientIntensity = 1.f;
+    // When the sky material has "_AmbientSky", "_AmbientGround", "_FogColor" or
+    // "_LightScale" (the sun's strength), they replace the colours above and scale the sun.
+    static inline bool lightingFromSky = true;
     // Back to the defaults (the engine does this when it resets).
     static void Reset();
 };

@@ -53,7 +53,8 @@ Shader* Shader::Find(std::string_view name) {
                                                           "_EmissionMap", "_EmissionMapScaleOffset", "_Glossiness",
                                                           "_Cutoff"};
     static const std::vector<std::string_view> sky = {"_SkyTop", "_SkyHorizon", "_SkyGround", "_SunSize", "_Stars",
-                                                      "_Exposure", "_SunColor"};
+                                                      "_Exposure", "_SunColor", "_LightScale", "_AmbientSky",
+                                                      "_AmbientGround", "_FogColor"};
     static std::array<Shader, 6> all = {
         Shader("Standard", Program::Standard, true, false, 2000, surface),
         Shader("Unlit", Program::Standard, false, false, 2000, surface),
@@ -290,6 +291,7 @@ struct RenderSystem::Impl {
     std::vector<Item> items;
     std::vector<Draw> draws;
     std::vector<int> visible;
+    std::vector<Camera*> order;
     FrameBlock block{};
     glm::mat4 shadowMat{1.f};
     bool shadowsOn = false;
@@ -532,7 +534,8 @@ void RenderSystem::render() {
     for (Light* l : lights_)
         if (l->type == LightType::Directional && l->isActiveAndEnabled() && (!sun || l->intensity > sun->intensity)) sun = l;
 
-    std::vector<Camera*> order;
+    std::vector<Camera*>& order = im.order;
+    order.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) order.push_back(c);
     std::stable_sort(order.begin(), order.end(), [](Camera* a, Camera* b) {
@@ -682,14 +685,25 @@ void RenderSystem::render() {
         fb.shadowMat = im.shadowMat;
         fb.invSkyViewProj = glm::inverse(proj * glm::mat4(glm::mat3(view)));
         fb.camPos = glm::vec4(glm::vec3(camPos), im.shadowsOn ? 1.f : 0.f);
+        // A sky material may set the scene's light: the sun's strength, ambient and fog
+        // colour follow it, so changing the sky turns day into night.
+        Material* skyMat = RenderSettings::lightingFromSky ? RenderSettings::skybox.get() : nullptr;
+        float lightScale = skyMat ? std::max(0.f, skyMat->GetFloat("_LightScale", 1.f)) : 1.f;
         if (sun) {
             fb.sunDir = glm::vec4(glm::vec3(sun->transform().forward()), 1.f);
-            fb.sunColor = vec(sun->color, sun->intensity);
+            fb.sunColor = vec(sun->color, sun->intensity * lightScale);
         }
         float amb = RenderSettings::ambientIntensity;
-        fb.ambientSky = vec(RenderSettings::ambientSkyColor, amb);
-        fb.ambientGround = vec(RenderSettings::ambientGroundColor, amb);
-        fb.fogColor = vec(RenderSettings::fogColor);
+        Color ambSky = RenderSettings::ambientSkyColor, ambGround = RenderSettings::ambientGroundColor;
+        Color fogCol = RenderSettings::fogColor;
+        if (skyMat) {
+            if (skyMat->HasValue("_AmbientSky")) ambSky = skyMat->GetColor("_AmbientSky");
+            if (skyMat->HasValue("_AmbientGround")) ambGround = skyMat->GetColor("_AmbientGround");
+            if (skyMat->HasValue("_FogColor")) fogCol = skyMat->GetColor("_FogColor");
+        }
+        fb.ambientSky = vec(ambSky, amb);
+        fb.ambientGround = vec(ambGround, amb);
+        fb.fogColor = vec(fogCol);
         if (RenderSettings::fog) {
             float mode = RenderSettings::fogMode == FogMode::Linear ? 1.f
                          : RenderSettings::fogMode == FogMode::Exponential ? 2.f : 3.f;
@@ -786,7 +800,7 @@ void RenderSystem::render() {
             im.useProgram(im.sky);
             im.boundMesh = nullptr;
             Color top = sm->GetColor("_SkyTop"), hor = sm->GetColor("_SkyHorizon"), gr = sm->GetColor("_SkyGround");
-            Color sc = sm->HasProperty("_SunColor") ? sm->GetColor("_SunColor") : Color::white();
+            Color sc = sm->HasValue("_SunColor") ? sm->GetColor("_SunColor") : Color::white();
             glUniform4f(im.sky.skyTop, top.r, top.g, top.b, 1.f);
             glUniform4f(im.sky.skyHorizon, hor.r, hor.g, hor.b, 1.f);
             glUniform4f(im.sky.skyGround, gr.r, gr.g, gr.b, 1.f);

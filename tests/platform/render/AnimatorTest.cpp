@@ -120,3 +120,33 @@ TEST_F(AnimatorTest, UnknownStateIsIgnored) {
 }
 
 }  // namespace lj::test
+
+namespace lj::test {
+
+// One clip moving several objects: both door leaves and the frame's own position.
+TEST_F(AnimatorTest, OneClipDrivesSeveralChildren) {
+    GameObject& door = GameObject::Create("Door");
+    Transform& left = GameObject::Create("left", &door.transform()).transform();
+    Transform& right = GameObject::Create("right", &door.transform()).transform();
+    Transform& knob = GameObject::Create("knob", &left).transform();
+    auto open = std::make_shared<AnimationClip>("Buka");
+    open->SetCurve("left", AnimProperty::RotationY, AnimationCurve::Linear(0.f, 0.f, 1.f, -90.f));
+    open->SetCurve("right", AnimProperty::RotationY, AnimationCurve::Linear(0.f, 0.f, 1.f, 90.f));
+    open->SetCurve("left/knob", AnimProperty::ScaleX, AnimationCurve::Linear(0.f, 1.f, 1.f, 2.f));
+    open->SetCurve("", AnimProperty::PositionY, AnimationCurve::Linear(0.f, 0.f, 1.f, 0.5f));
+    open->SetCurve("missing", AnimProperty::PositionX, AnimationCurve::Constant(3.f));
+    auto ctl = std::make_shared<AnimatorController>();
+    ctl->AddState("Buka", open);
+    Animator& a = door.AddComponent<Animator>();
+    a.runtimeAnimatorController = ctl;
+    LogCapture log;
+    frames(1, 0.f);
+    advance(0.5f, 0.05f);
+    EXPECT_NEAR(Mathf::DeltaAngle(0.f, left.localEulerAngles().y), -45.f, 0.5f);
+    EXPECT_NEAR(Mathf::DeltaAngle(0.f, right.localEulerAngles().y), 45.f, 0.5f);
+    EXPECT_NEAR(knob.localScale().x, 1.5f, 1e-3f);
+    EXPECT_NEAR(door.transform().localPosition().y, 0.25f, 1e-3f);
+    EXPECT_EQ(log.count("missing"), 1);  // warned once, then skipped
+}
+
+}  // namespace lj::test

@@ -125,3 +125,25 @@ TEST_F(RenderTest, SunShadowsFollowTheQualityLevel) {
 }
 
 }  // namespace lj::test
+
+namespace lj::test {
+
+// Changing only the sky turns day into night: the sky's light scales the sun and sets the
+// ambient colours, as the clock's sky swaps expect.
+TEST_F(RenderTest, NightSkyDimsTheScene) {
+    camera({0.f, 6.f, -6.f}, Vector3::zero());
+    object(MeshBuilder::Plane(30.f, 30.f), lit(Color::white()), Vector3::zero());
+    sun({60.f, 0.f, 0.f});
+    RenderSettings::skybox = Skies::Day();
+    float day = luminance(renderFrame().mean(kW / 2, kH / 2));
+    RenderSettings::skybox = Skies::Night();
+    float night = luminance(renderFrame().mean(kW / 2, kH / 2));
+    EXPECT_GT(day, 0.7f);
+    EXPECT_LT(night, 0.12f);
+    // A plain sky material without light settings leaves the scene's own light alone.
+    RenderSettings::skybox = std::make_shared<Material>("Skybox", "plain");
+    float plain = luminance(renderFrame().mean(kW / 2, kH / 2));
+    EXPECT_GT(plain, 0.7f);
+}
+
+}  // namespace lj::test

@@ -1,0 +1,23 @@
+#pragma once
+// The terrain chunk scenes "Terrain2" .. "Terrain16": one additive scene per chunk of
+// the world data, built over a few frames.
+//
+// What a chunk holds, under one root named after the chunk:
+//   "Ground"     terrain, roads, towns, fields, trees, sea and signs (render meshes) and
+//                the static colliders of the terrain (soft) and the roads (hard)
+//   "Exit <id>"  per road end: child 0 the trigger tagged "SpawnPoint" with SceneLoader
+//                (its nextScene), child 1 the entry point in the next chunk
+//   "Laut"       trigger boxes tagged "Laut" over the sea
+//   "Teleport"   the chunk's teleport points, in road order
+//   "Cinematic"  the trackside filming points
+#include "content/world/WorldData.h"
+#include "platform/core/Scene.h"
+
+namespace lj::content {
+
+// Registers one scene per chunk of `world` (which must outlive the scenes).
+void registerChunkScenes(const world::World& world);
+// The build itself, for tests and benchmarks that want it outside the scene manager.
+BuildTask buildChunkScene(Scene& scene, const world::Chunk* chunk);
+
+}  // namespace lj::content

@@ -1,0 +1,469 @@
+#include "content/scenes/Vehicles.h"
+
+#include "content/audio/Sounds.h"
+#include "content/scenes/Looks.h"
+#include "content/scenes/WheelSpin.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Core.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Light.h"
+#include "platform/render/Renderer.h"
+#include "trip/SpawnManager.h"
+#include "vehicle/VehicleManager.h"
+#if __has_include("vehicle/VehiclelInput.h")
+#include "vehicle/VehiclelInput.h"
+#define LJ_HAS_VEHICLE_INPUT 1
+#endif
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace lj::content {
+
+namespace {
+
+using nlohmann::json;
+
+Color readColor(const json& j, const Color& fallback) {
+    if (!j.is_array() || j.size() < 3) return fallback;
+    for (int i = 0; i < 3; ++i)
+        if (!j[static_cast<size_t>(i)].is_number()) return fallback;
+    auto f = [&](int i) { return Mathf::Clamp01(j[static_cast<size_t>(i)].get<float>()); };
+    return Color(f(0), f(1), f(2), 1.f);
+}
+
+VehicleSpec builtInCoach() {
+    VehicleSpec s;
+    s.id = "intercity";
+    s.name = "Antar Kota";
+    return s;
+}
+
+// ---------------------------------------------------------------- model helpers
+
+struct Parts {
+    GameObject* root = nullptr;
+    VehicleSpec spec;
+    float w = 2.5f, y0 = 0.75f, y1 = 3.35f, zf = 6.f, zr = -6.f;  // body box
+    float floor = 0.9f;   // cab floor height
+    float winLo = 1.8f;   // bottom of the (lower) window band
+    float winHi = 3.0f;   // its top
+};
+
+GameObject& box(Transform& parent, const char* name, const Vector3& centre, const Vector3& size,
+                const std::shared_ptr<Material>& m, bool shadows = true) {
+    GameObject& g = GameObject::Create(name, &parent);
+    g.transform().setLocalPosition(centre);
+    g.transform().setLocalScale(size);
+    g.AddComponent<MeshFilter>().sharedMesh = unitBox();
+    auto& r = g.AddComponent<MeshRenderer>();
+    r.setSharedMaterial(m);
+    r.castShadows = shadows;
+    return g;
+}
+
+// One renderer for several boxes (a pair of lamps is one lamp body).
+GameObject& boxes(Transform& parent, const char* name, const std::vector<std::pair<Vector3, Vector3>>& parts,
+                  const std::shared_ptr<Material>& m) {
+    auto mesh = std::make_shared<Mesh>(name);
+    for (const auto& [c, s] : parts) {
+        glm::mat4 t = glm::translate(glm::mat4(1.f), glm::vec3(c.x, c.y, c.z));
+        t = glm::scale(t, glm::vec3(s.x, s.y, s.z));
+        mesh->Append(*unitBox(), t);
+    }
+    mesh->UploadMeshData();
+    GameObject& g = GameObject::Create(name, &parent);
+    g.AddComponent<MeshFilter>().sharedMesh = mesh;
+    auto& r = g.AddComponent<MeshRenderer>();
+    r.setSharedMaterial(m);
+    r.castShadows = false;
+    return g;
+}
+
+GameObject& lightObject(Transform& parent, const char* name, LightType type, const Color& c, float intensity,
+                        float range, const std::vector<Vector3>& at, const Vector3& euler = {}) {
+    GameObject& g = GameObject::Create(name, &parent);
+    for (const Vector3& p : at) {
+        GameObject& l = GameObject::Create(std::string(name) + " sumber", &g.transform());
+        l.transform().setLocalPosition(p);
+        l.transform().setLocalEulerAngles(euler);
+        Light& li = l.AddComponent<Light>();
+        li.type = type;
+        li.color = c;
+        li.intensity = intensity;
+        li.range = range;
+        li.spotAngle = 60.f;
+    }
+    g.SetActive(false);  // the dashboard switches them on
+    return g;
+}
+
+// The body shell: lower panels, window band with pillars, roof, stripe, bumpers, and
+// thin inner walls so that the cab is closed when seen from the driver's seat.
+void buildBody(Parts& p, Transform& model) {
+    const VehicleSpec& s = p.spec;
+    auto body = paint("Cat " + s.id, s.body, 0.55f);
+    auto stripe = paint("Strip " + s.id, s.stripe, 0.55f);
+    auto roof = paint("Atap " + s.id, s.roof, 0.4f);
+    auto glass = paint("Kaca " + s.id, s.glass, 0.95f);
+    auto dark = paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f);
+    auto inner = paint("Interior", Color(0.55f, 0.55f, 0.52f), 0.1f);
+    const float L = p.zf - p.zr, zc = (p.zf + p.zr) * 0.5f, w = p.w;
+
+    auto band = [&](float lo, float hi) {
+        // Glass all round, pillars over it on both sides, a frame above and below.
+        box(model, "Kaca", {0.f, (lo + hi) * 0.5f, zc}, {w - 0.02f, hi - lo, L - 0.02f}, glass);
+        const int n = std::max(3, static_cast<int>((L - 2.5f) / 1.4f));
+        for (int i = 0; i <= n; ++i) {
+            const float z = p.zr + 0.4f + (L - 2.8f) * static_cast<float>(i) / static_cast<float>(n);
+            for (int side = -1; side <= 1; side += 2)
+                box(model, "Tiang", {static_cast<float>(side) * (w * 0.5f - 0.02f), (lo + hi) * 0.5f, z},
+                    {0.06f, hi - lo, 0.14f}, body);
+        }
+        for (int side = -1; side <= 1; side += 2)  // corner pillars at the windscreen
+            box(model, "Tiang depan", {static_cast<float>(side) * (w * 0.5f - 0.08f), (lo + hi) * 0.5f, p.zf - 0.04f},
+                {0.16f, hi - lo, 0.1f}, body);
+    };
+
+    // Lower panels up to the first window band (luggage bays on coaches).
+    box(model, "Badan", {0.f, (p.y0 + p.winLo) * 0.5f, zc}, {w, p.winLo - p.y0, L}, body);
+    box(model, "Strip", {0.f, p.y0 + (p.winLo - p.y0) * 0.55f, zc}, {w + 0.02f, 0.22f, L + 0.02f}, stripe, false);
+    if (s.style == "double") {
+        const float mid = p.winHi + 0.35f;
+        const float hi2 = p.y1 - 0.3f;
+        band(p.winLo, p.winHi);
+        box(model, "Badan tengah", {0.f, (p.winHi + mid) * 0.5f, zc}, {w, mid - p.winHi, L}, body);
+        band(mid, hi2);
+        box(model, "Badan atas", {0.f, (hi2 + p.y1 - 0.12f) * 0.5f, zc}, {w, p.y1 - 0.12f - hi2, L}, body);
+    } else {
+        band(p.winLo, p.winHi);
+        box(model, "Badan atas", {0.f, (p.winHi + p.y1 - 0.12f) * 0.5f, zc}, {w, p.y1 - 0.12f - p.winHi, L}, body);
+    }
+    box(model, "Atap", {0.f, p.y1 - 0.06f, zc}, {w - 0.05f, 0.12f, L - 0.1f}, roof);
+    if (s.style == "coach" || s.style == "highdeck" || s.style == "tourist")
+        box(model, "AC", {0.f, p.y1 + 0.12f, zc - 1.f}, {1.6f, 0.24f, 2.6f}, roof);
+    box(model, "Bemper depan", {0.f, p.y0 + 0.2f, p.zf + 0.05f}, {w + 0.04f, 0.35f, 0.16f}, dark);
+    box(model, "Bemper belakang", {0.f, p.y0 + 0.2f, p.zr - 0.05f}, {w + 0.04f, 0.35f, 0.16f}, dark);
+    // The route board over the windscreen.
+    box(model, "Papan trayek", {0.f, p.winHi - 0.15f, p.zf + 0.005f}, {w * 0.7f, 0.22f, 0.02f}, dark, false);
+
+    // Inside: floor, side walls below the windows, the ceiling and the rear wall.
+    box(model, "Lantai", {0.f, p.floor - 0.03f, zc}, {w - 0.12f, 0.06f, L - 0.12f}, inner, false);
+    for (int side = -1; side <= 1; side += 2)
+        box(model, "Dinding", {static_cast<float>(side) * (w * 0.5f - 0.07f), (p.floor + p.winLo) * 0.5f, zc},
+            {0.04f, p.winLo - p.floor, L - 0.2f}, inner, false);
+    const float ceil = s.style == "double" ? p.winHi + 0.05f : p.winHi + 0.05f;
+    box(model, "Plafon", {0.f, ceil, zc}, {w - 0.12f, 0.04f, L - 0.2f}, inner, false);
+    box(model, "Dinding belakang", {0.f, (p.floor + ceil) * 0.5f, p.zr + 0.1f}, {w - 0.12f, ceil - p.floor, 0.04f}, inner,
+        false);
+}
+
+void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
+    auto dark = paint("Dasbor", Color(0.12f, 0.12f, 0.13f), 0.2f);
+    auto seat = paint("Jok", Color(0.35f, 0.12f, 0.1f), 0.1f);
+    auto seatPass = paint("Jok penumpang", Color(0.2f, 0.25f, 0.45f), 0.1f);
+    const float w = p.w;
+    const float dx = w * 0.5f - 0.65f;  // traffic keeps left: the driver sits on the right
+    const float fz = p.zf;
+    // Dashboard across the front below the windscreen.
+    box(model, "Dasbor", {0.f, p.winLo - 0.12f, fz - 0.45f}, {w - 0.2f, 0.24f, 0.6f}, dark, false);
+    box(model, "Dasbor muka", {0.f, (p.floor + p.winLo - 0.24f) * 0.5f, fz - 0.2f}, {w - 0.2f, p.winLo - 0.24f - p.floor, 0.1f},
+        dark, false);
+    // The driver's seat.
+    const float sz = fz - 1.55f;
+    box(model, "Jok sopir", {dx, p.floor + 0.45f, sz}, {0.55f, 0.12f, 0.5f}, seat, false);
+    box(model, "Sandaran sopir", {dx, p.floor + 0.85f, sz - 0.25f}, {0.55f, 0.75f, 0.1f}, seat, false);
+    // Passenger seats in pairs on both sides of the aisle.
+    const float aisle = 0.25f;
+    for (float z = sz - 1.2f; z > p.zr + 0.9f; z -= 0.85f)
+        for (int side = -1; side <= 1; side += 2) {
+            const float x = static_cast<float>(side) * (aisle + (w * 0.5f - aisle - 0.1f) * 0.5f);
+            box(model, "Kursi", {x, p.floor + 0.42f, z}, {w * 0.5f - aisle - 0.15f, 0.12f, 0.45f}, seatPass, false);
+            box(model, "Sandaran", {x, p.floor + 0.8f, z - 0.22f}, {w * 0.5f - aisle - 0.15f, 0.7f, 0.08f}, seatPass, false);
+        }
+    // The steering wheel: a pivot whose local Z is the column, tilted toward the driver.
+    GameObject& pivot = GameObject::Create("Setir", &model);
+    pivot.transform().setLocalPosition({dx, p.floor + 1.0f, sz + 0.6f});
+    pivot.transform().setLocalEulerAngles({-35.f, 0.f, 0.f});
+    auto rim = paint("Setir", Color(0.08f, 0.08f, 0.08f), 0.4f);
+    GameObject& ring = GameObject::Create("Roda setir", &pivot.transform());
+    ring.transform().setLocalEulerAngles({90.f, 0.f, 0.f});
+    ring.transform().setLocalScale({0.46f, 0.04f, 0.46f});
+    ring.AddComponent<MeshFilter>().sharedMesh = unitCylinder();
+    ring.AddComponent<MeshRenderer>().setSharedMaterial(rim);
+    box(pivot.transform(), "Jari setir", {0.f, 0.f, -0.03f}, {0.4f, 0.05f, 0.02f}, paint("Jari", Color(0.5f, 0.5f, 0.5f), 0.5f),
+        false);
+    box(pivot.transform(), "Tiang setir", {0.f, 0.f, 0.25f}, {0.06f, 0.06f, 0.5f}, rim, false);
+    vm.steeringWheel = pivot;
+
+    // The driver's eye: above the seat, looking ahead.
+    GameObject& eye = GameObject::Create("driverView", &p.root->transform());
+    eye.transform().setLocalPosition({dx, p.floor + 1.35f, sz + 0.05f});
+    vm.driverView = eye;
+}
+
+void buildWheels(Parts& p, Transform& model, const std::vector<VehiclePhysics::Wheel>& wheels) {
+    auto tyre = paint("Ban", Color(0.06f, 0.06f, 0.06f), 0.15f);
+    auto rimMat = paint("Velg", Color(0.75f, 0.75f, 0.78f), 0.7f);
+    const float r = p.spec.tuning.wheelRadius;
+    for (const auto& wh : wheels) {
+        WheelCollider* wc = wh.collider.get();
+        if (!wc) continue;
+        GameObject& g = GameObject::Create(wc->gameObject().name() + " model", &model);
+        GameObject& t = GameObject::Create("Ban", &g.transform());
+        t.transform().setLocalEulerAngles({0.f, 0.f, 90.f});  // the cylinder's axis along X
+        t.transform().setLocalScale({2.f * r, 0.32f, 2.f * r});
+        t.AddComponent<MeshFilter>().sharedMesh = unitCylinder();
+        t.AddComponent<MeshRenderer>().setSharedMaterial(tyre);
+        // Hub and one spoke each side, so the roll can be seen.
+        const float side = wc->transform().localPosition().x < 0.f ? -1.f : 1.f;
+        box(g.transform(), "Velg", {side * 0.165f, 0.f, 0.f}, {0.02f, r * 1.1f, r * 1.1f}, rimMat, false);
+        box(g.transform(), "Jari velg", {side * 0.18f, 0.f, 0.f}, {0.02f, r * 1.6f, 0.08f}, tyre, false);
+        g.AddComponent<WheelSpin>().wheel = wc;
+    }
+}
+
+void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
+    const float w = p.w, zf = p.zf + 0.03f, zr = p.zr - 0.03f;
+    const float hy = p.y0 + 0.55f;
+    vm.LampuMati = paint("LampuMati", Color(0.35f, 0.35f, 0.33f), 0.8f);
+    vm.LampuKuning = glow("LampuKuning", Color(1.f, 0.65f, 0.05f), 2.f);
+    vm.LampuMerah = glow("LampuMerah", Color(0.95f, 0.05f, 0.03f), 2.f);
+    vm.LampuPutih = glow("LampuPutih", Color(1.f, 0.97f, 0.88f), 2.f);
+    vm.LampuStroboOff = paint("LampuStroboOff", Color(0.15f, 0.2f, 0.35f), 0.8f);
+    vm.LampuStroboOn = glow("LampuStroboOn", Color(0.2f, 0.45f, 1.f), 3.f);
+    const Vector3 lamp{0.42f, 0.2f, 0.06f}, ind{0.18f, 0.14f, 0.06f};
+    const float lx = w * 0.5f - 0.35f, ix = w * 0.5f - 0.08f;
+    auto renderer = [](GameObject& g) { return Ref<Renderer>(*g.GetComponent<Renderer>()); };
+    vm.LampuDepan = renderer(boxes(model, "LampuDepan", {{{-lx, hy, zf}, lamp}, {{lx, hy, zf}, lamp}}, vm.LampuMati));
+    vm.LampuBelakang = renderer(boxes(model, "LampuBelakang", {{{-lx, hy, zr}, lamp}, {{lx, hy, zr}, lamp}}, vm.LampuMati));
+    const float uy = p.winHi - 0.1f;
+    vm.LampuBelakangG = renderer(boxes(model, "LampuBelakangG", {{{-lx, uy, zr}, {0.3f, 0.12f, 0.06f}}, {{lx, uy, zr}, {0.3f, 0.12f, 0.06f}}},
+                                       vm.LampuMati));
+    vm.LampuRetingKanan = renderer(boxes(model, "LampuRetingKanan", {{{ix, hy, zf}, ind}}, vm.LampuMati));
+    vm.LampuRetingKiri = renderer(boxes(model, "LampuRetingKiri", {{{-ix, hy, zf}, ind}}, vm.LampuMati));
+    vm.LampuRetingKananG = renderer(boxes(model, "LampuRetingKananG", {{{ix, hy + 0.25f, zr}, ind}}, vm.LampuMati));
+    vm.LampuRetingKiriG = renderer(boxes(model, "LampuRetingKiriG", {{{-ix, hy + 0.25f, zr}, ind}}, vm.LampuMati));
+    // The strobe bar over the windscreen: its lamps and the strip they sit on.
+    const float sy = p.y1 + 0.06f, sz = p.zf - 0.4f;
+    std::vector<std::pair<Vector3, Vector3>> heads;
+    for (int i = -2; i <= 2; ++i) heads.push_back({{static_cast<float>(i) * 0.3f, sy + 0.02f, sz}, {0.2f, 0.1f, 0.14f}});
+    vm.StroboLamp = renderer(boxes(model, "StroboLamp", heads, vm.LampuStroboOff));
+    vm.StroboList = renderer(boxes(model, "StroboList", {{{0.f, sy - 0.03f, sz}, {1.6f, 0.05f, 0.2f}}}, vm.LampuStroboOff));
+
+    // Light sources, all off until the dashboard says so.
+    Transform& root = p.root->transform();
+    vm.LampuNyalaDepan = lightObject(root, "LampuNyalaDepan", LightType::Spot, Color(1.f, 0.95f, 0.85f), 2.f, 40.f,
+                                     {{-lx, hy, zf + 0.1f}, {lx, hy, zf + 0.1f}}, {6.f, 0.f, 0.f});
+    vm.LampuJauh = lightObject(root, "LampuJauh", LightType::Spot, Color(1.f, 0.97f, 0.9f), 3.f, 90.f, {{0.f, hy, zf + 0.1f}},
+                               {2.f, 0.f, 0.f});
+    vm.LampuNyalaBelakang = lightObject(root, "LampuNyalaBelakang", LightType::Point, Color(1.f, 0.1f, 0.05f), 1.f, 6.f,
+                                        {{0.f, hy, zr - 0.3f}});
+    vm.Reting = lightObject(root, "Reting", LightType::Point, Color(1.f, 0.6f, 0.05f), 1.f, 5.f,
+                            {{-ix, hy, zf + 0.3f}, {ix, hy, zf + 0.3f}});
+}
+
+// Door leaves hang on pivots at their hinges; the leaf models are children of the pivots.
+void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
+    auto body = paint("Cat " + p.spec.id, p.spec.body, 0.55f);
+    auto glass = paint("Kaca " + p.spec.id, p.spec.glass, 0.95f);
+    const float w = p.w, doorW = p.spec.style == "minibus" ? 0.8f : 1.0f;
+    const float doorH = p.winHi - p.y0 - 0.1f;
+    auto leaf = [&](const char* name, const Vector3& hinge, float side) -> GameObject& {
+        GameObject& pivot = GameObject::Create(name, &model);
+        pivot.transform().setLocalPosition(hinge);
+        // The leaf reaches back from its hinge at the front edge.
+        box(pivot.transform(), "Daun pintu", {side * 0.03f, doorH * 0.5f, -doorW * 0.5f}, {0.05f, doorH, doorW}, body);
+        box(pivot.transform(), "Kaca pintu", {side * 0.06f, doorH * 0.68f, -doorW * 0.5f}, {0.02f, doorH * 0.5f, doorW * 0.8f},
+            glass, false);
+        return pivot;
+    };
+    // Passengers board on the kerb side (left), the driver has his own door on the right.
+    vm.PintuKiri = leaf("PintuKiri", {-w * 0.5f, p.y0 + 0.05f, p.zf - 0.3f}, -1.f);
+    vm.PintuKanan = leaf("PintuKanan", {w * 0.5f, p.y0 + 0.05f, p.zf - 0.3f}, 1.f);
+    // At the back: the engine hatch hinged at its top and the lower hatch at its bottom.
+    const float hw = w * 0.7f;
+    GameObject& atas = GameObject::Create("PintuAtas", &model);
+    atas.transform().setLocalPosition({0.f, p.y0 + 1.2f, p.zr - 0.03f});
+    box(atas.transform(), "Tutup mesin", {0.f, -0.4f, -0.03f}, {hw, 0.8f, 0.05f}, body);
+    vm.PintuAtas = atas;
+    GameObject& bawah = GameObject::Create("PintuBawah", &model);
+    bawah.transform().setLocalPosition({0.f, p.y0 + 0.05f, p.zr - 0.03f});
+    box(bawah.transform(), "Tutup bagasi", {0.f, 0.17f, -0.03f}, {hw, 0.34f, 0.05f}, paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f));
+    vm.PintuBawah = bawah;
+}
+
+std::shared_ptr<AnimatorController> wiperController(float from, float to) {
+    auto c = std::make_shared<AnimatorController>("Wiper");
+    c->AddState("Wipe", AnimationClip::Swing("Wipe", "", AnimProperty::RotationZ, from, to, 1.2f)).clip->loop = true;
+    return c;
+}
+
+void buildWipers(Parts& p, Transform& model, VehicleManager& vm) {
+    auto arm = paint("Wiper", Color(0.05f, 0.05f, 0.05f), 0.3f);
+    auto make = [&](const char* name, float x, float from, float to) -> GameObject& {
+        GameObject& pivot = GameObject::Create(name, &model);
+        pivot.transform().setLocalPosition({x, p.winLo + 0.05f, p.zf + 0.02f});
+        pivot.transform().setLocalEulerAngles({0.f, 0.f, from});
+        const float len = std::min(0.9f, (p.winHi - p.winLo) * 0.85f);
+        box(pivot.transform(), "Lengan", {0.f, len * 0.5f, 0.f}, {0.03f, len, 0.02f}, arm, false);
+        auto& a = pivot.AddComponent<Animator>();
+        a.runtimeAnimatorController = wiperController(from, to);
+        a.setEnabled(false);  // still until the wiper button is pressed
+        return pivot;
+    };
+    // Both rest flat toward the right and sweep up to the left.
+    vm.WiperKiri = make("WiperKiri", -p.w * 0.3f, -80.f, 5.f);
+    vm.WiperKanan = make("WiperKanan", p.w * 0.15f, -80.f, 5.f);
+    GameObject& sound = GameObject::Create("SuaraWiper", &p.root->transform());
+    auto& src = sound.AddComponent<AudioSource>();
+    src.clip = Sounds::get("wiper_loop");
+    src.loop = true;
+    src.spatialBlend = 0.f;
+    src.volume = 0.5f;
+    sound.SetActive(false);
+    vm.SuaraWiper = sound;
+}
+
+GameObject& buildVehicle(const VehicleSpec& spec, Transform* parent) {
+    GameObject& root = GameObject::Create(spec.name, parent);
+    root.setTag("Player");
+    VehiclePhysics& vp = VehiclePhysics::Build(root, spec.tuning);
+    vp.processContacts = true;
+    vp.extendedTyreData = true;
+    const VehicleTuning& t = vp.tuning;
+
+    Parts p;
+    p.root = &root;
+    p.spec = spec;
+    p.spec.tuning = t;
+    p.w = t.bodySize.x;
+    p.y0 = t.bodyCenter.y - t.bodySize.y * 0.5f;
+    p.y1 = t.bodyCenter.y + t.bodySize.y * 0.5f;
+    p.zf = t.bodyCenter.z + t.bodySize.z * 0.5f;
+    p.zr = t.bodyCenter.z - t.bodySize.z * 0.5f;
+    const float h = p.y1 - p.y0;
+    if (spec.style == "minibus") {
+        p.floor = p.y0 + 0.1f;
+        p.winLo = p.y0 + 0.75f;
+        p.winHi = p.y1 - 0.3f;
+    } else if (spec.style == "city") {
+        p.floor = p.y0 + 0.1f;
+        p.winLo = p.y0 + 0.85f;
+        p.winHi = p.y1 - 0.35f;
+    } else if (spec.style == "double") {
+        p.floor = p.y0 + 0.1f;
+        p.winLo = p.y0 + 0.8f;
+        p.winHi = p.y0 + h * 0.45f;
+    } else {  // coaches: a luggage bay under a raised floor
+        const float bay = spec.style == "coach" ? 0.55f : 0.95f;
+        p.floor = p.y0 + bay;
+        p.winLo = p.floor + 0.8f;
+        p.winHi = p.y1 - 0.3f;
+    }
+
+    auto& vm = root.AddComponent<VehicleManager>();
+    vm.viewDistance = std::max(10.f, t.bodySize.z * 1.05f);
+    vm.viewHeight = std::max(3.5f, h + 1.6f);
+    GameObject& model = GameObject::Create("Model", &root.transform());
+    buildBody(p, model.transform());
+    buildCab(p, model.transform(), vm);
+    buildWheels(p, model.transform(), vp.wheels);
+    buildLamps(p, model.transform(), vm);
+    buildDoors(p, model.transform(), vm);
+    buildWipers(p, model.transform(), vm);
+
+    // The sensors' volume: the body box from knee height up, clear of the road, so a
+    // volume lying on the road surface is touched only when the bus is really in it.
+    GameObject& sensor = GameObject::Create("Sensor", &root.transform());
+    sensor.setLayer(Layers::IgnoreRaycast);
+    sensor.transform().setLocalPosition({0.f, p.y0 + 0.4f + (h - 0.4f) * 0.5f, t.bodyCenter.z});
+    auto& trig = sensor.AddComponent<BoxCollider>();
+    trig.isTrigger = true;
+    trig.size = {t.bodySize.x - 0.1f, h - 0.4f, t.bodySize.z - 0.1f};
+
+    root.AddComponent<SpawnManager>();
+#ifdef LJ_HAS_VEHICLE_INPUT
+    root.AddComponent<VehiclelInput>();
+#endif
+    // The engine's voice; the vehicle audio sets its pitch from the engine speed.
+    GameObject& engine = GameObject::Create("Mesin", &root.transform());
+    engine.transform().setLocalPosition({0.f, p.y0 + 0.6f, p.zr + 1.f});
+    auto& src = engine.AddComponent<AudioSource>();
+    src.clip = Sounds::get(spec.style == "minibus" ? "engine_petrol" : "engine_diesel");
+    src.loop = true;
+    src.spatialBlend = 1.f;
+    src.volume = 0.7f;
+    src.pitch = 0.5f;
+    src.minDistance = 5.f;
+    return root;
+}
+
+}  // namespace
+
+std::vector<VehicleSpec> loadVehicleCatalogue(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    if (f) ss << f.rdbuf();
+    const json doc = json::parse(ss.str(), nullptr, false);
+    if (!f || doc.is_discarded() || !doc.is_object() || !doc.contains("vehicles") || !doc["vehicles"].is_array() ||
+        doc["vehicles"].empty()) {
+        Debug::LogError("Vehicles: '{}' cannot be read as a vehicle list; only the built-in coach is offered", path);
+        return {builtInCoach()};
+    }
+    std::vector<VehicleSpec> out;
+    int i = 0;
+    for (const json& v : doc["vehicles"]) {
+        VehicleSpec s = builtInCoach();
+        if (!v.is_object()) {
+            Debug::LogWarning("Vehicles: entry {} of '{}' is not an object; the built-in coach takes its place", i, path);
+            out.push_back(s);
+            ++i;
+            continue;
+        }
+        s.id = v.value("id", "vehicle" + std::to_string(i));
+        s.name = v.value("name", s.id);
+        const json& pr = v.contains("price") ? v["price"] : json();
+        s.price = pr.is_number_integer() && pr.get<long long>() >= 0 && pr.get<long long>() <= 2000000000
+                      ? static_cast<int>(pr.get<long long>())
+                      : 0;
+        s.style = v.value("style", std::string("coach"));
+        if (v.contains("size") && v["size"].is_array() && v["size"].size() == 3 && v["size"][0].is_number() &&
+            v["size"][1].is_number() && v["size"][2].is_number())
+            s.size = {v["size"][0].get<float>(), v["size"][1].get<float>(), v["size"][2].get<float>()};
+        const json& sc = v.contains("seats") ? v["seats"] : json();
+        s.seats = sc.is_number_integer() ? std::clamp(static_cast<int>(sc.get<long long>() % 1000), 1, 999) : 40;
+        if (v.contains("colors") && v["colors"].is_object()) {
+            const json& c = v["colors"];
+            s.body = readColor(c.value("body", json()), s.body);
+            s.stripe = readColor(c.value("stripe", json()), s.stripe);
+            s.roof = readColor(c.value("roof", json()), s.roof);
+            s.glass = readColor(c.value("glass", json()), s.glass);
+        }
+        if (v.contains("tuning")) LoadVehicleTuning(v["tuning"].dump(), s.tuning, s.name);
+        out.push_back(std::move(s));
+        ++i;
+    }
+    return out;
+}
+
+const std::vector<VehicleSpec>& vehicleCatalogue() {
+    static const std::vector<VehicleSpec> c = loadVehicleCatalogue(std::string(LJ_ASSET_DIR) + "/vehicles.json");
+    return c;
+}
+
+Prefab vehiclePrefab(const VehicleSpec& spec) {
+    return Prefab{spec.name, [spec](Transform* parent) -> GameObject& { return buildVehicle(spec, parent); }};
+}
+
+std::vector<Prefab> vehiclePrefabs() {
+    std::vector<Prefab> out;
+    for (const VehicleSpec& s : vehicleCatalogue()) out.push_back(vehiclePrefab(s));
+    return out;
+}
+
+}  // namespace lj::content

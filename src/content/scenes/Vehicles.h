@@ -1,0 +1,40 @@
+#pragma once
+// The vehicle catalogue (assets/vehicles.json) and the vehicle templates built from it.
+//
+// Each template is a procedural bus tagged "Player": body, windows, wheels that follow
+// their wheel colliders, a cab with seat and steering wheel, the vehicle physics with its
+// colliders, a trigger volume above the road for the game's sensors, every part the
+// vehicle manager describes (lamps, lights, doors, wipers, strobe bar, driver's view),
+// the driver input, the chunk-exit sensor and an engine sound source.
+#include "platform/core/GameObject.h"
+#include "platform/physics/VehiclePhysics.h"
+
+#include <string>
+#include <vector>
+
+namespace lj::content {
+
+struct VehicleSpec {
+    std::string id;
+    std::string name;
+    int price = 0;
+    std::string style = "coach";  // minibus, city, coach, highdeck, double, tourist
+    Vector3 size{2.5f, 3.4f, 12.f};  // width, height, length
+    int seats = 40;
+    Color body = Color(0.9f, 0.9f, 0.9f), stripe = Color(0.2f, 0.4f, 0.8f), roof = Color(0.9f, 0.9f, 0.9f),
+          glass = Color(0.08f, 0.1f, 0.14f);
+    VehicleTuning tuning;
+};
+
+// Reads a catalogue; a file that is missing or broken gives one logged error and the
+// built-in coach as the only vehicle, so the garage and the trip always have vehicle 0.
+std::vector<VehicleSpec> loadVehicleCatalogue(const std::string& path);
+// assets/vehicles.json, read once.
+const std::vector<VehicleSpec>& vehicleCatalogue();
+
+// The template of one vehicle.
+Prefab vehiclePrefab(const VehicleSpec& spec);
+// Every template, in catalogue order.
+std::vector<Prefab> vehiclePrefabs();
+
+}  // namespace lj::content

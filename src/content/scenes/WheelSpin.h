@@ -1,0 +1,24 @@
+#pragma once
+// Keeps a wheel's model on its wheel collider: the tyre sits where the suspension puts
+// it, steers with it and rolls as it turns.
+#include "platform/core/Component.h"
+#include "platform/physics/Physics.h"
+
+namespace lj::content {
+
+class WheelSpin : public Behaviour {
+public:
+    Ref<WheelCollider> wheel;
+
+    unsigned callbacks() const override { return kLateUpdate; }
+    void LateUpdate() override {
+        WheelCollider* w = wheel.get();
+        if (!w) return;
+        Vector3 p;
+        Quaternion q;
+        w->GetWorldPose(p, q);
+        transform().SetPositionAndRotation(p, q);
+    }
+};
+
+}  // namespace lj::content

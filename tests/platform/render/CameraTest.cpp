@@ -176,3 +176,23 @@ TEST_F(CameraRenderTest, OverlayDrawsAfterTheCameras) {
 }
 
 }  // namespace lj::test
+
+namespace lj::test {
+
+TEST_F(CameraRenderTest, DisplayLoopCallsAreSafe) {
+    camera({0.f, 0.f, -4.f}, Vector3::zero());
+    for (int i = 0; i < 3; ++i) {
+        DisplayEvents ev = Display::pumpEvents();
+        EXPECT_FALSE(ev.quit);
+        Engine::instance().frame(1.f / 60.f);
+        EXPECT_GE(Display::present(), 0.f);
+    }
+    Application::setTargetFrameRate(30);  // paced by waiting when vsync is off
+    EXPECT_GE(Display::present(), 0.f);
+    Display::setVsync(false);
+    Display::setTitle("Lintas Jawa test");
+    EXPECT_TRUE(Display::isOpen());
+    EXPECT_TRUE(Display::hasGl());
+}
+
+}  // namespace lj::test

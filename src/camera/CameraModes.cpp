@@ -1,0 +1,200 @@
+#include "camera/CameraModes.h"
+
+#include "camera/CameraController.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "trip/GameManager.h"
+#include "vehicle/VehicleManager.h"
+
+#include <cmath>
+
+using namespace lj;
+
+namespace {
+float factor(float rate, float dt) { return Mathf::Clamp01(rate * dt); }
+// Pitch read from a transform as a signed angle, so a rig tilted slightly up starts
+// near the lower limit rather than at the upper one.
+float signedAngle(float deg) { return Mathf::DeltaAngle(0.f, deg); }
+}  // namespace
+
+// ---------------------------------------------------------------- driver's seat
+
+void CameraAttachTo::SetViewConfig(VehicleManager& vm) { attachTarget = vm.driverView; }
+
+void CameraAttachTo::Initialize(Transform& rig) { m_camera = rig.gameObject().GetComponentInChildren<Camera>(true); }
+
+void CameraAttachTo::Update(Transform& rig, Transform* target, const Vector3&) {
+    Transform* anchor = attachTarget ? &attachTarget->transform() : target;
+    if (!anchor) return;
+    if (Camera* cam = m_camera.get()) cam->fieldOfView = kFieldOfView;
+    rig.SetPositionAndRotation(anchor->position(), anchor->rotation());
+}
+
+// ---------------------------------------------------------------- chase
+
+void CameraSmoothFollow::SetViewConfig(VehicleManager& vm) {
+    distance = vm.viewDistance;
+    height = vm.viewHeight;
+}
+
+void CameraSmoothFollow::Reset(Transform&, Transform* target, const Vector3& offset) {
+    if (!target) return;
+    m_smoothLastPos = target->position() + offset;
+    m_smoothVelocity = target->forward() * 2.f;
+    m_smoothTargetAngle = target->eulerAngles().y;
+}
+
+void CameraSmoothFollow::Update(Transform& rig, Transform* target, const Vector3& offset) {
+    if (!target) return;
+    const float dt = Time::deltaTime();
+    const Vector3 aim = target->position() + offset;
+    if (dt > 0.f) {
+        Vector3 v = (aim - m_smoothLastPos) / dt;
+        v.y = 0.f;
+        if (v.magnitude() > 1.f) {
+            m_smoothVelocity = Vector3::Lerp(m_smoothVelocity, v, factor(velocityDamping, dt));
+            m_smoothTargetAngle = std::atan2(m_smoothVelocity.x, m_smoothVelocity.z) * Mathf::Rad2Deg;
+        }
+    }
+    m_smoothLastPos = aim;
+    if (!followVelocity) m_smoothTargetAngle = target->eulerAngles().y;
+
+    const float wantedHeight = aim.y + height;
+    const float yaw = Mathf::LerpAngle(rig.eulerAngles().y, m_smoothTargetAngle, factor(rotationDamping, dt));
+    const float h = Mathf::Lerp(rig.position().y, wantedHeight, Mathf::Clamp01(heightDamping));
+    Vector3 pos = aim - Quaternion::Euler(0.f, yaw, 0.f) * Vector3::forward() * distance;
+    pos.y = h;
+    rig.setPosition(pos);
+    rig.LookAt(aim + Vector3::up() * (height * viewHeightRatio));
+}
+
+// ---------------------------------------------------------------- orbit
+
+void CameraMouseOrbit::SetViewConfig(VehicleManager& vm) {
+    // Kept inside the pinch limits, so no vehicle can put the camera beyond them.
+    distance = Mathf::Clamp(vm.viewDistance, distanceMin, distanceMax);
+}
+
+void CameraMouseOrbit::Initialize(Transform& rig) {
+    controller = rig.gameObject().GetComponent<CameraController>();
+    m_camera = rig.gameObject().GetComponentInChildren<Camera>(true);
+    const Vector3 e = rig.eulerAngles();
+    rotationYAxis = e.y;
+    rotationXAxis = signedAngle(e.x);
+    m_orbitDistance = distance;
+    eventSystem = EventSystem::current();
+}
+
+void CameraMouseOrbit::Reset(Transform&, Transform* target, const Vector3&) {
+    if (target) m_vehicle = target->gameObject().GetComponent<VehiclePhysics>();
+}
+
+void CameraMouseOrbit::Update(Transform& rig, Transform* target, const Vector3& offset) {
+    if (!target) return;
+    const float dt = Time::deltaTime();
+    rotationYAxis += velocityX;
+    rotationXAxis -= velocityY;
+    const float k = factor(5.f, dt);
+    velocityX = Mathf::Lerp(velocityX, 0.f, k);
+    velocityY = Mathf::Lerp(velocityY, 0.f, k);
+    m_orbitDistance = Mathf::Lerp(m_orbitDistance, distance, k);
+
+    rotationXAxis = Mathf::Clamp(rotationXAxis, kPitchMin, kPitchMax);
+    rotation = Quaternion::Euler(rotationXAxis, rotationYAxis, 0.f);
+    rig.setRotation(rotation);
+
+    const Vector3 origin = target->position() + offset;
+    const Vector3 direction = rotation * Vector3::back();
+    CameraController* ctl = controller.get();
+    VehiclePhysics* vp = m_vehicle.get();
+    if (vp && ctl && ctl->cameraCollisions) {
+        const int mask = ctl->collisionMask;
+        if (Camera* cam = m_camera.get()) {
+            const float nearClip = cam->nearClipPlane;
+            const float radius = nearClip * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad) + 0.05f;
+            const float length = std::max(0.f, m_orbitDistance - nearClip);
+            RaycastHit hit;
+            const float d = vp->SphereCast(origin, radius, direction, hit, length, mask) ? hit.distance : length;
+            rig.setPosition(origin + direction * d);
+        } else {
+            RaycastHit hit;
+            const bool blocked = vp->Raycast(origin, direction, hit, m_orbitDistance, mask);
+            rig.setPosition(blocked ? hit.point : origin + direction * m_orbitDistance);
+        }
+    } else {
+        rig.setPosition(origin + rotation * Vector3(0.f, 0.f, -m_orbitDistance));
+    }
+
+    // A dispatcher made after the rig (the HUD is built later) is picked up here.
+    if (!eventSystem) eventSystem = EventSystem::current();
+    if (EventSystem* es = eventSystem.get())
+        uiBlocking = es->IsPointerOverGameObject(-1) || es->IsPointerOverGameObject(0) ||
+                     es->IsPointerOverGameObject(1) || es->IsPointerOverGameObject(2);
+
+    const int touches = Input::touchCount();
+    if (touches == 1 && !uiBlocking) {
+        const Touch t = Input::GetTouch(0);
+        const float scale = dt / (t.deltaTime + 0.001f) * 0.03f;
+        velocityX += t.deltaPosition.x * scale;
+        velocityY += t.deltaPosition.y * scale;
+    } else if (touches == 2 && !uiBlocking) {
+        const Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
+        const float previous = Vector2::Distance(a.position - a.deltaPosition, b.position - b.deltaPosition);
+        const float current = Vector2::Distance(a.position, b.position);
+        const float wanted = Mathf::Clamp(distance + (previous - current) * 100000.f * 3.f, distanceMin, distanceMax);
+        distance = Mathf::Lerp(distance, wanted, factor(1.5f, dt));
+    }
+}
+
+// ---------------------------------------------------------------- trackside
+
+std::vector<Ref<GameObject>> CollectCameraPositions(GameObject* group) {
+    std::vector<Ref<GameObject>> out;
+    if (!group) return out;
+    group->transform().forEachDescendant([&](Transform& t) {
+        if (t.gameObject().activeInHierarchy()) out.emplace_back(&t.gameObject());
+    });
+    return out;
+}
+
+GameObject* ClosestCameraPosition(const std::vector<Ref<GameObject>>& points, const Vector3& p,
+                                  GameObject* previous) {
+    GameObject* best = nullptr;
+    float bestSq = std::numeric_limits<float>::infinity();
+    for (const auto& r : points) {
+        GameObject* g = r.get();
+        if (!g) continue;  // a point of a chunk that has been unloaded
+        const float sq = (g->transform().position() - p).sqrMagnitude();
+        if (!best || sq < bestSq) {
+            best = g;
+            bestSq = sq;
+        }
+    }
+    return best ? best : previous;
+}
+
+float CameraCinematic::WantedFieldOfView(float d) { return 60.f - 20.f * std::min(1.f, 70.f / d); }
+
+GameObject* CameraCinematic::GetClosestCameraPosition(const Vector3& targetPosition) {
+    closestPosition = ClosestCameraPosition(cameraPositions, targetPosition, closestPosition.get());
+    return closestPosition.get();
+}
+
+void CameraCinematic::Initialize(Transform& rig) { m_camera = rig.gameObject().GetComponentInChildren<Camera>(true); }
+
+void CameraCinematic::OnEnable(Transform&, Transform*, const Vector3&) {
+    cameraPositions.clear();
+    CinematicParent = gameManager ? gameManager->CinematicParent : Ref<GameObject>();
+    if (GameObject* group = CinematicParent.get()) cameraPositions = CollectCameraPositions(group);
+}
+
+void CameraCinematic::Update(Transform& rig, Transform* target, const Vector3&) {
+    if (!target || cameraPositions.empty()) return;
+    GameObject* point = GetClosestCameraPosition(target->position());
+    if (!point) return;
+    rig.setPosition(point->transform().position());
+    rig.LookAt(target->position());
+    const float d = Vector3::Distance(target->position(), rig.position());
+    if (Camera* cam = m_camera.get())
+        cam->fieldOfView += (WantedFieldOfView(d) - cam->fieldOfView) * Mathf::Clamp01(Time::unscaledDeltaTime());
+}

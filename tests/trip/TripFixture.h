@@ -16,6 +16,7 @@
 #include "trip/SpawnManager.h"
 #include "vehicle/VehicleManager.h"
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -117,6 +118,8 @@ protected:
         bool markers = true;
         bool dynamicVehicle = false;
         int vehicles = 2;
+        // Last changes to the scene before it wakes (markers, templates).
+        std::function<void(GameManager&)> edit;
     };
 
     // Builds the trip's objects as the scene would, then wakes them together.
@@ -151,6 +154,7 @@ protected:
         gm->TrafficLow = traffic[0];
         gm->TrafficMedium = traffic[1];
         gm->TrafficHight = traffic[2];
+        if (o.edit) o.edit(*gm);
         return *gm;
     }
     GameManager& trip() { return trip(Options{}); }

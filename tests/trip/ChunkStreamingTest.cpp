@@ -156,6 +156,18 @@ TEST_F(ChunkStreamingTest, TheExitRemembersItsChunkAndTheEntryPoint) {
     EXPECT_EQ(sm->nextScene, "Terrain3");
 }
 
+TEST_F(ChunkStreamingTest, AnExitKnowsItsEntryPointAsSoonAsItsChunkWakes) {
+    SceneManager::LoadScene("Terrain5");
+    frames(1);  // loaded at the end of this frame: awake, not yet started
+    GameObject* trig = GameObject::FindWithTag("SpawnPoint");
+    ASSERT_NE(trig, nullptr);
+    auto* loader = trig->GetComponent<SceneLoader>();
+    ASSERT_FALSE(loader->started());
+    EXPECT_EQ(loader->currentScene, "Terrain5");
+    ASSERT_TRUE(loader->posisi);
+    EXPECT_EQ(loader->posisi->transform().position(), baseOf(6));
+}
+
 TEST_F(ChunkStreamingTest, AChunkWithoutTeleportOrCinematicGroupsStillLoads) {
     SceneManager::RegisterScene("Terrain2", [](Scene&) { GameObject::Create("JustGround"); });
     GameManager& m = trip();

@@ -1,7 +1,7 @@
 #pragma once
-// Three-dimensional text: a label drawn as a mesh of glyph quads from a font atlas, in the
-// object's XY plane, readable from its front (looking along +Z at it). The mesh is rebuilt
-// when the text or its layout fields change.
+// Three-dimensional text: a label drawn as a mesh of glyph quads from a font atlas (the
+// same fonts as the user interface), in the object's XY plane, readable from its front
+// (looking along +Z at it). The mesh is rebuilt when the text or its layout fields change.
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 
@@ -13,34 +13,8 @@ namespace lj {
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 enum class TextAlignment { Left, Center, Right };
 
-// A font baked into an atlas for Latin text (ASCII, Latin-1 and common punctuation).
-class Font {
-public:
-    // DejaVu Sans from the system's fonts; nullptr (with a log line) when it is missing.
-    static std::shared_ptr<Font> Default();
-    static std::shared_ptr<Font> Load(const std::string& path, float pixelHeight = 48.f);
-    ~Font();
-
-    const std::shared_ptr<Texture2D>& atlas() const { return atlas_; }
-    float pixelHeight() const { return pixelHeight_; }
-    float ascent() const { return ascent_; }    // pixels above the baseline
-    float lineGap() const { return lineGap_; }  // pixels from one baseline to the next
-
-    struct Glyph {
-        float x0, y0, x1, y1;  // quad in pixels from the pen, y down
-        float s0, t0, s1, t1;  // atlas coordinates, t down from the top of the picture
-        float advance;
-    };
-    // The glyph of a code point, or of '?' when the font has none.
-    const Glyph* glyph(uint32_t codepoint) const;
-
-private:
-    Font() = default;
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-    std::shared_ptr<Texture2D> atlas_;
-    float pixelHeight_ = 48.f, ascent_ = 0.f, lineGap_ = 0.f;
-};
+class Font;
+class FontAtlas;
 
 class TextMesh : public Renderer {
 public:
@@ -53,7 +27,9 @@ public:
     TextAnchor anchor = TextAnchor::UpperLeft;
     TextAlignment alignment = TextAlignment::Left;
     Color color = Color::white();
-    std::shared_ptr<Font> font;  // null: Font::Default()
+    Font* font = nullptr;  // null: Font::Default() (the user interface's fonts, platform/ui/Font.h)
+    // Pixel size of the atlas the glyphs come from.
+    static constexpr int kAtlasPixels = 48;
 
     Mesh* drawMesh() const override;
 
@@ -67,6 +43,8 @@ private:
     mutable TextAlignment builtAlign_ = TextAlignment::Left;
     mutable Color builtColor_;
     mutable const Font* builtFont_ = nullptr;
+    // The atlas as a texture, made once per atlas.
+    static std::shared_ptr<Texture2D> atlasTexture(const FontAtlas& atlas);
 };
 
 }  // namespace lj

@@ -3,6 +3,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TextMesh.h"
+#include "platform/ui/Font.h"
 
 namespace lj::test {
 
@@ -92,7 +93,7 @@ TEST_F(RenderTest, TextMeshShowsItsText) {
     t.characterSize = 0.5f;
     t.color = Color(1.f, 1.f, 0.f);
     Pixels p = renderFrame();
-    ASSERT_NE(Font::Default(), nullptr);
+    ASSERT_TRUE(Font::Default().ok());
     EXPECT_EQ(t.drawMesh()->vertexCount(), 5 * 4);  // five glyphs with ink, the space has none
     int ink = 0, left = 0, right = 0;
     for (int y = 0; y < kH; ++y)

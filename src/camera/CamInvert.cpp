@@ -1,5 +1,7 @@
 #include "camera/CamInvert.h"
 
+#include "platform/core/GameObject.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 using namespace lj;

@@ -1,6 +1,6 @@
 #include "camera/CamRotate.h"
 
-#include "platform/core/Transform.h"
+#include "platform/core/GameObject.h"
 
 #include <cmath>
 

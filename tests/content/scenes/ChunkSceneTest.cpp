@@ -1,0 +1,137 @@
+// Every chunk scene builds from the world data with its exits, groups and sea volumes,
+// and its ground colliders lie under the road surface where the data puts the road.
+#include "content/scenes/ChunkScenes.h"
+#include "content/world/Terrain.h"
+#include "content/world/WorldLoader.h"
+#include "platform/physics/Physics.h"
+#include "support/Support.h"
+#include "trip/SceneLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace lj;
+using namespace lj::content;
+namespace w = lj::content::world;
+
+namespace {
+
+class ChunkScene : public test::EngineTest, public ::testing::WithParamInterface<int> {
+protected:
+    const w::Chunk& chunk() const { return w::sharedWorld().chunks[static_cast<size_t>(GetParam())]; }
+
+    Scene* load() {
+        registerChunkScenes(w::sharedWorld());
+        auto op = SceneManager::LoadSceneAsync(chunk().name, LoadSceneMode::Additive);
+        for (int i = 0; i < 20 && !op->isDone(); ++i) frames(1);
+        EXPECT_TRUE(op->isDone());
+        EXPECT_TRUE(op->succeeded());
+        frames(2);  // exits learn their entry points on their first frame
+        return SceneManager::GetSceneByName(chunk().name);
+    }
+
+    static std::vector<GameObject*> inScene(const Scene& s, const char* tag) {
+        std::vector<GameObject*> out;
+        for (GameObject* g : GameObject::FindGameObjectsWithTag(tag))
+            if (g->scene() == &s) out.push_back(g);
+        return out;
+    }
+};
+
+TEST_P(ChunkScene, HasItsExitsGroupsAndSeaVolumes) {
+    Scene* s = load();
+    ASSERT_NE(s, nullptr);
+    const w::Chunk& c = chunk();
+
+    auto exits = inScene(*s, "SpawnPoint");
+    ASSERT_EQ(exits.size(), c.exits.size());
+    for (const w::Exit& e : c.exits) {
+        GameObject* found = nullptr;
+        for (GameObject* g : exits)
+            if (Vector3::Distance(g->transform().position(), e.trigger.position) < 0.01f) found = g;
+        ASSERT_NE(found, nullptr) << c.name << ": no trigger for exit " << e.id;
+        auto* loader = found->GetComponent<SceneLoader>();
+        ASSERT_NE(loader, nullptr);
+        EXPECT_EQ(loader->nextScene, e.nextScene);
+        EXPECT_EQ(loader->currentScene, c.name);
+        auto* box = found->GetComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isTrigger);
+        // The entry point is the second child of the trigger's parent.
+        Transform* parent = found->transform().parent();
+        ASSERT_NE(parent, nullptr);
+        ASSERT_GE(parent->childCount(), 2);
+        EXPECT_EQ(parent->GetChild(0), &found->transform());
+        Transform* entry = parent->GetChild(1);
+        EXPECT_LT(Vector3::Distance(entry->position(), e.entry.position), 0.01f);
+        EXPECT_LT(Vector3::Angle(entry->forward(), e.entry.forward()), 0.5f);
+        ASSERT_TRUE(loader->posisi);
+        EXPECT_EQ(&loader->posisi->transform(), entry);
+    }
+
+    auto teleport = inScene(*s, "Teleport");
+    ASSERT_EQ(teleport.size(), 1u);
+    EXPECT_EQ(teleport[0]->transform().childCount(), static_cast<int>(c.teleport.size()));
+    for (size_t i = 0; i < c.teleport.size(); ++i)
+        EXPECT_LT(Vector3::Distance(teleport[0]->transform().GetChild(static_cast<int>(i))->position(),
+                                    c.teleport[i].pose.position),
+                  0.01f);
+    auto cinematic = inScene(*s, "Cinematic");
+    ASSERT_EQ(cinematic.size(), 1u);
+    EXPECT_EQ(cinematic[0]->transform().childCount(), static_cast<int>(c.cinematic.size()));
+
+    auto sea = inScene(*s, "Laut");
+    ASSERT_EQ(sea.size(), c.sea.size());
+    for (GameObject* g : sea) {
+        auto* box = g->GetComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isTrigger);
+    }
+}
+
+TEST_P(ChunkScene, RoadsAreHardGroundAtTheirHeightAndTheFieldsSoft) {
+    ASSERT_NE(load(), nullptr);
+    const w::Chunk& c = chunk();
+    const w::TerrainSampler terrain(c);
+    int checked = 0;
+    for (const w::Road& r : c.roads) {
+        const float len = r.centre.length();
+        for (float t = 5.f; t < len - 5.f; t += 97.f) {
+            const Vector3 p = r.centre.at(t);
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(p + Vector3(0.f, 50.f, 0.f), Vector3::down(), hit, 200.f))
+                << c.name << " road " << r.id << " at " << t;
+            // The surface a wheel meets is within a few centimetres of the road's height.
+            EXPECT_NEAR(hit.point.y, p.y, 0.12f) << c.name << " road " << r.id << " at " << t;
+            ASSERT_NE(hit.collider, nullptr);
+            ASSERT_TRUE(hit.collider->sharedMaterial);
+            EXPECT_EQ(hit.collider->sharedMaterial->surface, SurfaceType::Hard) << c.name << " road " << r.id;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 5);
+    // Far from every road the ground is earth, at the terrain's height.
+    int soft = 0;
+    for (float x = c.region.minX + 40.f; x < c.region.maxX - 40.f; x += 180.f)
+        for (float z = c.region.minZ + 40.f; z < c.region.maxZ - 40.f; z += 180.f) {
+            w::RoadHit near = terrain.closestPointOnRoad(x, z);
+            if (near && near.distance < 60.f) continue;
+            RaycastHit hit;
+            if (!Physics::Raycast({x, 500.f, z}, Vector3::down(), hit, 1000.f)) continue;
+            if (!hit.collider || !hit.collider->sharedMaterial) continue;
+            if (std::abs(hit.point.y - terrain.heightAt(x, z)) > 0.5f) continue;  // a house or a tree
+            EXPECT_EQ(hit.collider->sharedMaterial->surface, SurfaceType::Soft) << c.name << " at " << x << "," << z;
+            ++soft;
+        }
+    EXPECT_GT(soft, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllChunks, ChunkScene, ::testing::Range(0, 15), [](const ::testing::TestParamInfo<int>& p) {
+    return w::sharedWorld().chunks[static_cast<size_t>(p.param)].name;
+});
+
+TEST(ChunkSceneData, TheWorldHasFifteenChunks) { EXPECT_EQ(w::sharedWorld().chunks.size(), 15u); }
+
+}  // namespace

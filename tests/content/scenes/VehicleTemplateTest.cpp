@@ -1,0 +1,157 @@
+// Each vehicle of the catalogue is a template that instantiates with every part the game
+// reaches for, stands still on a flat road, and rolls its wheels when driven.
+#include "content/scenes/Looks.h"
+#include "content/scenes/Vehicles.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/input/VirtualInput.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/VehiclePhysics.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Renderer.h"
+#include "support/Support.h"
+#include "trip/SpawnManager.h"
+#include "vehicle/VehicleManager.h"
+#include "vehicle/VehiclelInput.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace lj;
+using namespace lj::content;
+
+namespace {
+
+// A flat hard road of 400 x 400 m at height 0.
+void flatRoad() {
+    auto mesh = std::make_shared<CollisionMesh>();
+    mesh->vertices = {{-200.f, 0.f, -200.f}, {-200.f, 0.f, 200.f}, {200.f, 0.f, 200.f}, {200.f, 0.f, -200.f}};
+    mesh->indices = {0, 1, 2, 0, 2, 3};
+    GameObject& g = GameObject::Create("Road");
+    auto& mc = g.AddComponent<MeshCollider>();
+    mc.mesh = mesh;
+    mc.sharedMaterial = hardGround();
+}
+
+class VehicleTemplate : public test::EngineTest, public ::testing::WithParamInterface<int> {
+protected:
+    const VehicleSpec& spec() const { return vehicleCatalogue()[static_cast<size_t>(GetParam())]; }
+};
+
+TEST(VehicleCatalogue, HasSixBusesWithTheirOwnLooksAndPrices) {
+    const auto& c = vehicleCatalogue();
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_EQ(c[0].price, 0);  // the first vehicle is the one every player owns
+    for (size_t i = 1; i < c.size(); ++i) {
+        EXPECT_GT(c[i].price, c[i - 1].price) << c[i].name;
+        EXPECT_NE(c[i].name, c[i - 1].name);
+    }
+    EXPECT_LT(c[0].tuning.mass, c[5].tuning.mass);
+}
+
+TEST(VehicleCatalogue, ABrokenFileFallsBackToOneCoach) {
+    test::TempDir dir;
+    const std::string path = dir.str() + "/vehicles.json";
+    std::ofstream(path) << "{ not json";
+    auto c = loadVehicleCatalogue(path);
+    ASSERT_EQ(c.size(), 1u);
+    auto missing = loadVehicleCatalogue(dir.str() + "/none.json");
+    ASSERT_EQ(missing.size(), 1u);
+    std::ofstream(path) << R"({"vehicles":[{"name":"X","price":-5,"tuning":{"mass":"heavy"}}, 7]})";
+    c = loadVehicleCatalogue(path);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].name, "X");
+    EXPECT_EQ(c[0].price, 0);
+    EXPECT_GT(c[0].tuning.mass, 0.f);
+}
+
+TEST_P(VehicleTemplate, HasEveryPartTheGameReachesFor) {
+    GameObject* bus = Instantiate(vehiclePrefab(spec()), Vector3::zero(), Quaternion::identity());
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(bus->tag(), "Player");
+    auto* vm = bus->GetComponent<VehicleManager>();
+    ASSERT_NE(vm, nullptr);
+    for (const Ref<Renderer>* r : {&vm->LampuBelakang, &vm->LampuDepan, &vm->LampuRetingKanan, &vm->LampuRetingKiri,
+                                   &vm->LampuBelakangG, &vm->LampuRetingKananG, &vm->LampuRetingKiriG, &vm->StroboLamp,
+                                   &vm->StroboList})
+        EXPECT_TRUE(*r);
+    for (const Ref<GameObject>* g :
+         {&vm->steeringWheel, &vm->PintuKiri, &vm->PintuKanan, &vm->PintuAtas, &vm->PintuBawah, &vm->LampuNyalaDepan,
+          &vm->LampuNyalaBelakang, &vm->LampuJauh, &vm->Reting, &vm->WiperKiri, &vm->WiperKanan, &vm->SuaraWiper,
+          &vm->driverView})
+        EXPECT_TRUE(*g);
+    for (const std::shared_ptr<Material>* m : {&vm->LampuMati, &vm->LampuKuning, &vm->LampuMerah, &vm->LampuPutih,
+                                               &vm->LampuStroboOff, &vm->LampuStroboOn})
+        EXPECT_TRUE(*m);
+    ASSERT_TRUE(vm->WiperKiri && vm->WiperKanan);
+    EXPECT_NE(vm->WiperKiri->GetComponent<Animator>(), nullptr);
+    EXPECT_NE(vm->WiperKanan->GetComponent<Animator>(), nullptr);
+    EXPECT_TRUE(vm->WiperKiri->GetComponent<Animator>()->HasState("Wipe"));
+    // Lamps start off; light sources start dark.
+    EXPECT_EQ(vm->LampuDepan->sharedMaterial(), vm->LampuMati);
+    EXPECT_FALSE(vm->LampuNyalaDepan->activeSelf());
+    EXPECT_NE(bus->GetComponent<VehiclePhysics>(), nullptr);
+    EXPECT_NE(bus->GetComponent<VehiclelInput>(), nullptr);
+    EXPECT_NE(bus->GetComponent<SpawnManager>(), nullptr);
+    EXPECT_NE(bus->GetComponentInChildren<AudioSource>(), nullptr);
+    // The driver's eye is in the cab: ahead of the middle, on the right, above the floor.
+    const Vector3 eye = bus->transform().InverseTransformPoint(vm->driverView->transform().position());
+    EXPECT_GT(eye.z, spec().tuning.bodySize.z * 0.25f);
+    EXPECT_GT(eye.x, 0.f);
+    EXPECT_GT(eye.y, 1.2f);
+    // Two trigger volumes at most come from the template, and none reaches the road.
+    int triggers = 0;
+    for (Collider* col : bus->GetComponentsInChildren<Collider>(true)) {
+        if (!col->isTrigger) continue;
+        ++triggers;
+        auto* box = dynamic_cast<BoxCollider*>(col);
+        ASSERT_NE(box, nullptr);
+        const float bottom = col->transform().position().y + box->center.y - box->size.y * 0.5f;
+        EXPECT_GT(bottom, 0.5f);
+    }
+    EXPECT_EQ(triggers, 1);
+}
+
+TEST_P(VehicleTemplate, StandsStillOnAFlatRoadAndRollsWhenDriven) {
+    flatRoad();
+    GameObject* bus = Instantiate(vehiclePrefab(spec()), Vector3::zero(), Quaternion::identity());
+    ASSERT_NE(bus, nullptr);
+    auto* vp = bus->GetComponent<VehiclePhysics>();
+    ASSERT_NE(vp, nullptr);
+    advance(2.f);
+    const Vector3 settled = bus->transform().position();
+    advance(2.f);
+    const Vector3 later = bus->transform().position();
+    Vector3 drift = later - settled;
+    drift.y = 0.f;
+    EXPECT_LT(drift.magnitude(), 0.05f) << spec().name;
+    EXPECT_GT(bus->transform().up().y, 0.995f);
+    EXPECT_NEAR(later.y, 0.f, 0.3f);
+    for (int i = 0; i < vp->wheelCount(); ++i) EXPECT_TRUE(vp->wheelGrounded(i));
+
+    // The wheel models sit on their colliders and turn as the bus pulls away.
+    std::vector<std::pair<Transform*, WheelCollider*>> wheels;
+    for (auto& w : vp->wheels)
+        for (Transform* t : bus->transform().descendants())
+            if (t->gameObject().name() == w.collider->gameObject().name() + " model") wheels.push_back({t, w.collider.get()});
+    ASSERT_EQ(wheels.size(), 4u);
+    const Quaternion before = wheels[2].first->rotation();
+    VirtualInput::SetAxis("Vertical", 1.f);
+    advance(3.f);
+    VirtualInput::SetAxis("Vertical", 0.f);
+    EXPECT_GT(vp->speed(), 1.f) << spec().name;
+    EXPECT_GT(Quaternion::Angle(before, wheels[2].first->rotation()), 1.f);
+    for (auto& [model, collider] : wheels) {
+        Vector3 p;
+        Quaternion q;
+        collider->GetWorldPose(p, q);
+        EXPECT_LT(Vector3::Distance(model->position(), p), 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, VehicleTemplate, ::testing::Range(0, 6),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return vehicleCatalogue()[static_cast<size_t>(p.param)].id;
+                         });
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "content/audio/Sounds.h"
 #include "content/scenes/Looks.h"
+#include "content/scenes/SpawnHold.h"
 #include "content/scenes/WheelSpin.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
@@ -387,6 +388,7 @@ GameObject& buildVehicle(const VehicleSpec& spec, Transform* parent) {
     trig.size = {t.bodySize.x - 0.1f, h - 0.4f, t.bodySize.z - 0.1f};
 
     root.AddComponent<SpawnManager>();
+    root.AddComponent<SpawnHold>();
 #ifdef LJ_HAS_VEHICLE_INPUT
     root.AddComponent<VehiclelInput>();
 #endif

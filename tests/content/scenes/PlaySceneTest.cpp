@@ -1,0 +1,171 @@
+// The trip scene "Play" built from the world data: every controller field is wired, the
+// markers stand where the world puts them, the first chunk arrives, the bus stands on
+// its road, and the finish arch ends the trip.
+#include "camera/CameraController.h"
+#include "content/Content.h"
+#include "content/scenes/PlayScene.h"
+#include "content/world/WorldLoader.h"
+#include "platform/input/VirtualInput.h"
+#include "platform/physics/Physics.h"
+#include "platform/services/Ads.h"
+#include "platform/store/PersistentStore.h"
+#include "platform/ui/Ui.h"
+#include "support/Support.h"
+#include "trip/GameManager.h"
+#include "trip/Keys.h"
+#include "trip/LoadingScene.h"
+#include "trip/SpawnManager.h"
+#include "vehicle/VehicleManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace lj;
+using namespace lj::content;
+namespace w = lj::content::world;
+
+namespace {
+
+class PlayScene : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Ads::setBackend(std::make_shared<ScriptedAds>());
+        UiSystem::instance().setScreenSize(1280, 720);
+        registerScenes();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Ads::setBackend(nullptr);
+    }
+    GameManager* start() {
+        SceneManager::LoadScene("Play");
+        SceneManager::applyPending();
+        auto* gm = GameObject::Find("GameManager") ? GameObject::Find("GameManager")->GetComponent<GameManager>() : nullptr;
+        return gm;
+    }
+};
+
+TEST_F(PlayScene, TheGameOpensOnATripWhileThereIsNoMenu) {
+    EXPECT_FALSE(SceneManager::HasScene("Menu"));
+    EXPECT_EQ(firstScene(), "Play");
+    EXPECT_TRUE(SceneManager::HasScene("LoadingScene"));
+    for (int n = 2; n <= 16; ++n) EXPECT_TRUE(SceneManager::HasScene("Terrain" + std::to_string(n)));
+}
+
+TEST_F(PlayScene, EveryControllerFieldIsWired) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->Vehicle.size(), 6u);
+    for (const Prefab& p : gm->Vehicle) EXPECT_TRUE(p);
+    EXPECT_TRUE(gm->StartPoint);
+    EXPECT_TRUE(gm->FinishPoint);
+    const std::pair<const char*, const Ref<GameObject>*> objects[] = {
+        {"Jakarta", &gm->Jakarta},       {"Bandung", &gm->Bandung},
+        {"Semarang", &gm->Semarang},     {"Solo", &gm->Solo},
+        {"Yogyakarta", &gm->Yogyakarta}, {"Surabaya", &gm->Surabaya},
+        {"Malang", &gm->Malang},         {"Banyuwangi", &gm->Banyuwangi},
+        {"CanvasLoading", &gm->CanvasLoading}, {"PanelTopMenu", &gm->PanelTopMenu},
+        {"PanelKontrol", &gm->PanelKontrol},   {"PanelFinish", &gm->PanelFinish},
+        {"PanelFailed", &gm->PanelFailed},     {"PanelMap", &gm->PanelMap},
+        {"Minimap", &gm->Minimap},             {"KontrolSetirKiri", &gm->KontrolSetirKiri},
+        {"KontrolTombol", &gm->KontrolTombol}, {"TrafficLow", &gm->TrafficLow},
+        {"TrafficMedium", &gm->TrafficMedium}, {"TrafficHight", &gm->TrafficHight},
+    };
+    for (const auto& [name, ref] : objects) EXPECT_TRUE(*ref) << name;
+    EXPECT_TRUE(gm->Rute);
+    EXPECT_TRUE(gm->Uang);
+    EXPECT_TRUE(gm->loadingBar);
+    EXPECT_TRUE(gm->screenFade);
+    EXPECT_TRUE(gm->PanelSembunyi);
+    EXPECT_TRUE(gm->ParkingTarget);
+    EXPECT_TRUE(gm->IndParkir);
+    EXPECT_TRUE(gm->IndRetingKiri);
+    EXPECT_TRUE(gm->Parking_On && gm->Parking_Off && gm->Parking_On != gm->Parking_Off);
+    EXPECT_FALSE(gm->screenFade->raycastTarget);
+    for (const w::City& c : w::sharedWorld().cities) {
+        GameObject* m = gm->CityMarker(c.name, false);
+        ASSERT_NE(m, nullptr) << c.name;
+        EXPECT_LT(Vector3::Distance(m->transform().position(), c.marker.position), 0.01f);
+        EXPECT_LT(Vector3::Angle(m->transform().forward(), c.marker.forward()), 0.1f);
+    }
+    // The camera rig: main camera with the listener, two mirror cameras in "Spion".
+    GameObject* spion = GameObject::FindWithTag("Spion");
+    ASSERT_NE(spion, nullptr);
+    int mirrors = 0;
+    for (Camera* c : spion->GetComponentsInChildren<Camera>(true)) mirrors += c->targetTexture ? 1 : 0;
+    EXPECT_EQ(mirrors, 2);
+    ASSERT_NE(Camera::main(), nullptr);
+    auto* cc = Camera::main()->gameObject().GetComponentInParent<CameraController>();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_TRUE(cc->CameraLooks);
+    EXPECT_TRUE(cc->Cinematic.gameManager);
+}
+
+TEST_F(PlayScene, TheDefaultTripStartsInJakartaOnTheRoadWithTheFinishInBandung) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(5.f);
+    EXPECT_TRUE(SceneManager::IsLoaded("Terrain2"));
+    EXPECT_FALSE(gm->CanvasLoading->activeSelf());
+    EXPECT_TRUE(gm->TeleportParent);
+    EXPECT_TRUE(gm->CinematicParent);
+    EXPECT_FALSE(gm->teleportPositions.empty());
+    EXPECT_EQ(gm->Rute->text, "Jakarta - Bandung");
+    ASSERT_TRUE(gm->player);
+    GameObject* bus = gm->player.get();
+    const w::City* jakarta = w::sharedWorld().city("Jakarta");
+    ASSERT_NE(jakarta, nullptr);
+    // It came down onto the road when the chunk arrived and stands there.
+    const Vector3 p = bus->transform().position();
+    Vector3 flat = p - jakarta->marker.position;
+    flat.y = 0.f;
+    EXPECT_LT(flat.magnitude(), 0.5f);
+    EXPECT_NEAR(p.y, jakarta->marker.position.y, 0.4f);
+    auto* vp = bus->GetComponent<VehiclePhysics>();
+    ASSERT_NE(vp, nullptr);
+    for (int i = 0; i < vp->wheelCount(); ++i) EXPECT_TRUE(vp->wheelGrounded(i));
+    EXPECT_LT(std::abs(vp->speed()), 0.1f);
+    // The finish arch stands at Bandung with no rotation and a "Finish" volume inside.
+    GameObject* finish = GameObject::Find("FinishPoint");
+    ASSERT_NE(finish, nullptr);
+    EXPECT_LT(Vector3::Distance(finish->transform().position(), w::sharedWorld().city("Bandung")->marker.position), 0.01f);
+    EXPECT_LT(Quaternion::Angle(finish->transform().rotation(), Quaternion::identity()), 0.01f);
+    bool hasLine = false;
+    for (Transform* t : finish->transform().descendants()) hasLine |= t->gameObject().CompareTag("Finish");
+    EXPECT_TRUE(hasLine);
+}
+
+TEST_F(PlayScene, DrivingIntoTheFinishArchShowsTheFinishPanel) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    // Put a finish arch on the Jakarta road just ahead of the bus.
+    const w::City* jakarta = w::sharedWorld().city("Jakarta");
+    const Vector3 ahead = jakarta->marker.position + jakarta->marker.forward() * 30.f;
+    Instantiate(finishMarkerPrefab(), ahead, Quaternion::identity());
+    VirtualInput::SetAxis("Vertical", 1.f);
+    bool shown = false;
+    for (int i = 0; i < 60 * 20 && !shown; ++i) {
+        frames(1);
+        shown = gm->PanelFinish->activeSelf();
+    }
+    VirtualInput::SetAxis("Vertical", 0.f);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(gm->PanelKontrol->activeSelf());
+    EXPECT_FALSE(gm->vehicleManager->Laut);
+}
+
+TEST_F(PlayScene, TheSplashFillsItsBarAndNamesTheMenu) {
+    SceneManager::LoadScene("LoadingScene");
+    SceneManager::applyPending();
+    GameObject* go = GameObject::Find("LoadingScene");
+    ASSERT_NE(go, nullptr);
+    auto* ls = go->GetComponent<LoadingScene>();
+    ASSERT_NE(ls, nullptr);
+    EXPECT_EQ(ls->SceneName, "Menu");
+    ASSERT_TRUE(ls->bgProg);
+    advance(5.f);
+    EXPECT_NEAR(ls->bgProg->fillAmount, 0.5f, 0.05f);
+}
+
+}  // namespace

@@ -165,8 +165,8 @@ void buildHud(GameManager& gm, Rig& rig) {
     image(top, nullptr, kBar);
     Text& rute = label("Rute", &top.transform(), "", 24, Color::white(), TextAnchor::MiddleLeft);
     rute.GetComponent<RectTransform>()->Anchor({0.f, 0.5f}, {420.f, 56.f}, {20.f, 0.f});
-    Text& uang = label("Uang", &top.transform(), "0", 24, Color(1.f, 0.9f, 0.35f), TextAnchor::MiddleRight);
-    uang.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {240.f, 56.f}, {-20.f, 0.f});
+    Text& uang = label("Uang", &top.transform(), "0", 24, Color(1.f, 0.9f, 0.35f), TextAnchor::MiddleLeft);
+    uang.GetComponent<RectTransform>()->Anchor({0.f, 0.5f}, {220.f, 56.f}, {440.f, 0.f});
     gm.Rute = rute;
     gm.Uang = uang;
     gm.PanelTopMenu = top;
@@ -197,7 +197,8 @@ void buildHud(GameManager& gm, Rig& rig) {
     setirPanel.GetComponent<RectTransform>()->Stretch();
     setirPanel.AddComponent<AxisRelease>();
     GameObject& wheelGo = CreateWidget("Setir", &setirPanel.transform());
-    wheelGo.GetComponent<RectTransform>()->Anchor({0.f, 0.f}, {260.f, 260.f}, {40.f, 30.f});
+    // Anchored at the corner, turned about its centre.
+    wheelGo.GetComponent<RectTransform>()->Anchor({0.f, 0.f}, {260.f, 260.f}, {170.f, 160.f});
     wheelGo.GetComponent<RectTransform>()->pivot = {0.5f, 0.5f};
     Image& wheelImg = image(wheelGo, wheelSprite(), Color(0.95f, 0.95f, 0.95f, 1.f));
     wheelGo.AddComponent<CanvasGroup>().setAlpha(0.5f);
@@ -364,7 +365,7 @@ void buildPlayScene(Scene&) {
 
     // Sun and sky.
     GameObject& sunGo = GameObject::Create("Matahari");
-    sunGo.transform().setEulerAngles({48.f, 30.f, 0.f});
+    sunGo.transform().setEulerAngles({50.f, 205.f, 0.f});
     Light& sun = sunGo.AddComponent<Light>();
     sun.type = LightType::Directional;
     sun.shadows = true;

@@ -130,19 +130,29 @@ void buildBody(Parts& p, Transform& model) {
                 {0.16f, hi - lo, 0.1f}, body);
     };
 
+    // Panels all round between two heights: thin walls, so the cab stays open inside.
+    auto shell = [&](const char* name, float lo, float hi, float width, const std::shared_ptr<Material>& m, bool shadows) {
+        const float t = 0.05f, y = (lo + hi) * 0.5f, h = hi - lo;
+        for (int side = -1; side <= 1; side += 2)
+            box(model, name, {static_cast<float>(side) * (width - t) * 0.5f, y, zc}, {t, h, L + width - w}, m, shadows);
+        box(model, name, {0.f, y, p.zf + (width - w) * 0.5f - t * 0.5f}, {width, h, t}, m, shadows);
+        box(model, name, {0.f, y, p.zr - (width - w) * 0.5f + t * 0.5f}, {width, h, t}, m, shadows);
+    };
     // Lower panels up to the first window band (luggage bays on coaches).
-    box(model, "Badan", {0.f, (p.y0 + p.winLo) * 0.5f, zc}, {w, p.winLo - p.y0, L}, body);
-    box(model, "Strip", {0.f, p.y0 + (p.winLo - p.y0) * 0.55f, zc}, {w + 0.02f, 0.22f, L + 0.02f}, stripe, false);
+    shell("Badan", p.y0, p.winLo, w, body, true);
+    box(model, "Kolong", {0.f, p.y0 + 0.02f, zc}, {w, 0.04f, L}, dark);
+    const float sy = p.y0 + (p.winLo - p.y0) * 0.55f;
+    shell("Strip", sy - 0.11f, sy + 0.11f, w + 0.02f, stripe, false);
     if (s.style == "double") {
         const float mid = p.winHi + 0.35f;
         const float hi2 = p.y1 - 0.3f;
         band(p.winLo, p.winHi);
-        box(model, "Badan tengah", {0.f, (p.winHi + mid) * 0.5f, zc}, {w, mid - p.winHi, L}, body);
+        shell("Badan tengah", p.winHi, mid, w, body, true);
         band(mid, hi2);
-        box(model, "Badan atas", {0.f, (hi2 + p.y1 - 0.12f) * 0.5f, zc}, {w, p.y1 - 0.12f - hi2, L}, body);
+        shell("Badan atas", hi2, p.y1 - 0.12f, w, body, true);
     } else {
         band(p.winLo, p.winHi);
-        box(model, "Badan atas", {0.f, (p.winHi + p.y1 - 0.12f) * 0.5f, zc}, {w, p.y1 - 0.12f - p.winHi, L}, body);
+        shell("Badan atas", p.winHi, p.y1 - 0.12f, w, body, true);
     }
     box(model, "Atap", {0.f, p.y1 - 0.06f, zc}, {w - 0.05f, 0.12f, L - 0.1f}, roof);
     if (s.style == "coach" || s.style == "highdeck" || s.style == "tourist")
@@ -150,13 +160,11 @@ void buildBody(Parts& p, Transform& model) {
     box(model, "Bemper depan", {0.f, p.y0 + 0.2f, p.zf + 0.05f}, {w + 0.04f, 0.35f, 0.16f}, dark);
     box(model, "Bemper belakang", {0.f, p.y0 + 0.2f, p.zr - 0.05f}, {w + 0.04f, 0.35f, 0.16f}, dark);
     // The route board over the windscreen.
-    box(model, "Papan trayek", {0.f, p.winHi - 0.15f, p.zf + 0.005f}, {w * 0.7f, 0.22f, 0.02f}, dark, false);
+    box(model, "Papan trayek", {0.f, (p.winHi + p.y1) * 0.5f, p.zf + 0.012f}, {w * 0.7f, std::min(0.22f, (p.y1 - p.winHi) * 0.6f), 0.02f},
+        dark, false);
 
     // Inside: floor, side walls below the windows, the ceiling and the rear wall.
     box(model, "Lantai", {0.f, p.floor - 0.03f, zc}, {w - 0.12f, 0.06f, L - 0.12f}, inner, false);
-    for (int side = -1; side <= 1; side += 2)
-        box(model, "Dinding", {static_cast<float>(side) * (w * 0.5f - 0.07f), (p.floor + p.winLo) * 0.5f, zc},
-            {0.04f, p.winLo - p.floor, L - 0.2f}, inner, false);
     const float ceil = s.style == "double" ? p.winHi + 0.05f : p.winHi + 0.05f;
     box(model, "Plafon", {0.f, ceil, zc}, {w - 0.12f, 0.04f, L - 0.2f}, inner, false);
     box(model, "Dinding belakang", {0.f, (p.floor + ceil) * 0.5f, p.zr + 0.1f}, {w - 0.12f, ceil - p.floor, 0.04f}, inner,
@@ -171,8 +179,8 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
     const float dx = w * 0.5f - 0.65f;  // traffic keeps left: the driver sits on the right
     const float fz = p.zf;
     // Dashboard across the front below the windscreen.
-    box(model, "Dasbor", {0.f, p.winLo - 0.12f, fz - 0.45f}, {w - 0.2f, 0.24f, 0.6f}, dark, false);
-    box(model, "Dasbor muka", {0.f, (p.floor + p.winLo - 0.24f) * 0.5f, fz - 0.2f}, {w - 0.2f, p.winLo - 0.24f - p.floor, 0.1f},
+    box(model, "Dasbor", {0.f, p.winLo - 0.08f, fz - 0.45f}, {w - 0.2f, 0.24f, 0.6f}, dark, false);
+    box(model, "Dasbor muka", {0.f, (p.floor + p.winLo - 0.2f) * 0.5f, fz - 0.72f}, {w - 0.2f, p.winLo - 0.2f - p.floor, 0.06f},
         dark, false);
     // The driver's seat.
     const float sz = fz - 1.55f;
@@ -188,8 +196,10 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
         }
     // The steering wheel: a pivot whose local Z is the column, tilted toward the driver.
     GameObject& pivot = GameObject::Create("Setir", &model);
-    pivot.transform().setLocalPosition({dx, p.floor + 1.0f, sz + 0.6f});
-    pivot.transform().setLocalEulerAngles({-35.f, 0.f, 0.f});
+    const float eyeY = p.winLo + (p.winHi - p.winLo) * 0.4f;
+    pivot.transform().setLocalPosition({dx, eyeY - 0.5f, sz + 0.55f});
+    // The column points forward and down into the dashboard; the rim faces the driver.
+    pivot.transform().setLocalEulerAngles({55.f, 0.f, 0.f});
     auto rim = paint("Setir", Color(0.08f, 0.08f, 0.08f), 0.4f);
     GameObject& ring = GameObject::Create("Roda setir", &pivot.transform());
     ring.transform().setLocalEulerAngles({90.f, 0.f, 0.f});
@@ -203,7 +213,7 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
 
     // The driver's eye: above the seat, looking ahead.
     GameObject& eye = GameObject::Create("driverView", &p.root->transform());
-    eye.transform().setLocalPosition({dx, p.floor + 1.35f, sz + 0.05f});
+    eye.transform().setLocalPosition({dx, eyeY, sz + 0.05f});
     vm.driverView = eye;
 }
 
@@ -271,16 +281,18 @@ void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
 // Door leaves hang on pivots at their hinges; the leaf models are children of the pivots.
 void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
     auto body = paint("Cat " + p.spec.id, p.spec.body, 0.55f);
-    auto glass = paint("Kaca " + p.spec.id, p.spec.glass, 0.95f);
     const float w = p.w, doorW = p.spec.style == "minibus" ? 0.8f : 1.0f;
     const float doorH = p.winHi - p.y0 - 0.1f;
     auto leaf = [&](const char* name, const Vector3& hinge, float side) -> GameObject& {
         GameObject& pivot = GameObject::Create(name, &model);
         pivot.transform().setLocalPosition(hinge);
         // The leaf reaches back from its hinge at the front edge.
-        box(pivot.transform(), "Daun pintu", {side * 0.03f, doorH * 0.5f, -doorW * 0.5f}, {0.05f, doorH, doorW}, body);
-        box(pivot.transform(), "Kaca pintu", {side * 0.06f, doorH * 0.68f, -doorW * 0.5f}, {0.02f, doorH * 0.5f, doorW * 0.8f},
-            glass, false);
+        // Panel below the window line, glass above it, so the leaf does not hide the view.
+        const float panelH = std::max(0.4f, p.winLo - hinge.y);
+        box(pivot.transform(), "Daun pintu", {side * 0.03f, panelH * 0.5f, -doorW * 0.5f}, {0.05f, panelH, doorW}, body);
+        // The window of the leaf is the body's glass behind it, clear from inside.
+        box(pivot.transform(), "Bingkai pintu", {side * 0.03f, panelH + (doorH - panelH) * 0.5f, -doorW + 0.04f},
+            {0.05f, doorH - panelH, 0.08f}, body, false);
         return pivot;
     };
     // Passengers board on the kerb side (left), the driver has his own door on the right.

@@ -1,0 +1,118 @@
+// The scenes' build costs: one terrain chunk (every step of its additive load, meshes and
+// colliders together, which must hide inside the 1 s fade), one vehicle template, and the
+// trip scene itself.
+//
+//   bench_scenes                        the benchmark
+//   LJ_SCREENSHOT_DIR=docs bench_scenes  also saves the chase, driver's and cinematic views
+//                                        of a trip (1280 x 720, offscreen GL)
+#include "camera/CameraController.h"
+#include "content/Content.h"
+#include "content/scenes/ChunkScenes.h"
+#include "content/scenes/Vehicles.h"
+#include "content/world/WorldLoader.h"
+#include "platform/core/Core.h"
+#include "platform/input/VirtualInput.h"
+#include "content/scenes/Capture.h"
+#include "platform/render/Display.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/services/Ads.h"
+#include "platform/ui/GlUiRenderer.h"
+#include "platform/ui/UiSystem.h"
+#include "trip/GameManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace w = lj::content::world;
+
+void BM_ChunkBuild(benchmark::State& state) {
+    lj::Debug::setQuiet(true);
+    const w::Chunk& c = w::sharedWorld().chunks[static_cast<size_t>(state.range(0))];
+    for (auto _ : state) {
+        state.PauseTiming();
+        lj::Engine::instance().reset();
+        lj::content::registerChunkScenes(w::sharedWorld());
+        auto op = lj::SceneManager::LoadSceneAsync(c.name, lj::LoadSceneMode::Additive);
+        state.ResumeTiming();
+        // Only the frames' load work: the frame step applies the queued build.
+        while (!op->isDone()) lj::SceneManager::applyPending();
+    }
+    state.SetLabel(c.name);
+}
+BENCHMARK(BM_ChunkBuild)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
+
+void BM_VehicleTemplate(benchmark::State& state) {
+    lj::Debug::setQuiet(true);
+    lj::Engine::instance().reset();
+    const auto prefab = lj::content::vehiclePrefab(lj::content::vehicleCatalogue()[static_cast<size_t>(state.range(0))]);
+    for (auto _ : state) {
+        lj::GameObject* g = lj::Instantiate(prefab, lj::Vector3::zero(), lj::Quaternion::identity());
+        benchmark::DoNotOptimize(g);
+        state.PauseTiming();
+        lj::Engine::instance().reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_VehicleTemplate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void shot(const std::string& dir, const char* name) {
+    lj::Engine::instance().frame(1.f / 30.f);
+    lj::content::saveScreenPng(dir + "/" + name);
+}
+
+int screenshots(const std::string& dir) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    lj::DisplayOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.vsync = false;
+    o.hidden = true;
+    if (!lj::Display::open(o)) return 1;
+    lj::Engine::instance().reset();
+    lj::Ads::setBackend(std::make_shared<lj::ScriptedAds>());
+    auto ui = std::make_unique<lj::GlUiRenderer>();
+    lj::UiSystem::instance().setRenderer(ui.get());
+    lj::UiSystem::instance().setScreenSize(1280, 720);
+    lj::QualitySettings::SetQualityLevel(3);
+    lj::content::registerScenes();
+    lj::SceneManager::LoadScene("Play");
+    lj::SceneManager::applyPending();
+    auto& e = lj::Engine::instance();
+    e.advance(5.5f, 1.f / 20.f);  // the first chunk arrives and the screen clears
+    lj::VirtualInput::SetAxis("Vertical", 1.f);
+    e.advance(5.f, 1.f / 20.f);
+    lj::VirtualInput::SetAxis("Vertical", 0.f);
+    e.advance(1.f, 1.f / 20.f);
+    auto* cc = lj::Camera::main()->gameObject().GetComponentInParent<CameraController>();
+    shot(dir, "chase-view.png");
+    cc->NextCameraMode();  // orbit
+    cc->NextCameraMode();  // trackside
+    e.advance(0.5f, 1.f / 20.f);
+    shot(dir, "cinematic-view.png");
+    cc->NextCameraMode();  // the driver's seat, mirrors shown
+    e.advance(0.3f, 1.f / 20.f);
+    shot(dir, "driver-view.png");
+    lj::Engine::instance().reset();
+    lj::UiSystem::instance().setRenderer(nullptr);
+    ui.reset();
+    lj::Display::close();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const char* dir = std::getenv("LJ_SCREENSHOT_DIR"))
+        if (screenshots(dir) != 0) return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    lj::Engine::instance().reset();
+    return 0;
+}

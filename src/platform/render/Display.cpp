@@ -144,8 +144,8 @@ bool Display::open(const DisplayOptions& o) {
             }
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -164,7 +164,7 @@ bool Display::open(const DisplayOptions& o) {
     }
     d.context = SDL_GL_CreateContext(d.window);
     if (!d.context) {
-        Debug::LogError("No OpenGL 3.3 context: {}", SDL_GetError());
+        Debug::LogError("No {} context: {}", o.gles ? "OpenGL ES 3.0" : "OpenGL 3.3", SDL_GetError());
         SDL_DestroyWindow(d.window);
         d.window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -172,7 +172,7 @@ bool Display::open(const DisplayOptions& o) {
     }
     SDL_GL_MakeCurrent(d.window, d.context);
     setVsync(o.vsync);
-    gl::setEs(false);
+    gl::setEs(o.gles);
     gl::setAvailable(true);
     updateSize();
     d.ui = std::make_unique<GlUiRenderer>();

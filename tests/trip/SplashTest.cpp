@@ -92,8 +92,10 @@ TEST_F(SplashTest, LeavingTheSplashFlushesTheStoreBeforeTheMenuLoads) {
 
 TEST_F(SplashTest, ASplashWithoutItsBarStillReachesTheMenu) {
     LoadingScene& s = splash(false);
-    advance(10.7f);
+    advance(10.2f);
     EXPECT_FLOAT_EQ(s.progress(), 1.f);
+    EXPECT_EQ(menuLoads, 0);
+    advance(0.5f);  // the splash is gone with its scene now
     EXPECT_EQ(menuLoads, 1);
 }
 

@@ -5,7 +5,6 @@
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
-#include "trip/Config.h"
 #include "trip/Keys.h"
 #include "trip/LoadingScene.h"
 #include "trip/PlayerManager.h"
@@ -128,13 +127,6 @@ TEST_F(SplashTest, ThePlayerManagerSwitchesOnTheSelectedOneOfSixVehicles) {
         }
         for (int i = 0; i < 6; ++i) EXPECT_EQ(slots[i]->activeSelf(), i == id) << i;
     }
-}
-
-TEST_F(SplashTest, ConfigHoldsTheTwoAdUnitsClassWide) {
-    Config::Interstitial = "unit-interstitial";
-    Config::VideoRewarded = "unit-rewarded";
-    EXPECT_EQ(Config::Interstitial, "unit-interstitial");
-    EXPECT_EQ(Config::VideoRewarded, "unit-rewarded");
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+#pragma once
+// The trip controller: one per trip scene ("Play"). On creation it reads the saved route
+// and vehicle, places the vehicle at the origin's city marker, places the start and finish
+// markers and starts loading the origin's first terrain chunk; on its first frame it
+// connects itself to the vehicle's parts. Every frame it refreshes the balance, holds the
+// parking brake, polls the sensors on the vehicle in a fixed order and turns their flags
+// into chunk loads, buttons and panels. Chunk changes happen behind a black screen.
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/math/Math.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/VehiclePhysics.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiTypes.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class VehicleManager;
+class SpawnManager;
+class PenumpangManager;
+class PickupManager;
+class KapalManager;
+
+class GameManager : public lj::Behaviour, public lj::PhysicsStepListener {
+public:
+    GameManager() = default;
+    ~GameManager() override;
+
+    // ---- vehicle and its sensors
+    std::vector<lj::Prefab> Vehicle;                 // one template per garage vehicle, garage order
+    lj::Ref<lj::GameObject> player;                  // the player's vehicle
+    lj::Ref<lj::VehiclePhysics> m_vehicle;           // found on player on the first frame
+    lj::Ref<VehicleManager> vehicleManager;
+    lj::Ref<PenumpangManager> penumpangManager;
+    lj::Ref<PickupManager> pickupManager;
+    lj::Ref<KapalManager> kapalManager;
+    lj::Ref<SpawnManager> spawnManager;
+
+    // ---- the eight city markers
+    lj::Ref<lj::GameObject> Jakarta;
+    lj::Ref<lj::GameObject> Bandung;
+    lj::Ref<lj::GameObject> Semarang;
+    lj::Ref<lj::GameObject> Solo;
+    lj::Ref<lj::GameObject> Yogyakarta;
+    lj::Ref<lj::GameObject> Surabaya;
+    lj::Ref<lj::GameObject> Malang;
+    lj::Ref<lj::GameObject> Banyuwangi;
+    // The origin's marker during creation, the destination's from then on.
+    lj::Ref<lj::GameObject> Spawnpoint;
+    lj::Prefab StartPoint;   // start marker template, placed at the origin
+    lj::Prefab FinishPoint;  // finish marker template (carries the "Finish" volume)
+
+    // ---- chunk streaming
+    lj::Ref<lj::GameObject> CanvasLoading;           // the loading panel, active when the trip starts
+    lj::Ref<lj::Image> loadingBar;                   // progress of the running load; may be absent
+    std::shared_ptr<lj::AsyncOperation> async;       // the running load
+    lj::Ref<lj::Image> screenFade;                   // full-screen overlay; fades change its alpha only
+    std::string currentScene;                        // copied from spawnManager
+    std::string nextScene;
+    lj::Ref<lj::GameObject> posisi;                  // entry point of the next chunk (its transform)
+    bool loadingScene = false;                       // copied from spawnManager
+    bool loadingSekali = true;                       // a chunk load may start only while set
+    lj::Ref<lj::GameObject> target;                  // the vehicle (its transform); moved by teleports
+    lj::Ref<lj::GameObject> TeleportParent;          // parent of the loaded chunk's teleport points
+    lj::Ref<lj::GameObject> CinematicParent;         // parent of its cinematic camera points
+    std::vector<lj::Ref<lj::GameObject>> teleportPositions;
+
+    // ---- heads-up display
+    lj::Ref<lj::Text> Uang;                          // the balance
+    lj::Ref<lj::Text> Rute;                          // the route
+    lj::Ref<lj::GameObject> PanelTopMenu;
+    lj::Ref<lj::GameObject> PanelKontrol;            // the driving controls
+    lj::Ref<lj::GameObject> PanelFinish;
+    lj::Ref<lj::GameObject> PanelFailed;
+    lj::Ref<lj::GameObject> PanelMap;
+    lj::Ref<lj::GameObject> Minimap;
+    lj::Ref<lj::CanvasGroup> PanelSembunyi;          // the controls the hide button fades
+    bool isKontrol = false;
+    lj::Ref<lj::GameObject> KontrolSetirKiri;        // steering-wheel controls
+    lj::Ref<lj::GameObject> KontrolTombol;           // button controls
+    lj::Ref<lj::GameObject> TrafficLow;              // traffic groups, inactive in the scene
+    lj::Ref<lj::GameObject> TrafficMedium;
+    lj::Ref<lj::GameObject> TrafficHight;
+    lj::Ref<lj::Image> ParkingTarget;                // the parking-brake button's picture
+    lj::SpriteRef Parking_Off;
+    lj::SpriteRef Parking_On;
+    lj::Ref<lj::Image> IndParkir;                    // parking-brake lamp of the dashboard
+    bool ReverseGear = false;                        // parking-brake button state
+    bool RemStatus = false;                          // the parking brake is applied
+    bool Finish = false;                             // copy of the vehicle's finish flag
+    bool Laut = false;                               // copy of the vehicle's sea flag
+    bool rewarded = false;                           // a pending rewarded teleport
+
+    // ---- dashboard colours
+    lj::Ref<lj::Image> IndRetingKiri;                // left-indicator icon; its colour becomes originalColor
+    lj::Color originalColor;
+    lj::Color activeColor{1.f, 1.f, 1.f, 1.f};
+    lj::Color redColor{1.f, 0.f, 0.f, 1.f};
+    lj::Color yellowColor{1.f, 0.92156863f, 0.015686275f, 1.f};
+
+    // ---- vehicle parts, copied from vehicleManager on the first frame
+    lj::Ref<lj::GameObject> LampuNyalaDepan;
+    lj::Ref<lj::GameObject> LampuNyalaBelakang;
+    lj::Ref<lj::GameObject> LampuJauh;
+    lj::Ref<lj::GameObject> Reting;
+    lj::Ref<lj::Renderer> LampuDepan;
+    lj::Ref<lj::Renderer> LampuBelakang;
+    lj::Ref<lj::Renderer> LampuBelakangG;
+    lj::Ref<lj::Renderer> LampuRetingKiri;
+    lj::Ref<lj::Renderer> LampuRetingKanan;
+    lj::Ref<lj::Renderer> LampuRetingKiriG;
+    lj::Ref<lj::Renderer> LampuRetingKananG;
+    lj::Ref<lj::Renderer> StroboLamp;
+    lj::Ref<lj::Renderer> StroboList;
+    lj::Ref<lj::GameObject> PintuKiri;               // door leaves (their transforms)
+    lj::Ref<lj::GameObject> PintuKanan;
+    lj::Ref<lj::GameObject> PintuAtas;
+    lj::Ref<lj::GameObject> PintuBawah;
+    std::shared_ptr<lj::Material> LampuMati;
+    std::shared_ptr<lj::Material> LampuKuning;
+    std::shared_ptr<lj::Material> LampuPutih;
+    std::shared_ptr<lj::Material> LampuMerah;
+    std::shared_ptr<lj::Material> LampuStroboOff;
+    std::shared_ptr<lj::Material> LampuStroboOn;
+    lj::Ref<lj::GameObject> WiperKiri;
+    lj::Ref<lj::GameObject> WiperKanan;
+    lj::Ref<lj::Animator> animWiperKiri;
+    lj::Ref<lj::Animator> animWiperKanan;
+    lj::Ref<lj::GameObject> SuaraWiper;
+    // Doors: open requests, closed flags and each leaf's target local rotation (its rest
+    // rotation at the first frame).
+    bool rotateKiri = false, rotateKanan = false, rotateAtas = false, rotateBawah = false;
+    bool kiri = true, kanan = true, atas = true, bawah = true;
+    lj::Quaternion Rotasi_Pintu_Kiri;
+    lj::Quaternion Rotasi_Pintu_Kanan;
+    lj::Quaternion Rotasi_Pintu_Atas;
+    lj::Quaternion Rotasi_Pintu_Bawah;
+
+    // ---- cargo, passengers and ferry, copied from the sensors
+    lj::Ref<lj::GameObject> ButtonBukaPintu;         // board button
+    lj::Ref<lj::GameObject> ButtonPickup;            // pick-up button
+    lj::Ref<lj::GameObject> Barang;                  // shared by the three sensors
+    lj::Ref<lj::GameObject> Tanda;
+    std::vector<lj::Ref<lj::GameObject>> daftarPenumpang;
+    bool Penumpang = false;
+    bool Pickup = false;
+    lj::Ref<lj::GameObject> ButtonPintuKapal;        // ferry open-door button
+    lj::Ref<lj::GameObject> ButtonKapal;             // ferry go button
+    lj::Ref<lj::Animator> animPintu;                 // the ferry door's animator
+    bool KapalBuka = false;
+    bool KapalTutup = false;
+    bool KapalMaju = false;
+
+    // ---- buttons
+    void ToggleParking();
+    void SembunyiKontrol();
+    void TampilMap();
+    void TutupMap();
+    void KembaliKemenu();
+
+    // ---- choices applied at creation
+    void PilihKemudi();
+    void PilihGraphic();
+    void PilihTraffic();
+
+    // ---- timed routines (each returns the routine to be started)
+    lj::Routine ScreenFadeOut(float speed);
+    lj::Routine ScreenFadeIn(float speed);
+    lj::Routine LoadSceneAwal(std::string terrain);
+    lj::Routine LoadSceneSpawn(std::string currentScene, std::string nextScene);
+    lj::Routine KeSceneAwal();
+    lj::Routine LoadScene();
+
+    // The city table: an origin outside the eight counts as Jakarta, a destination as Bandung.
+    static std::string_view FirstChunk(std::string_view origin);
+    lj::GameObject* CityMarker(std::string_view city, bool destination) const;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void prePhysicsStep(float dt) override;
+
+private:
+    void SwingDoors();
+    void SensorSpawn();
+    void SensorPickup();
+    void SensorPenumpang();
+    void SensorKapal();
+    void CollectTeleportPoints();
+    void StartFade(lj::Routine fade);
+    void LaunchKeSceneAwal();
+    void TeleportToClosest();
+    void SetFadeAlpha(float a);
+    float FadeAlpha() const;
+    void SetFill(float f);
+    static void Show(const lj::Ref<lj::GameObject>& g, bool on);
+
+    lj::RoutineHandle fade_;         // the fade running now; a new fade replaces it
+    bool leaving_ = false;           // a return to the menu or a reload is under way
+    bool rewardAsked_ = false;       // a rewarded video was requested and has not answered
+    bool rewardWatched_ = false;     // it was watched to the end: teleport on the next frame
+    bool exitBlocked_ = false;       // a chunk failed to load: wait until the vehicle leaves that exit
+    bool listening_ = false;         // registered for the physics step (parking brake)
+};

@@ -23,7 +23,7 @@ constexpr float kKeySensitivity = 3.f;  // units per second a key axis eases in 
 
 struct Event {
     enum Kind { KeyDown, KeyUp, MouseButton, MouseMove, TouchDown, TouchMove, TouchUp, PadButton, PadAxis, PadRemoved,
-                Accel, ScriptAxis, ReleaseAll } kind;
+                Accel, ScriptAxis, ReleaseAll, MouseWheel } kind;
     std::string name;
     int a = 0, b = 0;
     long long dev = 0, finger = 0;
@@ -60,6 +60,7 @@ struct State {
     Vector3 accel;
     std::vector<std::pair<std::string, float>> scripted;
     float hEase = 0.f, vEase = 0.f;
+    float scroll = 0.f;  // wheel notches this frame, away from the player positive
 };
 
 State& S() {
@@ -258,6 +259,11 @@ void InputSystem::setScriptedAxis(std::string_view name, float value) {
     e.f = value;
     S().queue.push_back(e);
 }
+void InputSystem::mouseWheel(float notches) {
+    Event e{Event::MouseWheel, {}};
+    e.f = notches;
+    S().queue.push_back(e);
+}
 void InputSystem::releaseAll() { S().queue.push_back({Event::ReleaseAll, {}}); }
 
 void InputSystem::onReset() {
@@ -276,12 +282,16 @@ void InputSystem::pollInput() {
                     s.touches.end());
     for (TouchState& t : s.touches) t.began = false;
     s.lastMousePos = s.mousePos;
+    s.scroll = 0.f;
 
     std::vector<Event> q;
     q.swap(s.queue);
     for (Event& e : q) {
         switch (e.kind) {
         case Event::KeyDown: press(s, e.name); break;
+        case Event::MouseWheel:
+            if (std::isfinite(e.f)) s.scroll += e.f;
+            break;
         case Event::KeyUp: release(s, e.name); break;
         case Event::MouseButton: {
             if (e.a < 0 || e.a > 2) break;
@@ -408,6 +418,7 @@ bool Input::GetMouseButton(int b) { return b >= 0 && b < 3 && S().mouse[static_c
 bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < 3 && S().mouseDown[static_cast<size_t>(b)]; }
 bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < 3 && S().mouseUp[static_cast<size_t>(b)]; }
 Vector2 Input::mousePosition() { return S().mousePos; }
+float Input::mouseScrollDelta() { return S().scroll; }
 
 int Input::touchCount() { return static_cast<int>(S().published.size()); }
 Touch Input::GetTouch(int i) {

@@ -49,6 +49,8 @@ public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static Vector2 mousePosition();
+    // Wheel notches turned this frame, away from the player positive.
+    static float mouseScrollDelta();
 
     static int touchCount();
     // The touch at `index` (0..touchCount()-1); out of range gives an empty touch and a warning.

@@ -19,6 +19,8 @@ public:
     void keyUp(std::string_view name);
     void mouseButton(int button, bool down, const Vector2& pos);
     void mouseMove(const Vector2& pos);
+    // Wheel notches (away from the player positive).
+    void mouseWheel(float notches);
     void touchDown(long long device, long long finger, const Vector2& pos);
     void touchMove(long long device, long long finger, const Vector2& pos);
     void touchUp(long long device, long long finger, const Vector2& pos);

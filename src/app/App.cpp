@@ -5,6 +5,8 @@
 #include "content/audio/Sounds.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Core.h"
+#include "platform/services/DesktopAds.h"
+#include "trip/Keys.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/media/ScreenCapture.h"
 #include "platform/render/Display.h"
@@ -183,6 +185,13 @@ int run(const Options& o) {
         AudioDevice::close();
         return 1;
     }
+    // Ads: with a window, the house ads; headless, the silent default (nobody could
+    // close a full-screen ad there, and nothing is drawn).
+    if (!o.headless) {
+        auto ads = std::make_shared<DesktopAds>();
+        ads->allowed = [] { return PersistentStore::GetInt(Keys::Iklan, 1) != 0; };
+        Ads::setBackend(ads);
+    }
     content::registerScenes();
 
     std::string first = o.scene.empty() ? content::firstScene() : o.scene;
@@ -199,6 +208,7 @@ int run(const Options& o) {
         // Resetting the engine runs every OnDestroy, then flushes and closes the store;
         // it goes first, while the GL context still lives.
         engine.reset();
+        Ads::setBackend(nullptr);
         PersistentStore::Close();
         AudioDevice::close();
         Display::close();

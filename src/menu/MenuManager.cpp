@@ -357,6 +357,18 @@ void MenuManager::daynight(int sapi) {
     PlayAudio();
 }
 
+bool MenuManager::IklanOn() const { return PersistentStore::GetInt(Keys::Iklan, 1) != 0; }
+
+void MenuManager::TombolIklan() {
+    const bool on = !IklanOn();
+    PersistentStore::SetInt(Keys::Iklan, on ? 1 : 0);
+    if (on)
+        lj::Ads::ShowBanner(lj::BannerPosition::Top);
+    else
+        lj::Ads::HideBanner();
+    PlayAudio();
+}
+
 std::span<const lj::Operation> MenuManager::operations() const {
     static constexpr lj::Operation ops[] = {
         lj::operation<&MenuManager::TombolHome>("TombolHome"),

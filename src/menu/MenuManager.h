@@ -127,6 +127,9 @@ public:
     void TrafficMedium();
     void TrafficHigh();
     void daynight(int sapi);
+    // Banners and interstitials on or off (rewarded videos stay, the player asks for them).
+    void TombolIklan();
+    bool IklanOn() const;
 
     // The number of vehicles in the catalogue (the shortest of the parallel arrays that
     // the showing steps index), so a catalogue of unequal arrays cannot be read past its end.

@@ -40,6 +40,8 @@ inline constexpr std::string_view LastMP3 = "LastMP3";
 // text: video player folder and last video played.
 inline constexpr std::string_view FolderVideo = "FolderVideo";
 inline constexpr std::string_view LastVideo = "LastVideo";
+// int: 0 when the player turned banners and interstitials off; absent or 1 shows them.
+inline constexpr std::string_view Iklan = "Iklan";
 // text: full path of the most recently saved screenshot.
 inline constexpr std::string_view Gallery = "Gallery";
 
@@ -66,6 +68,7 @@ inline constexpr KeyInfo all[] = {
     {Traffic, lj::StoreKind::Text},    {FolderMP3, lj::StoreKind::Text},
     {LastMP3, lj::StoreKind::Text},    {FolderVideo, lj::StoreKind::Text},
     {LastVideo, lj::StoreKind::Text},  {Gallery, lj::StoreKind::Text},
+    {Iklan, lj::StoreKind::Int},
 };
 
 }  // namespace Keys

@@ -491,3 +491,22 @@ TEST_F(MenuTest, AClickedButtonShrinksForThreePhysicsStepsThenReturns) {
 
 }  // namespace
 }  // namespace lj::test
+
+namespace lj::test {
+namespace {
+
+TEST_F(MenuTest, TheAdsButtonTurnsBannersOffAndOnAgain) {
+    Store::SetInt(Keys::Currency, 50);
+    MenuManager& m = menu();
+    frames(1);
+    EXPECT_TRUE(m.IklanOn());
+    m.TombolIklan();
+    EXPECT_EQ(Store::GetInt(Keys::Iklan, -1), 0);
+    EXPECT_EQ(ads->calls.back(), "banner:hide");
+    m.TombolIklan();
+    EXPECT_EQ(Store::GetInt(Keys::Iklan, -1), 1);
+    EXPECT_EQ(ads->calls.back(), "banner:top");
+}
+
+}  // namespace
+}  // namespace lj::test

@@ -1,6 +1,9 @@
 #include "app/ScriptRunner.h"
 
 #include "platform/core/Core.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 
@@ -46,6 +49,25 @@ bool endsWithPng(const std::string& s) {
 }
 
 // The first active widget of that name (an object with a rectangle, not being built).
+// An active scene object of that name with a collider, and the top-most camera that
+// sees it (the one drawn last); the point on screen where a finger would tap it.
+bool findObjectOnScreen(const std::string& name, Vector2& at) {
+    GameObject* go = GameObject::Find(name);
+    if (!go || !go->activeInHierarchy() || !go->GetComponent<Collider>()) return false;
+    const Camera* best = nullptr;
+    for (const Camera* cam : Camera::allCameras()) {
+        if (!cam->isActiveAndEnabled() || cam->targetTexture) continue;
+        const Vector3 p = cam->WorldToScreenPoint(go->transform().position());
+        const Rect r = cam->pixelRect();
+        if (p.z <= 0.f || p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
+        if (!best || cam->depth >= best->depth) best = cam;
+    }
+    if (!best) return false;
+    const Vector3 p = best->WorldToScreenPoint(go->transform().position());
+    at = {p.x, p.y};
+    return true;
+}
+
 GameObject* findWidget(const std::string& name) {
     for (auto& o : Engine::instance().objects()) {
         GameObject* g = o.get();
@@ -175,7 +197,14 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
             UiSystem& ui = UiSystem::instance();
             ui.updateLayout();
             GameObject* w = findWidget(c.name);
-            if (!w) return fail("no active widget named '" + c.name + "'");
+            if (!w) {
+                // Not a widget: an object in the world, tapped through the input as a finger.
+                Vector2 onScreen;
+                if (!findObjectOnScreen(c.name, onScreen))
+                    return fail("no active widget or visible object named '" + c.name + "'");
+                ScriptedInput::tap(onScreen);
+                return step(3.0 * frameTime);
+            }
             Vector2 at = w->GetComponent<RectTransform>()->screenCenter();
             GameObject* top = ui.raycast(at);
             if (top && top != w && !top->transform().IsChildOf(w->transform()))

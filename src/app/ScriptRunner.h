@@ -3,7 +3,9 @@
 // end-to-end tests, benchmarks and players' replays can play without hands.
 //
 //   wait S          run S seconds of frames (frames of `frameTime`, 1/60 s)
-//   tap NAME        press and release the active widget NAME at its centre (two frames)
+//   tap NAME        press and release the active widget NAME at its centre (two frames);
+//                   with no such widget, tap the scene object NAME that carries a collider
+//                   where the top-most camera shows it (three frames)
 //   hold KEY S      hold a key or button for S seconds (runs those frames)
 //   axis NAME V     set a virtual axis to V until changed
 //   text NAME       print the text of widget NAME (or of its first text child)

@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/MenuScene.h"
 #include "content/TownBlock.h"
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/PlayScene.h"
@@ -12,6 +13,7 @@ void registerScenes() {
     registerChunkScenes(world::sharedWorld());
     SceneManager::RegisterScene("Play", buildPlayScene);
     SceneManager::RegisterScene("LoadingScene", buildLoadingScene);
+    SceneManager::RegisterScene("Menu", buildMenuScene);
     RegisterTownBlockScene();
 }
 

@@ -93,7 +93,7 @@ GameObject& sideColumn(const char* name, Transform* parent, float width) {
     rt.pivot = {0.f, 0.5f};
     rt.sizeDelta = {width, 0.f};
     rt.anchoredPosition = {0.f, 0.f};
-    g.AddComponent<Image>().color = kPanel;
+    g.AddComponent<Image>().color = Color(0.05f, 0.07f, 0.11f, 1.f);  // opaque: home lies beneath
     return g;
 }
 
@@ -276,7 +276,7 @@ Map buildMap() {
                               {110.44f, -7.54f}, {111.2f, -7.62f}, {112.3f, -7.9f}, {112.95f, -8.05f},
                               {114.2f, -8.05f}};
     auto mountain = paint("Gunung peta", Color(0.42f, 0.45f, 0.3f), 0.1f);
-    for (const auto& p : peaks) solid(r, "Gunung", unitSphere(), lonLat(p[0], p[1], 0.6f), {7.f, 4.5f, 7.f}, mountain);
+    for (const auto& p : peaks) solid(r, "Gunung", unitSphere(), lonLat(p[0], p[1], 0.6f), {8.f, 2.6f, 8.f}, mountain);
     // The intercity roads.
     auto road = paint("Jalan peta", Color(0.98f, 0.85f, 0.35f), 0.2f);
     auto at = [](const char* name) {
@@ -299,13 +299,13 @@ Map buildMap() {
         city.AddComponent<SphereCollider>().radius = 4.5f;
         solid(city.transform(), "Alas", unitCylinder(), {0.f, -0.1f, 0.f}, {5.2f, 0.4f, 5.2f}, ring, false);
         solid(city.transform(), "Titik", unitCylinder(), {0.f, 0.1f, 0.f}, {4.f, 0.6f, 4.f}, disc, false);
-        word3d(city.transform(), c.name, {0.f, 2.6f, -4.2f}, {55.f, 0.f, 0.f}, 0.55f, Color::white());
+        word3d(city.transform(), c.name, {0.f, 1.5f, -6.f}, {56.f, 0.f, 0.f}, 3.6f, Color::white());
     }
     out.cities = &cities;
 
     auto pin = [&r](const char* name, const Color& c) -> GameObject& {
         GameObject& p = GameObject::Create(name, &r);
-        solid(p.transform(), "Kepala", unitSphere(), {0.f, 1.5f, 0.f}, {3.f, 3.f, 3.f}, glow(std::string(name), c, 1.2f));
+        solid(p.transform(), "Kepala", unitSphere(), {0.f, 1.5f, 0.f}, {3.4f, 3.4f, 3.4f}, glow(std::string(name), c, 0.8f));
         solid(p.transform(), "Tiang", unitCylinder(), {0.f, -1.f, 0.f}, {0.6f, 4.f, 0.6f}, glow(std::string(name) + " tiang", c, 0.6f));
         return p;
     };
@@ -341,16 +341,19 @@ void buildStand(GameObject& stand) {
           paint("Lantai garasi", Color(0.16f, 0.17f, 0.2f), 0.6f), false);
     solid(s, "Meja putar", unitCylinder(), {0.f, -0.16f, 0.f}, {17.f, 0.32f, 17.f},
           paint("Meja putar", Color(0.32f, 0.34f, 0.38f), 0.8f));
-    solid(s, "Cincin", unitCylinder(), {0.f, -0.18f, 0.f}, {17.6f, 0.3f, 17.6f}, glow("Cincin meja putar", kPlay, 0.9f), false);
+    solid(s, "Cincin", unitCylinder(), {0.f, -0.2f, 0.f}, {17.3f, 0.22f, 17.3f},
+          glow("Cincin meja putar", Color(0.45f, 0.28f, 0.06f), 0.3f), false);
     GameObject& floor = GameObject::Create("Landasan", &s);
     floor.transform().setLocalPosition({0.f, -0.15f, 0.f});
     floor.AddComponent<BoxCollider>().size = {17.f, 0.3f, 17.f};
     // The back wall with light strips.
     auto wall = paint("Dinding garasi", Color(0.1f, 0.11f, 0.14f), 0.2f);
-    solid(s, "Dinding", unitBox(), {0.f, 8.f, 22.f}, {90.f, 16.f, 0.5f}, wall, false);
-    for (int i = -3; i <= 3; ++i)
-        solid(s, "Lampu dinding", unitBox(), {static_cast<float>(i) * 9.f, 7.f, 21.6f}, {0.35f, 11.f, 0.2f},
-              glow("Lampu dinding", Color(0.75f, 0.85f, 1.f), 1.4f), false);
+    solid(s, "Dinding", unitBox(), {0.f, 15.f, 22.f}, {120.f, 31.f, 0.5f}, wall, false);
+    for (int i = -4; i <= 4; ++i)
+        solid(s, "Lampu dinding", unitBox(), {static_cast<float>(i) * 8.f, 5.f, 21.6f}, {0.18f, 7.f, 0.1f},
+              glow("Lampu dinding", Color(0.45f, 0.6f, 0.85f), 0.7f), false);
+    solid(s, "Garis dinding", unitBox(), {0.f, 1.2f, 21.6f}, {120.f, 0.12f, 0.1f},
+          glow("Garis dinding", Color(0.9f, 0.55f, 0.1f), 0.6f), false);
     solid(s, "Lampu atap", unitBox(), {0.f, 14.f, 4.f}, {30.f, 0.2f, 1.2f}, glow("Lampu atap", Color(1.f, 0.97f, 0.9f), 2.f), false);
 
     auto light = [&s](const char* name, LightType type, const Vector3& at, const Vector3& euler, const Color& c, float i,
@@ -467,10 +470,10 @@ void buildMenuScene(Scene&) {
     place(caption, {0.68f, 0.f}, {560.f, 110.f}, {0.f, 28.f});
     mm.vehicleNameText = textAt("NamaBus", &caption.transform(), "", 38, Color::white(), {0.5f, 1.f}, {560.f, 56.f},
                                 {0.f, 0.f});
-    textAt("HargaLabel", &caption.transform(), "Harga  Rp", 22, kSoft, {0.5f, 0.f}, {200.f, 44.f}, {-80.f, 6.f},
+    textAt("HargaLabel", &caption.transform(), "Harga  Rp", 22, kSoft, {0.5f, 0.f}, {200.f, 44.f}, {-104.f, 6.f},
            TextAnchor::MiddleRight);
     mm.vehiclePriceText = textAt("HargaBus", &caption.transform(), "", 28, kGold, {0.5f, 0.f}, {220.f, 44.f},
-                                 {115.f, 6.f}, TextAnchor::MiddleLeft);
+                                 {120.f, 6.f}, TextAnchor::MiddleLeft);
     mm.CanvasHome = home;
 
     // ---- garage (over home)

@@ -154,7 +154,7 @@ TEST_F(ScriptRunnerTest, QuitStopsAndMissingThingsAreErrors) {
         const char* script;
         const char* error;
     } cases[] = {
-        {"wait 0\ntap Nowhere\n", "line 2: no active widget named 'Nowhere'\n"},
+        {"wait 0\ntap Nowhere\n", "line 2: no active widget or visible object named 'Nowhere'\n"},
         {"text Canvas2\n", "line 1: no active widget named 'Canvas2'\n"},
     };
     for (const Case& c : cases) {

@@ -45,9 +45,9 @@ protected:
     }
 };
 
-TEST_F(PlayScene, TheGameOpensOnATripWhileThereIsNoMenu) {
-    EXPECT_FALSE(SceneManager::HasScene("Menu"));
-    EXPECT_EQ(firstScene(), "Play");
+TEST_F(PlayScene, TheGameOpensOnTheSplashThatLeadsToTheMenu) {
+    EXPECT_TRUE(SceneManager::HasScene("Menu"));
+    EXPECT_EQ(firstScene(), "LoadingScene");
     EXPECT_TRUE(SceneManager::HasScene("LoadingScene"));
     for (int n = 2; n <= 16; ++n) EXPECT_TRUE(SceneManager::HasScene("Terrain" + std::to_string(n)));
 }

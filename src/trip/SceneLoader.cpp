@@ -13,8 +13,9 @@ void SceneLoader::Fill(bool warn) {
     }
     Parent = &parent->gameObject();
     if (parent->childCount() < 2) {
-        if (warn) lj::Debug::LogWarning("SceneLoader '{}': the parent has no second child, so no entry point for '{}'",
-                              name(), nextScene);
+        if (warn)
+            lj::Debug::LogWarning("SceneLoader '{}': the parent has no second child, so no entry point for '{}'",
+                                  name(), nextScene);
         return;
     }
     posisi = &parent->GetChild(1)->gameObject();

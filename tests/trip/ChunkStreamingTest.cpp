@@ -156,6 +156,19 @@ TEST_F(ChunkStreamingTest, TheExitRemembersItsChunkAndTheEntryPoint) {
     EXPECT_EQ(sm->nextScene, "Terrain3");
 }
 
+TEST_F(ChunkStreamingTest, WithoutLoadingPanelBarOrFadeTheChunksStillChange) {
+    Options o;
+    o.hud = false;
+    GameManager& m = trip(o);
+    advance(3.5f);
+    moveTo(exitOf(2));
+    advance(7.f);
+    EXPECT_TRUE(SceneManager::IsLoaded("Terrain3"));
+    EXPECT_FALSE(SceneManager::IsLoaded("Terrain2"));
+    EXPECT_EQ(player()->transform().position(), baseOf(3));
+    EXPECT_TRUE(m.loadingSekali);
+}
+
 TEST_F(ChunkStreamingTest, AnExitKnowsItsEntryPointAsSoonAsItsChunkWakes) {
     SceneManager::LoadScene("Terrain5");
     frames(1);  // loaded at the end of this frame: awake, not yet started

@@ -7,6 +7,8 @@
 #include "trip/PenumpangManager.h"
 #include "trip/PickupManager.h"
 
+#include <algorithm>
+
 namespace lj::test {
 namespace {
 
@@ -133,6 +135,27 @@ TEST_F(FrameLoopTest, TheMenuButtonAsksForOneInterstitialHoweverOftenItIsPressed
     advance(0.3f);
     EXPECT_EQ(menuLoads, 1);
     EXPECT_EQ(ads->count("interstitial"), 1);
+}
+
+TEST_F(FrameLoopTest, LeavingForTheMenuDuringAChunkChangeKeepsTheScreenDark) {
+    GameManager& m = trip();
+    startUp();
+    moveTo(exitOf(2));
+    advance(2.5f);
+    m.KembaliKemenu();
+    // The way back fades in from clear; once black, nothing (the chunk's end) clears it again.
+    bool black = false;
+    float darkest = 1.f;
+    runUntil([&] {
+        if (menuLoads > 0) return true;
+        black = black || fade() >= 1.f;
+        if (black) darkest = std::min(darkest, fade());
+        return false;
+    }, 4.f);
+    EXPECT_EQ(menuLoads, 1);
+    EXPECT_TRUE(black);
+    EXPECT_FLOAT_EQ(darkest, 1.f);
+    EXPECT_EQ(ads->count("interstitial"), 2);  // the chunk's and the way back's
 }
 
 TEST_F(FrameLoopTest, SensorFlagsShowTheirButtonsAndCopyWhatTheySaw) {

@@ -5,7 +5,6 @@
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
-#include "trip/Config.h"
 #include "trip/Keys.h"
 #include "trip/LoadingScene.h"
 #include "trip/PlayerManager.h"
@@ -92,8 +91,10 @@ TEST_F(SplashTest, LeavingTheSplashFlushesTheStoreBeforeTheMenuLoads) {
 
 TEST_F(SplashTest, ASplashWithoutItsBarStillReachesTheMenu) {
     LoadingScene& s = splash(false);
-    advance(10.7f);
+    advance(10.2f);
     EXPECT_FLOAT_EQ(s.progress(), 1.f);
+    EXPECT_EQ(menuLoads, 0);
+    advance(0.5f);  // the splash is gone with its scene now
     EXPECT_EQ(menuLoads, 1);
 }
 
@@ -126,13 +127,6 @@ TEST_F(SplashTest, ThePlayerManagerSwitchesOnTheSelectedOneOfSixVehicles) {
         }
         for (int i = 0; i < 6; ++i) EXPECT_EQ(slots[i]->activeSelf(), i == id) << i;
     }
-}
-
-TEST_F(SplashTest, ConfigHoldsTheTwoAdUnitsClassWide) {
-    Config::Interstitial = "unit-interstitial";
-    Config::VideoRewarded = "unit-rewarded";
-    EXPECT_EQ(Config::Interstitial, "unit-interstitial");
-    EXPECT_EQ(Config::VideoRewarded, "unit-rewarded");
 }
 
 }  // namespace

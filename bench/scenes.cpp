@@ -12,11 +12,10 @@
 #include "content/world/WorldLoader.h"
 #include "platform/core/Core.h"
 #include "platform/input/VirtualInput.h"
-#include "content/scenes/Capture.h"
+#include "platform/media/ScreenCapture.h"
 #include "platform/render/Display.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/services/Ads.h"
-#include "platform/ui/GlUiRenderer.h"
 #include "platform/ui/UiSystem.h"
 #include "trip/GameManager.h"
 
@@ -62,7 +61,7 @@ BENCHMARK(BM_VehicleTemplate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void shot(const std::string& dir, const char* name) {
     lj::Engine::instance().frame(1.f / 30.f);
-    lj::content::saveScreenPng(dir + "/" + name);
+    lj::ScreenCapture::WritePng(dir + "/" + name, lj::ScreenCapture::ReadScreen());
 }
 
 int screenshots(const std::string& dir) {
@@ -75,9 +74,6 @@ int screenshots(const std::string& dir) {
     if (!lj::Display::open(o)) return 1;
     lj::Engine::instance().reset();
     lj::Ads::setBackend(std::make_shared<lj::ScriptedAds>());
-    auto ui = std::make_unique<lj::GlUiRenderer>();
-    lj::UiSystem::instance().setRenderer(ui.get());
-    lj::UiSystem::instance().setScreenSize(1280, 720);
     lj::QualitySettings::SetQualityLevel(3);
     lj::content::registerScenes();
     lj::SceneManager::LoadScene("Play");
@@ -98,8 +94,6 @@ int screenshots(const std::string& dir) {
     e.advance(0.3f, 1.f / 20.f);
     shot(dir, "driver-view.png");
     lj::Engine::instance().reset();
-    lj::UiSystem::instance().setRenderer(nullptr);
-    ui.reset();
     lj::Display::close();
     return 0;
 }

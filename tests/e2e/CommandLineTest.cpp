@@ -48,7 +48,7 @@ TEST(CommandLine, VersionAndHelp) {
 TEST(CommandLine, ScriptsRunFromStandardInputAndRefuseUnknownLines) {
     TempDir dir;
     auto ok = runProcess(gameBinary(), {"--headless", "--data-dir", dir.str(), "--script", "-"},
-                         "# a comment\nwait 0.2\nstore Currency\nquit\n");
+                         "# a comment\nwait 0.2\nstore TidakAda\nquit\n");  // a key no scene writes
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_EQ(ok.out, "(absent)\n");
     auto bad = runProcess(gameBinary(), {"--headless", "--data-dir", dir.str(), "--script", "-"},

@@ -14,6 +14,8 @@
 #include "platform/input/VirtualInput.h"
 #include "platform/media/ScreenCapture.h"
 #include "platform/render/Display.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/services/Ads.h"
 #include "platform/ui/UiSystem.h"
@@ -93,6 +95,34 @@ int screenshots(const std::string& dir) {
     cc->NextCameraMode();  // the driver's seat, mirrors shown
     e.advance(0.3f, 1.f / 20.f);
     shot(dir, "driver-view.png");
+
+    // The six buses side by side on Jakarta's street, seen from the kerb.
+    lj::Engine::instance().reset();
+    lj::content::registerScenes();
+    auto op = lj::SceneManager::LoadSceneAsync("Terrain2", lj::LoadSceneMode::Additive);
+    while (!op->isDone()) e.frame(1.f / 20.f);
+    const w::City* jakarta = w::sharedWorld().city("Jakarta");
+    const lj::Vector3 m = jakarta->marker.position;
+    const auto& cat = lj::content::vehicleCatalogue();
+    for (size_t i = 0; i < cat.size(); ++i) {
+        const float along = -36.f + 14.5f * static_cast<float>(i);
+        lj::Instantiate(lj::content::vehiclePrefab(cat[i]), m + lj::Vector3(0.f, 0.3f, along),
+                        lj::Quaternion::Euler(0.f, 180.f, 0.f));
+    }
+    lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    sunGo.transform().setEulerAngles({40.f, 250.f, 0.f});
+    auto& sun = sunGo.AddComponent<lj::Light>();
+    sun.type = lj::LightType::Directional;
+    sun.shadows = true;
+    sun.intensity = 1.1f;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    camGo.setTag("MainCamera");
+    camGo.transform().setPosition(m + lj::Vector3(-34.f, 13.f, -2.5f));
+    camGo.transform().LookAt(m + lj::Vector3(0.f, 1.8f, -2.5f));
+    camGo.AddComponent<lj::Camera>().fieldOfView = 62.f;
+    e.advance(2.f, 1.f / 20.f);
+    shot(dir, "vehicles.png");
     lj::Engine::instance().reset();
     lj::Display::close();
     return 0;

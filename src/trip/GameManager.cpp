@@ -513,7 +513,7 @@ lj::Routine GameManager::LoadSceneAwal(std::string terrain) {
     CollectTeleportPoints();
     SetFill(0.f);
     Show(CanvasLoading, false);
-    StartFade(ScreenFadeOut(0.5f));
+    if (!leaving_) StartFade(ScreenFadeOut(0.5f));  // the way back to the menu stays dark
 }
 
 lj::Routine GameManager::LoadSceneSpawn(std::string current, std::string next) {
@@ -554,7 +554,7 @@ lj::Routine GameManager::LoadSceneSpawn(std::string current, std::string next) {
     CollectTeleportPoints();
     SetFill(0.f);
     Show(CanvasLoading, false);
-    StartFade(ScreenFadeOut(1.f));
+    if (!leaving_) StartFade(ScreenFadeOut(1.f));
     if (loaded)
         loadingSekali = true;
     else

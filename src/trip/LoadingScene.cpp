@@ -16,7 +16,8 @@ void LoadingScene::Start() {
 void LoadingScene::Update() {
     if (fill_ >= 1.f) return;
     fill_ += lj::Time::deltaTime() * speed / 200.f;
-    if (lj::Image* bar = bgProg.get()) bar->fillAmount = fill_ < 1.f ? fill_ : 1.f;
+    if (fill_ > 1.f) fill_ = 1.f;  // a filled image holds 0..1
+    if (lj::Image* bar = bgProg.get()) bar->fillAmount = fill_;
     if (fill_ >= 1.f) Invoke("LoadMenuScene", 0.5f);
 }
 

@@ -14,5 +14,11 @@ public:
     lj::Ref<lj::GameObject> Parent;    // first frame: this object's parent
     lj::Ref<lj::GameObject> posisi;    // first frame: Parent's second child, the next chunk's entry point
 
-    void Start() override;
+    // Filled when the chunk wakes too, so a vehicle that touches the exit in the chunk's
+    // very first physics step (before any Start) already finds the entry point.
+    void Awake() override { Fill(false); }
+    void Start() override { Fill(true); }
+
+private:
+    void Fill(bool warn);
 };

@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/InputSystem.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/store/PersistentStore.h"
 #include "trip/Keys.h"
@@ -184,6 +185,11 @@ VehiclePhysics* Autopilot::vehicle() {
 
 void Autopilot::write(float steer, float vertical, float handbrake) {
     TouchControlRig::SetAxis("Horizontal", steer);
+    // A player in tilt mode steers by holding the device at an angle: so does the pilot.
+    if (PersistentStore::GetString(Keys::Setir) == "Tilt") {
+        const float a = ((Mathf::Clamp(steer, -1.f, 1.f) + 1.f) * 90.f - 90.f) * Mathf::Deg2Rad;
+        InputSystem::instance().setAcceleration(Vector3(std::sin(a), -std::cos(a), 0.f));
+    }
     VirtualInput::SetAxis("Vertical", vertical);
     VirtualInput::SetAxis("Jump", handbrake);
 }
@@ -206,6 +212,8 @@ void Autopilot::FixedUpdate() {
 
     const float v = vp->speed();
     const float speed = std::fabs(v);
+    bool grounded = false;
+    for (int i = 0; i < vp->wheelCount() && !grounded; ++i) grounded = vp->wheelGrounded(i);
 
     // Steering: pure pursuit from the rear axle toward a point ahead on the path.
     const VehicleTuning& tu = vp->tuning;
@@ -242,7 +250,8 @@ void Autopilot::FixedUpdate() {
         // A negative pedal brakes only while rolling forwards; standing it would reverse.
         vertical = v > 0.3f ? -Mathf::Clamp(0.25f * -e, 0.05f, 1.f) : 0.f;
     }
-    write(steer, vertical, 0.f);
+    // No pedal while the wheels are off the ground (the chunk under it still loading).
+    write(steer, grounded ? vertical : 0.f, 0.f);
 }
 
 // ---------------------------------------------------------------- the command-line run

@@ -8,7 +8,12 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/VehiclePhysics.h"
 #include "support/Support.h"
+#include "platform/store/PersistentStore.h"
+#include "trip/Keys.h"
+#include "vehicle/VehicleManager.h"
 #include "vehicle/VehiclelInput.h"
+
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +74,12 @@ protected:
     }
 };
 
+// In every control mode: in tilt mode the pilot tilts the device as a player would.
 TEST_F(AutopilotTest, DrivesFromJakartaThroughItsChunkToTheExit) {
+  for (const char* mode : {"Tombol", "Tilt"}) {
+    SCOPED_TRACE(mode);
+    Engine::instance().reset();
+    PersistentStore::SetString(Keys::Setir, mode);
     const City& jakarta = *world().city("Jakarta");
     const Chunk& chunk = *world().chunk(jakarta.chunk);
     const Route route = graph().planRoute("Jakarta", "Bandung");
@@ -90,19 +100,22 @@ TEST_F(AutopilotTest, DrivesFromJakartaThroughItsChunkToTheExit) {
     auto& pilot = bus.gameObject().AddComponent<app::Autopilot>();
     ASSERT_TRUE(pilot.SetPath(lane));
 
-    float worst = 0.f, top = 0.f;
+    float worst = 0.f, top = 0.f, steered = 0.f;
     bool reached = false;
     int steps = 0;
     for (; steps < 60 * 50 * 4 && !reached; ++steps) {
         frames(1, kDt);
         if (steps > 100) worst = std::max(worst, pilot.crossTrackError());
         top = std::max(top, bus.speed());
+        steered = std::max(steered, std::fabs(bus.steerInput()));
         reached = inTrigger(*exit, bus.transform().position());
     }
     EXPECT_TRUE(reached);
     EXPECT_LT(worst, 1.f);  // a straight chunk: close to the lane all the way
     EXPECT_GT(top, 16.f);   // 60-80 km/h on the straights
     EXPECT_LT(top, 23.f);
+    EXPECT_GT(steered, 0.02f);  // the wheel did the work
+  }
 }
 
 // The whole trip over every chunk of the route; at each exit the bus is put at the next
@@ -143,6 +156,40 @@ TEST_F(AutopilotTest, DrivesJakartaToBandungAcrossChunkExitsAndStopsAtTheMarker)
     EXPECT_LT(Vector3::Distance(bus.transform().position(), route.lane.back()), 3.f);
     EXPECT_LT(std::fabs(bus.speed()), 0.5f);
     EXPECT_LT(worst, 1.75f);  // half a lane at most, in the town's tight corners
+}
+
+TEST_F(AutopilotTest, TripRunTakesTheGivenRouteAndEndsAtTheFinishOrInTheSea) {
+    {
+        app::AutopilotTrip bad("Jakarta", "Atlantis");
+        std::string why;
+        EXPECT_FALSE(bad.prepare(why));
+        EXPECT_NE(why.find("Atlantis"), std::string::npos);
+    }
+    for (bool sea : {false, true}) {
+        Engine::instance().reset();
+        app::AutopilotTrip trip("Semarang", "Solo");
+        std::string why;
+        ASSERT_TRUE(trip.prepare(why));
+        EXPECT_EQ(PersistentStore::GetString(Keys::KotaAsal), "Semarang");
+        EXPECT_EQ(PersistentStore::GetString(Keys::KotaTujuan), "Solo");
+        std::ostringstream out, err;
+        frames(1, kDt);
+        EXPECT_FALSE(trip.afterFrame(out, err));  // no vehicle yet
+        VehiclePhysics& bus = busAt(world().city("Semarang")->marker);
+        auto& vm = bus.gameObject().AddComponent<VehicleManager>();
+        frames(1, kDt);
+        EXPECT_FALSE(trip.afterFrame(out, err));
+        auto* pilot = bus.gameObject().GetComponent<app::Autopilot>();
+        ASSERT_NE(pilot, nullptr);  // handed to the player's vehicle
+        EXPECT_GT(pilot->pathLength(), 1000.f);
+        (sea ? vm.Laut : vm.Finish) = true;
+        frames(1, kDt);
+        const auto rc = trip.afterFrame(out, err);
+        ASSERT_TRUE(rc);
+        EXPECT_EQ(*rc, sea ? 1 : 0);
+        if (!sea) EXPECT_EQ(out.str().rfind("autopilot: Semarang -> Solo finished in ", 0), 0u) << out.str();
+        else EXPECT_NE(err.str().find("sea"), std::string::npos) << err.str();
+    }
 }
 
 }  // namespace

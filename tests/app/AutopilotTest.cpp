@@ -38,7 +38,7 @@ bool inTrigger(const Exit& e, const Vector3& p) {
 }
 
 class AutopilotTest : public test::EngineTest {
-protected:
+public:
     static constexpr float kDt = 0.02f;
 
     // The chunk's road surface (asphalt and shoulders) and its ground, as static meshes.
@@ -120,27 +120,28 @@ TEST_F(AutopilotTest, DrivesFromJakartaThroughItsChunkToTheExit) {
 
 // The whole trip over every chunk of the route; at each exit the bus is put at the next
 // chunk's entry 3 s after touching the trigger, as the trip does behind the black screen.
-TEST_F(AutopilotTest, DrivesJakartaToBandungAcrossChunkExitsAndStopsAtTheMarker) {
-    const Route route = graph().planRoute("Jakarta", "Bandung");
+void driveWholeRoute(AutopilotTest& t, const std::string& from, const std::string& to) {
+    const Route route = graph().planRoute(from, to);
     ASSERT_TRUE(route.found);
-    for (const std::string& name : route.chunks) buildChunk(*world().chunk(name));
+    for (const std::string& name : route.chunks) t.buildChunk(*world().chunk(name));
     std::vector<const Exit*> exits;
     for (const RouteStep& st : route.steps)
         if (st.kind == RouteStep::Kind::Cross)
             exits.push_back(&world().chunks[static_cast<size_t>(st.chunk)].exits[static_cast<size_t>(st.exit)]);
 
-    VehiclePhysics& bus = busAt(world().city("Jakarta")->marker);
+    VehiclePhysics& bus = t.busAt(world().city(from)->marker);
     auto& pilot = bus.gameObject().AddComponent<app::Autopilot>();
-    ASSERT_TRUE(pilot.SetRoute(graph(), "Jakarta", "Bandung"));
+    ASSERT_TRUE(pilot.SetRoute(graph(), from, to));
 
+    const float dt = AutopilotTest::kDt;
     size_t next = 0;
     float moveAt = -1.f;
     float worst = 0.f;
-    const int limit = static_cast<int>((pilot.pathLength() / 5.f + 120.f) / kDt);
+    const int limit = static_cast<int>((pilot.pathLength() / 5.f + 120.f) / dt);
     int steps = 0;
     for (; steps < limit && !pilot.arrived(); ++steps) {
-        frames(1, kDt);
-        const float now = static_cast<float>(steps) * kDt;
+        Engine::instance().frame(dt);
+        const float now = static_cast<float>(steps) * dt;
         const Vector3 p = bus.transform().position();
         if (next < exits.size() && moveAt < 0.f && inTrigger(*exits[next], p)) moveAt = now + 3.f;
         if (moveAt >= 0.f && now >= moveAt) {
@@ -150,13 +151,29 @@ TEST_F(AutopilotTest, DrivesJakartaToBandungAcrossChunkExitsAndStopsAtTheMarker)
         }
         if (pilot.relocations() == static_cast<int>(next) && steps % 10 == 0) worst = std::max(worst, pilot.crossTrackError());
     }
-    EXPECT_TRUE(pilot.arrived());
+    EXPECT_TRUE(pilot.arrived()) << "stopped at s=" << pilot.progress() << " of " << pilot.pathLength();
     EXPECT_EQ(next, exits.size());
     EXPECT_EQ(pilot.relocations(), static_cast<int>(exits.size()));
     EXPECT_LT(Vector3::Distance(bus.transform().position(), route.lane.back()), 3.f);
     EXPECT_LT(std::fabs(bus.speed()), 0.5f);
-    EXPECT_LT(worst, 1.75f);  // half a lane at most, in the town's tight corners
+    EXPECT_LT(worst, 1.75f);  // half a lane at most, in the towns' tight corners
 }
+
+// Every ordered pair of cities, end to end on the road surfaces.
+class EveryRoute : public AutopilotTest, public ::testing::WithParamInterface<std::pair<std::string, std::string>> {};
+
+TEST_P(EveryRoute, ReachesTheDestinationMarker) { driveWholeRoute(*this, GetParam().first, GetParam().second); }
+
+std::vector<std::pair<std::string, std::string>> allPairs() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const City& a : world().cities)
+        for (const City& b : world().cities)
+            if (a.name != b.name) out.emplace_back(a.name, b.name);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cities, EveryRoute, ::testing::ValuesIn(allPairs()),
+                         [](const auto& pair) { return pair.param.first + "_" + pair.param.second; });
 
 TEST_F(AutopilotTest, TripRunTakesTheGivenRouteAndEndsAtTheFinishOrInTheSea) {
     {

@@ -6,6 +6,9 @@
 #include "content/audio/Sounds.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Core.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/media/ScreenCapture.h"
+#include "platform/render/Display.h"
 #include "platform/store/PersistentStore.h"
 
 #include <charconv>
@@ -35,6 +38,32 @@ bool parseLong(const std::string& s, long& out) {
 }
 
 }  // namespace
+
+namespace {
+// The scripted runner's keys and axes go through the same path as a player's.
+class RunnerInput final : public ScriptInput {
+public:
+    void holdKey(const std::string& name, float seconds) override { ScriptedInput::holdKey(name, seconds); }
+    void setAxis(const std::string& name, float value) override { ScriptedInput::setAxis(name, value); }
+};
+}  // namespace
+
+ScriptHooks runnerHooks() {
+    static RunnerInput input;
+    ScriptHooks hooks;
+    hooks.input = &input;
+    hooks.capture = [](const std::string& path) {
+        if (!Display::hasGl()) {
+            Debug::LogError("shot {}: there is no picture without a GL context; run without --headless "
+                            "(SDL_VIDEODRIVER=offscreen needs no display)",
+                            path);
+            return false;
+        }
+        ScreenCapture::CaptureScreenshot(path);
+        return true;
+    };
+    return hooks;
+}
 
 std::string usage() {
     return "Usage: lintasjawa [options]\n"
@@ -157,6 +186,17 @@ int run(const Options& o) {
     content::Sounds::init(dataDir);
 
     Engine& engine = Engine::instance();
+    DisplayOptions display;
+    display.width = o.width;
+    display.height = o.height;
+    display.fullscreen = o.fullscreen;
+    display.headless = o.headless;
+    if (!Display::open(display)) {
+        std::fprintf(stderr, "lintasjawa: no window could be opened (try --headless)\n");
+        PersistentStore::Close();
+        AudioDevice::close();
+        return 1;
+    }
     content::registerScenes();
 
     // The autopilot writes its route before the trip scene reads it, and starts there.
@@ -182,38 +222,48 @@ int run(const Options& o) {
     }
 
     auto shutdown = [&] {
-        // Resetting the engine runs every OnDestroy, then flushes and closes the store.
+        // Resetting the engine runs every OnDestroy, then flushes and closes the store;
+        // it goes first, while the GL context still lives.
         engine.reset();
         PersistentStore::Close();
         AudioDevice::close();
+        Display::close();
     };
 
     if (!o.script.empty()) {
-        ScriptHooks hooks;
-        int rc = ScriptRunner(hooks, std::cout, std::cerr).runFile(o.script);
+        int rc = ScriptRunner(runnerHooks(), std::cout, std::cerr).runFile(o.script);
         shutdown();
         return rc;
     }
 
     // The frame loop. A headless run steps a fixed frame time as fast as it can,
-    // so tests and tools are repeatable; a windowed run follows the clock.
+    // so tests and tools are repeatable; a windowed run follows the clock, and the
+    // display paces it to vsync or the target frame rate.
     using Clock = std::chrono::steady_clock;
-    const bool paced = !o.headless || o.realtime;
     auto last = Clock::now();
     long frames = 0;
+    float dt = 1.f / 60.f;
     while (!Application::quitRequested() && !stopSignal) {
         if (o.frames && frames >= *o.frames) break;
         if (o.seconds && Time::unscaledTime() + 1e-6 >= *o.seconds) break;
-        int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
-        float dt = 1.f / static_cast<float>(fps);
-        if (paced) {
-            auto target = last + std::chrono::duration<double>(dt);
-            std::this_thread::sleep_until(target);
-            auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
+        DisplayEvents ev = Display::pumpEvents();
+        if (ev.quit) break;
+        if (ev.paused) engine.applicationPause(true);
+        if (ev.resumed) engine.applicationPause(false);
+        if (o.headless) {
+            int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+            dt = 1.f / static_cast<float>(fps);
+            if (o.realtime) {
+                std::this_thread::sleep_until(last + std::chrono::duration<double>(dt));
+                auto now = Clock::now();
+                dt = std::chrono::duration<float>(now - last).count();
+                last = now;
+            }
+            engine.frame(dt);
+        } else {
+            engine.frame(dt);
+            dt = Display::present();
         }
-        engine.frame(dt);
         ++frames;
         if (pilot)
             if (auto rc = pilot->afterFrame(std::cout, std::cerr)) {

@@ -1,5 +1,7 @@
 #pragma once
 // The application: command line, start-up, the frame loop and shutdown.
+#include "app/ScriptRunner.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@ struct Options {
 // Parses the command line. On a bad argument, returns nullopt and fills `error`.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 std::string usage();
+
+// The scripted runner's hooks into the real input and screen capture.
+ScriptHooks runnerHooks();
 
 // Runs the game; returns the process exit code.
 int run(const Options& options);

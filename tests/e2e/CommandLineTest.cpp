@@ -56,3 +56,19 @@ TEST(CommandLine, ScriptsRunFromStandardInputAndRefuseUnknownLines) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
 }
+
+// A real GL context without any display server: the offscreen video driver.
+TEST(CommandLine, ShotWritesTheFrameOfAWindowedRun) {
+    TempDir dir;
+    std::string png = (dir.path() / "town.png").string();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto r = runProcess(gameBinary(), {"--data-dir", dir.str(), "--scene", "TownBlock", "--size", "320x180",
+                                       "--script", "-"},
+                        "wait 0.3\nshot " + png + "\nwait 0.1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(png));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    auto headless = runProcess(gameBinary(), {"--headless", "--data-dir", dir.str(), "--script", "-"},
+                               "shot " + png + "\n");
+    EXPECT_NE(headless.exitCode, 0);
+}

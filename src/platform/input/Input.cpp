@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputSystem.h"
+#include "platform/ui/UiSystem.h"
 
 #include <algorithm>
 #include <array>
@@ -289,30 +290,43 @@ void InputSystem::pollInput() {
             if (e.down && !s.mouse[b]) {
                 s.mouse[b] = true;
                 s.mouseDown[b] = true;
-                if (b == 0) touchBegin(s, -1, 0, e.pos);
+                if (b == 0) {
+                    touchBegin(s, -1, 0, e.pos);
+                    UiSystem::instance().pointerDown(UiSystem::kMousePointer, e.pos);
+                }
             } else if (!e.down && s.mouse[b]) {
                 s.mouse[b] = false;
                 s.mouseUp[b] = true;
-                if (b == 0)
+                if (b == 0) {
                     if (TouchState* t = findTouch(s, -1, 0)) {
                         t->pos = e.pos;
                         t->ended = true;
                     }
+                    UiSystem::instance().pointerUp(UiSystem::kMousePointer, e.pos);
+                }
             }
             break;
         }
         case Event::MouseMove:
             s.mousePos = e.pos;
             if (TouchState* t = findTouch(s, -1, 0)) t->pos = e.pos;
+            UiSystem::instance().pointerMove(UiSystem::kMousePointer, e.pos);
             break;
-        case Event::TouchDown: touchBegin(s, e.dev, e.finger, e.pos); break;
+        case Event::TouchDown:
+            touchBegin(s, e.dev, e.finger, e.pos);
+            if (TouchState* t = findTouch(s, e.dev, e.finger)) UiSystem::instance().pointerDown(t->id, e.pos);
+            break;
         case Event::TouchMove:
-            if (TouchState* t = findTouch(s, e.dev, e.finger)) t->pos = e.pos;
+            if (TouchState* t = findTouch(s, e.dev, e.finger)) {
+                t->pos = e.pos;
+                UiSystem::instance().pointerMove(t->id, e.pos);
+            }
             break;
         case Event::TouchUp:
             if (TouchState* t = findTouch(s, e.dev, e.finger)) {
                 t->pos = e.pos;
                 t->ended = true;
+                UiSystem::instance().pointerUp(t->id, e.pos);
             }
             break;
         case Event::PadButton:
@@ -344,8 +358,12 @@ void InputSystem::pollInput() {
                 if (s.mouse[b]) {
                     s.mouse[b] = false;
                     s.mouseUp[b] = true;
+                    if (b == 0) UiSystem::instance().pointerCancel(UiSystem::kMousePointer);
                 }
-            for (TouchState& t : s.touches) t.ended = true;
+            for (TouchState& t : s.touches) {
+                if (!t.ended && t.dev != -1) UiSystem::instance().pointerCancel(t.id);
+                t.ended = true;
+            }
             s.scripted.clear();
             break;
         }

@@ -7,7 +7,10 @@
 // between frames are applied then, so a key that goes down is "down" for exactly one frame.
 //
 // Screen positions are pixels of the drawable, from the lower-left corner, y up.
-// On the desktop the left mouse button is touch 0.
+// On the desktop the left mouse button is touch 0. Pointer events also reach the user
+// interface (UiSystem: the mouse as pointer -1, touches by their finger id); touches on a
+// widget still show here, and the game asks UiSystem::isPointerOverGameObject when it
+// must not react to them.
 //
 // Key names: "a".."z", "0".."9", "space", "return", "escape", "tab", "backspace",
 // "left", "right", "up", "down", "left shift", "right shift", "left ctrl", "right ctrl",

@@ -1,6 +1,10 @@
 #include "platform/input/ScriptedInput.h"
 
+#include "platform/core/Time.h"
 #include "platform/input/InputSystem.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <deque>
 #include <functional>
@@ -18,6 +22,7 @@ struct Script {
     std::deque<std::vector<std::function<void()>>> later;
     Vector2 pointer;
     std::vector<std::pair<int, Vector2>> fingers;
+    std::vector<std::pair<std::string, double>> releases;  // key, game time to let go
     bool registered = false;
 };
 
@@ -28,6 +33,15 @@ Script& S() {
 
 void poll() {
     Script& s = S();
+    double now = Time::timeAsDouble();
+    for (size_t i = 0; i < s.releases.size();) {
+        if (s.releases[i].second <= now + 1e-6) {
+            InputSystem::instance().keyUp(s.releases[i].first);
+            s.releases.erase(s.releases.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
     if (s.later.empty()) return;
     // The events land in the queue of the next poll.
     for (auto& f : s.later.front()) f();
@@ -42,6 +56,7 @@ void ensure() {
     Engine::addResetHook([] {
         S().later.clear();
         S().fingers.clear();
+        S().releases.clear();
         S().pointer = Vector2::zero();
     });
 }
@@ -66,6 +81,11 @@ void ScriptedInput::releaseKey(std::string_view n) { at(0, [k = std::string(n)] 
 void ScriptedInput::tapKey(std::string_view n) {
     pressKey(n);
     at(1, [k = std::string(n)] { in().keyUp(k); });
+}
+void ScriptedInput::holdKey(std::string_view n, float seconds) {
+    pressKey(n);
+    double due = Time::timeAsDouble() + (std::isfinite(seconds) ? std::max(seconds, 0.f) : 0.f);
+    S().releases.push_back({std::string(n), due});
 }
 void ScriptedInput::setAxis(std::string_view n, float v) { at(0, [k = std::string(n), v] { in().setScriptedAxis(k, v); }); }
 void ScriptedInput::clearAxis(std::string_view n) {
@@ -131,6 +151,7 @@ void ScriptedInput::setAcceleration(const Vector3& a) { at(0, [a] { in().setAcce
 void ScriptedInput::releaseAll() {
     ensure();
     S().later.clear();
+    S().releases.clear();
     in().releaseAll();
 }
 int ScriptedInput::pendingFrames() { return static_cast<int>(S().later.size()); }

@@ -16,6 +16,8 @@ public:
     static void pressKey(std::string_view name);
     static void releaseKey(std::string_view name);
     static void tapKey(std::string_view name);
+    // Holds the key for `seconds` of game time from now, then lets go.
+    static void holdKey(std::string_view name, float seconds);
     // Holds a device axis ("Horizontal", "Vertical", "Jump") at a value until cleared.
     static void setAxis(std::string_view name, float value);
     static void clearAxis(std::string_view name);

@@ -27,7 +27,7 @@ public:
         if (pending.empty()) return;
         std::vector<Request> now;
         now.swap(pending);
-        Image img = ScreenCapture::ReadScreen();
+        PixelImage img = ScreenCapture::ReadScreen();
         for (Request& r : now) {
             std::string ext = std::filesystem::path(r.path).extension().string();
             for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -49,7 +49,7 @@ CaptureSystem& system() {
 }
 
 // stb writes top row first.
-std::vector<uint8_t> topDown(const Image& img, int channels) {
+std::vector<uint8_t> topDown(const PixelImage& img, int channels) {
     size_t w = static_cast<size_t>(img.width), h = static_cast<size_t>(img.height);
     std::vector<uint8_t> out(w * h * static_cast<size_t>(channels));
     for (size_t y = 0; y < h; ++y)
@@ -62,7 +62,7 @@ std::vector<uint8_t> topDown(const Image& img, int channels) {
     return out;
 }
 
-bool valid(const Image& img, const std::string& path) {
+bool valid(const PixelImage& img, const std::string& path) {
     if (img.width <= 0 || img.height <= 0 ||
         img.rgba.size() != static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4) {
         Debug::LogError("Screenshot '{}': no picture to write", path);
@@ -86,8 +86,8 @@ void ScreenCapture::CaptureScreenshot(const std::string& path, int superSize, st
     system().pending.push_back({path, std::move(done)});
 }
 
-Image ScreenCapture::ReadScreen() {
-    Image img;
+PixelImage ScreenCapture::ReadScreen() {
+    PixelImage img;
     img.rgba = RenderSystem::instance().readScreen(img.width, img.height);
     if (img.rgba.empty()) {
         img.width = Screen::width();
@@ -99,7 +99,7 @@ Image ScreenCapture::ReadScreen() {
 }
 
 std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
-    Image img = ReadScreen();
+    PixelImage img = ReadScreen();
     auto t = std::make_shared<Texture2D>(img.width, img.height);
     t->name = "Screenshot";
     t->pixels() = std::move(img.rgba);
@@ -107,7 +107,7 @@ std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
     return t;
 }
 
-bool ScreenCapture::WritePng(const std::string& path, const Image& img) {
+bool ScreenCapture::WritePng(const std::string& path, const PixelImage& img) {
     if (!valid(img, path)) return false;
     std::vector<uint8_t> data = topDown(img, 4);
     if (!stbi_write_png(path.c_str(), img.width, img.height, 4, data.data(), img.width * 4)) {
@@ -117,7 +117,7 @@ bool ScreenCapture::WritePng(const std::string& path, const Image& img) {
     return true;
 }
 
-bool ScreenCapture::WriteJpg(const std::string& path, const Image& img, int quality) {
+bool ScreenCapture::WriteJpg(const std::string& path, const PixelImage& img, int quality) {
     if (!valid(img, path)) return false;
     std::vector<uint8_t> data = topDown(img, 3);
     if (!stbi_write_jpg(path.c_str(), img.width, img.height, 3, data.data(), std::clamp(quality, 1, 100))) {

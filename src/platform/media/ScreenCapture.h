@@ -11,7 +11,7 @@
 
 namespace lj {
 
-struct Image {
+struct PixelImage {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // bottom row first
 };
@@ -26,12 +26,12 @@ public:
     // The frame as drawn so far (call from an end-of-frame routine for the whole frame).
     // Headless runs give a black picture of the screen's size.
     static std::shared_ptr<Texture2D> CaptureScreenshotAsTexture();
-    static Image ReadScreen();
+    static PixelImage ReadScreen();
 
     // Encoders, also used for other pictures. False (with a log line) when the file
     // cannot be written.
-    static bool WritePng(const std::string& path, const Image& image);
-    static bool WriteJpg(const std::string& path, const Image& image, int quality = 90);
+    static bool WritePng(const std::string& path, const PixelImage& image);
+    static bool WriteJpg(const std::string& path, const PixelImage& image, int quality = 90);
 };
 
 }  // namespace lj

@@ -6,6 +6,8 @@
 #include "platform/render/Gl.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/GlUiRenderer.h"
+#include "platform/ui/UiSystem.h"
 
 #include <SDL.h>
 
@@ -13,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace lj {
@@ -29,6 +32,7 @@ struct DisplayState {
     std::map<SDL_JoystickID, std::pair<SDL_GameController*, int>> pads;  // instance → (controller, pad number)
     std::chrono::steady_clock::time_point last{};
     bool paused = false;
+    std::unique_ptr<GlUiRenderer> ui;  // draws the widgets after the cameras, while the context lives
 };
 
 DisplayState& D() {
@@ -42,6 +46,7 @@ void updateSize() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(d.window, &w, &h);
     Screen::setSize(w, h);
+    UiSystem::instance().setScreenSize(Screen::width(), Screen::height());
     Screen::setFullScreenFlag((SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
@@ -119,6 +124,7 @@ bool Display::open(const DisplayOptions& o) {
     RenderSystem::instance();
     if (o.headless) {
         Screen::setSize(o.width, o.height);
+        UiSystem::instance().setScreenSize(Screen::width(), Screen::height());
         gl::setAvailable(false);
         d.open = true;
         d.last = std::chrono::steady_clock::now();
@@ -138,8 +144,8 @@ bool Display::open(const DisplayOptions& o) {
             }
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -158,7 +164,7 @@ bool Display::open(const DisplayOptions& o) {
     }
     d.context = SDL_GL_CreateContext(d.window);
     if (!d.context) {
-        Debug::LogError("No OpenGL 3.3 context: {}", SDL_GetError());
+        Debug::LogError("No {} context: {}", o.gles ? "OpenGL ES 3.0" : "OpenGL 3.3", SDL_GetError());
         SDL_DestroyWindow(d.window);
         d.window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -166,9 +172,11 @@ bool Display::open(const DisplayOptions& o) {
     }
     SDL_GL_MakeCurrent(d.window, d.context);
     setVsync(o.vsync);
-    gl::setEs(false);
+    gl::setEs(o.gles);
     gl::setAvailable(true);
     updateSize();
+    d.ui = std::make_unique<GlUiRenderer>();
+    UiSystem::instance().setRenderer(d.ui.get());
     d.open = true;
     d.last = std::chrono::steady_clock::now();
     Debug::Log("Display {}x{}: {} ({})", Screen::width(), Screen::height(),
@@ -179,6 +187,10 @@ bool Display::open(const DisplayOptions& o) {
 void Display::close() {
     DisplayState& d = D();
     if (!d.open) return;
+    if (d.ui) {
+        UiSystem::instance().setRenderer(nullptr);
+        d.ui.reset();
+    }
     if (gl::available()) RenderSystem::instance().releaseGl();
     gl::setAvailable(false);
     for (auto& [id, p] : d.pads) SDL_GameControllerClose(p.first);

@@ -24,6 +24,7 @@ struct DisplayOptions {
     bool vsync = true;
     bool headless = false;  // no window, no GPU: rendering only culls
     bool hidden = false;    // a window that is never shown (tests, offscreen captures)
+    bool gles = false;      // an OpenGL ES 3.0 context, as phones have (the shaders' version line changes)
     std::string title = "Lintas Jawa";
 };
 

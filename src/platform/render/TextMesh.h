@@ -4,13 +4,13 @@
 // (looking along +Z at it). The mesh is rebuilt when the text or its layout fields change.
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Text.h"  // TextAnchor, shared with the widgets
 
 #include <memory>
 #include <string>
 
 namespace lj {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 enum class TextAlignment { Left, Center, Right };
 
 class Font;

@@ -186,3 +186,17 @@ TEST_F(InputTest, AccelerometerAndReleaseAll) {
 }
 
 }  // namespace lj::test
+
+namespace lj::test {
+
+TEST_F(InputTest, HoldKeyForGameSeconds) {
+    ScriptedInput::holdKey("w", 0.5f);
+    frames(1, 0.1f);
+    EXPECT_TRUE(Input::GetKey("w"));
+    frames(4, 0.1f);
+    EXPECT_TRUE(Input::GetKey("w"));
+    frames(2, 0.1f);
+    EXPECT_FALSE(Input::GetKey("w"));
+}
+
+}  // namespace lj::test

@@ -88,7 +88,7 @@ TEST(HeadlessDisplay, CullsWithoutGpu) {
     box.transform().setPosition({0.f, 0.f, -50.f});
     Engine::instance().frame(1.f / 60.f);
     EXPECT_FALSE(r.isVisible());
-    Image img = ScreenCapture::ReadScreen();
+    PixelImage img = ScreenCapture::ReadScreen();
     EXPECT_EQ(img.width, 320);
     EXPECT_EQ(img.rgba.size(), 320u * 200u * 4u);
     EXPECT_EQ(Display::pumpEvents().quit, false);

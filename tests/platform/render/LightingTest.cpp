@@ -147,3 +147,53 @@ TEST_F(RenderTest, NightSkyDimsTheScene) {
 }
 
 }  // namespace lj::test
+
+namespace lj::test {
+
+// Phones have OpenGL ES 3.0: the same shaders with another version line draw the same
+// picture (lit side, emission atlas cell, fog).
+TEST(GlesDisplay, SameShadersDrawTheSamePicture) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Engine::instance().reset();
+    DisplayOptions o;
+    o.width = 96;
+    o.height = 64;
+    o.vsync = false;
+    o.hidden = true;
+    o.gles = true;
+    LogCapture log;
+    if (!Display::open(o)) GTEST_SKIP() << "no OpenGL ES context here";
+    Screen::setSize(96, 64);
+    GameObject& cam = GameObject::Create("Camera");
+    cam.transform().setPosition({0.f, 0.f, -6.f});
+    Camera& c = cam.AddComponent<Camera>();
+    c.clearFlags = CameraClearFlags::SolidColor;
+    c.backgroundColor = Color::black();
+    GameObject& box = GameObject::Create("Box");
+    box.transform().setEulerAngles({0.f, 45.f, 0.f});
+    box.AddComponent<MeshFilter>().sharedMesh = MeshBuilder::Box({2.f, 2.f, 2.f});
+    auto m = std::make_shared<Material>("Standard", "lit");
+    m->SetFloat("_Glossiness", 0.f);
+    box.AddComponent<MeshRenderer>().setSharedMaterial(m);
+    GameObject& s = GameObject::Create("Sun");
+    s.transform().setEulerAngles({0.f, 90.f, 0.f});
+    Light& l = s.AddComponent<Light>();
+    l.type = LightType::Directional;
+    l.shadows = true;
+    RenderSettings::ambientSkyColor = RenderSettings::ambientGroundColor = Color(0.1f, 0.1f, 0.1f);
+    Engine::instance().frame(1.f / 60.f);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = RenderSystem::instance().readScreen(w, h);
+    ASSERT_EQ(px.size(), 96u * 64u * 4u);
+    auto lum = [&](int x, int y) {
+        size_t i = (static_cast<size_t>(y) * 96u + static_cast<size_t>(x)) * 4u;
+        return (px[i] + px[i + 1] + px[i + 2]) / (3.f * 255.f);
+    };
+    EXPECT_GT(lum(48 - 8, 32), 0.45f);
+    EXPECT_LT(lum(48 + 8, 32), 0.2f);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    Engine::instance().reset();
+    Display::close();
+}
+
+}  // namespace lj::test

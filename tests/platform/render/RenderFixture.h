@@ -69,7 +69,7 @@ protected:
         // LJ_TEST_DUMP=folder keeps each rendered frame as a PNG to look at.
         if (const char* dump = std::getenv("LJ_TEST_DUMP")) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            Image img{p.w, p.h, p.rgba};
+            PixelImage img{p.w, p.h, p.rgba};
             ScreenCapture::WritePng(std::string(dump) + "/" + info->name() + "_" + std::to_string(dumpCount_++) + ".png", img);
         }
         return p;

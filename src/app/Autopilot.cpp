@@ -185,16 +185,26 @@ VehiclePhysics* Autopilot::vehicle() {
 
 void Autopilot::write(float steer, float vertical, float handbrake) {
     TouchControlRig::SetAxis("Horizontal", steer);
+    VirtualInput::SetAxis("Vertical", vertical);
+    VirtualInput::SetAxis("Jump", handbrake);
+    // On-screen controls write their resting value every frame (the wheel's feed does);
+    // held on the device axes too, the pilot's values win, as a keyboard's would.
+    InputSystem& in = InputSystem::instance();
+    in.setScriptedAxis("Horizontal", steer);
+    in.setScriptedAxis("Vertical", vertical);
+    in.setScriptedAxis("Jump", handbrake);
     // A player in tilt mode steers by holding the device at an angle: so does the pilot.
     if (PersistentStore::GetString(Keys::Setir) == "Tilt") {
         const float a = ((Mathf::Clamp(steer, -1.f, 1.f) + 1.f) * 90.f - 90.f) * Mathf::Deg2Rad;
-        InputSystem::instance().setAcceleration(Vector3(std::sin(a), -std::cos(a), 0.f));
+        in.setAcceleration(Vector3(std::sin(a), -std::cos(a), 0.f));
     }
-    VirtualInput::SetAxis("Vertical", vertical);
-    VirtualInput::SetAxis("Jump", handbrake);
 }
 
-void Autopilot::OnDisable() { write(0.f, 0.f, 0.f); }
+void Autopilot::OnDisable() {
+    write(0.f, 0.f, 0.f);
+    const float clear = std::numeric_limits<float>::quiet_NaN();
+    for (const char* axis : {"Horizontal", "Vertical", "Jump"}) InputSystem::instance().setScriptedAxis(axis, clear);
+}
 
 void Autopilot::FixedUpdate() {
     VehiclePhysics* vp = vehicle();

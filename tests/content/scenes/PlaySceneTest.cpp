@@ -232,3 +232,28 @@ TEST_F(PlayKeys, TheOnScreenPedalsAndButtonsFeedTheDriverInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayScene, ABusPushedIntoTheSeaShowsTheFailurePanel) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    const w::Chunk* c = w::sharedWorld().chunk("Terrain2");
+    ASSERT_NE(c, nullptr);
+    ASSERT_FALSE(c->sea.empty());
+    const w::SeaVolume& sea = c->sea.front();
+    Vector3 in = (sea.min + sea.max) * 0.5f;
+    in.y = sea.max.y;  // the bus sinks in from the surface
+    gm->player->transform().setPosition(in);
+    bool failed = false;
+    for (int i = 0; i < 120 && !failed; ++i) {
+        frames(1);
+        failed = gm->PanelFailed->activeSelf();
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(gm->PanelKontrol->activeSelf());
+    EXPECT_FALSE(gm->PanelFinish->activeSelf());
+}
+
+}  // namespace

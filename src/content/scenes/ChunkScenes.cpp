@@ -114,7 +114,7 @@ void addSign(Transform& parent, const SignBoard& s) {
     t.alignment = TextAlignment::Center;
     t.color = Color(1.f, 1.f, 1.f);
     const float byWidth = s.faceSize.x / (0.62f * static_cast<float>(std::max<size_t>(s.text.size(), 1)));
-    t.characterSize = std::min(s.faceSize.y * 0.55f, byWidth);
+    t.characterSize = std::min(s.faceSize.y * 0.7f, byWidth);
     t.castShadows = false;
 }
 

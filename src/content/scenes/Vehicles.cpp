@@ -11,10 +11,7 @@
 #include "platform/render/Renderer.h"
 #include "trip/SpawnManager.h"
 #include "vehicle/VehicleManager.h"
-#if __has_include("vehicle/VehiclelInput.h")
 #include "vehicle/VehiclelInput.h"
-#define LJ_HAS_VEHICLE_INPUT 1
-#endif
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -418,9 +415,7 @@ GameObject& buildVehicle(const VehicleSpec& spec, Transform* parent) {
 
     root.AddComponent<SpawnManager>();
     root.AddComponent<SpawnHold>();
-#ifdef LJ_HAS_VEHICLE_INPUT
     root.AddComponent<VehiclelInput>();
-#endif
     // The engine's voice; the vehicle audio sets its pitch from the engine speed.
     GameObject& engine = GameObject::Create("Mesin", &root.transform());
     engine.transform().setLocalPosition({0.f, p.y0 + 0.6f, p.zr + 1.f});

@@ -257,3 +257,30 @@ TEST_F(PlayScene, ABusPushedIntoTheSeaShowsTheFailurePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayScene, TurningTheOnScreenWheelSteersTheBus) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    ASSERT_TRUE(gm->KontrolSetirKiri->activeInHierarchy());
+    auto* vp = gm->player->GetComponent<VehiclePhysics>();
+    GameObject* wheel = GameObject::Find("Setir");
+    ASSERT_NE(wheel, nullptr);
+    const Vector2 c = wheel->GetComponent<RectTransform>()->screenCenter();
+    // A finger on the rim's top drawn a quarter turn clockwise, then held there.
+    ScriptedInput::pointerDown(c + Vector2(0.f, 100.f));
+    for (int i = 1; i <= 20; ++i) {
+        const float a = Mathf::PI * 0.5f * static_cast<float>(i) / 20.f;
+        ScriptedInput::pointerMove(c + Vector2(100.f * std::sin(a), 100.f * std::cos(a)));
+        frames(1);
+    }
+    advance(0.5f);
+    EXPECT_GT(vp->steerInput(), 0.1f);
+    ScriptedInput::pointerUp();
+    advance(2.f);
+    EXPECT_NEAR(vp->steerInput(), 0.f, 0.02f);
+}
+
+}  // namespace

@@ -89,11 +89,13 @@ int screenshots(const std::string& dir) {
     auto* cc = lj::Camera::main()->gameObject().GetComponentInParent<CameraController>();
     shot(dir, "chase-view.png");
     cc->NextCameraMode();  // orbit
-    cc->NextCameraMode();  // trackside
-    e.advance(0.5f, 1.f / 20.f);
+    cc->NextCameraMode();  // trackside, while the bus drives on toward the next point
+    lj::VirtualInput::SetAxis("Vertical", 1.f);
+    e.advance(4.f, 1.f / 20.f);
     shot(dir, "cinematic-view.png");
     cc->NextCameraMode();  // the driver's seat, mirrors shown
-    e.advance(0.3f, 1.f / 20.f);
+    lj::VirtualInput::SetAxis("Vertical", 0.f);
+    e.advance(1.f, 1.f / 20.f);
     shot(dir, "driver-view.png");
 
     // The six buses side by side on Jakarta's street, seen from the kerb.

@@ -53,8 +53,7 @@ std::vector<Vector3> resample(const std::vector<Vector3>& in, float step) {
     return out;
 }
 
-// Moving averages with fixed ends: the lane's jumps at junctions (up to a lane width)
-// become gentle S-bends a bus can follow.
+// Moving averages with fixed ends.
 void smooth(std::vector<Vector3>& p, int radius, int passes) {
     if (p.size() < 3) return;
     std::vector<Vector3> tmp(p.size());
@@ -70,6 +69,32 @@ void smooth(std::vector<Vector3>& p, int radius, int passes) {
     }
 }
 
+// Where the lane jumps sideways (a junction joins two roads' kerb lanes, up to a lane
+// width apart) it is eased into a gentle S-bend a bus can follow; elsewhere it is only
+// lightly smoothed, so bends keep their true line. `step` is the points' spacing.
+void easeJumps(std::vector<Vector3>& p, float step) {
+    const size_t n = p.size();
+    if (n < 5) return;
+    std::vector<Vector3> light = p, heavy = p;
+    smooth(light, 1, 1);
+    smooth(heavy, 5, 3);
+    // A kink: the heading turns by more than a tight town corner would over two steps.
+    std::vector<float> weight(n, 0.f);
+    const int reach = static_cast<int>(std::ceil(24.f / step));
+    for (size_t i = 1; i + 1 < n; ++i) {
+        Vector3 a = p[i] - p[i - 1], b = p[i + 1] - p[i];
+        a.y = b.y = 0.f;
+        if (Vector3::Angle(a, b) < 25.f) continue;
+        for (int k = -reach; k <= reach; ++k) {
+            const long j = static_cast<long>(i) + k;
+            if (j < 0 || j >= static_cast<long>(n)) continue;
+            const float w = 1.f - static_cast<float>(std::abs(k)) / static_cast<float>(reach + 1);
+            weight[static_cast<size_t>(j)] = std::max(weight[static_cast<size_t>(j)], w);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) p[i] = Vector3::LerpUnclamped(light[i], heavy[i], Mathf::Clamp01(weight[i] * 1.5f));
+}
+
 }  // namespace
 
 bool Autopilot::SetPath(const std::vector<Vector3>& lane) {
@@ -83,7 +108,7 @@ bool Autopilot::SetPath(const std::vector<Vector3>& lane) {
     integral_ = 0.f;
     if (lane.size() < 2) return false;
     path_ = resample(lane, resampleStep);
-    smooth(path_, 5, 3);
+    easeJumps(path_, resampleStep);
     if (path_.size() < 2) return false;
     s_.resize(path_.size());
     s_[0] = 0.f;
@@ -99,8 +124,9 @@ bool Autopilot::SetPath(const std::vector<Vector3>& lane) {
         Vector3 d0 = path_[i] - path_[a], d1 = path_[b] - path_[i];
         d0.y = d1.y = 0.f;
         const float turn = Vector3::Angle(d0, d1) * Mathf::Deg2Rad;
-        const float arc = s_[b] - s_[a];
-        const float curvature = arc > 1e-3f ? turn / arc : 0.f;
+        // The two chords' directions are the tangents at their middles, half the span apart.
+        const float apart = 0.5f * (s_[b] - s_[a]);
+        const float curvature = apart > 1e-3f ? turn / apart : 0.f;
         if (curvature > 1e-5f) plan_[i] = std::min(cruiseSpeed, std::sqrt(lateralAccel / curvature));
     }
     // Braking ahead of every slow point and to a stop at the end.
@@ -146,10 +172,9 @@ void Autopilot::locate(const Vector3& pos, bool anywhere) {
     const size_t segs = path_.size() - 1;
     size_t lo, hi;
     if (anywhere) {
-        // Only ahead (or a little behind): the route never comes back past itself.
-        const float fromS = progress_ - 50.f;
-        lo = static_cast<size_t>(std::upper_bound(s_.begin(), s_.end(), fromS) - s_.begin());
-        lo = lo > 0 ? lo - 1 : 0;
+        // The whole route: a relocation may go ahead (a chunk change) or back (a
+        // teleport); a route never drives the same road twice, so the nearest is right.
+        lo = 0;
         hi = segs;
     } else {
         lo = seg_ >= 3 ? seg_ - 3 : 0;

@@ -175,6 +175,64 @@ std::vector<std::pair<std::string, std::string>> allPairs() {
 INSTANTIATE_TEST_SUITE_P(Cities, EveryRoute, ::testing::ValuesIn(allPairs()),
                          [](const auto& pair) { return pair.param.first + "_" + pair.param.second; });
 
+// On a flat plain: a straight, a right-hand bend of 30 m radius and a straight again.
+TEST_F(AutopilotTest, SlowsForABendFindsItsPlaceAfterBeingMovedAndStopsAtTheEnd) {
+    auto plain = std::make_shared<CollisionMesh>();
+    const float h = 3000.f;
+    plain->vertices = {{-h, 0.f, -h}, {h, 0.f, -h}, {h, 0.f, h}, {-h, 0.f, h}};
+    plain->indices = {0, 2, 1, 0, 3, 2};
+    GameObject::Create("Plain").AddComponent<MeshCollider>().mesh = plain;
+    std::vector<Vector3> lane;
+    for (float z = 0.f; z < 400.f; z += 10.f) lane.emplace_back(0.f, 0.f, z);
+    for (float a = 0.f; a <= 90.f; a += 5.f)  // centre of the bend at (30, 0, 400)
+        lane.emplace_back(30.f - 30.f * std::cos(a * Mathf::Deg2Rad), 0.f, 400.f + 30.f * std::sin(a * Mathf::Deg2Rad));
+    for (float x = 40.f; x <= 600.f; x += 10.f) lane.emplace_back(x, 0.f, 430.f);
+
+    VehiclePhysics& bus = busAt(Pose{{0.f, 0.f, 0.f}, 0.f});
+    auto& pilot = bus.gameObject().AddComponent<app::Autopilot>();
+    ASSERT_TRUE(pilot.SetPath(lane));
+    const float bendS = 400.f + 0.25f * 2.f * Mathf::PI * 30.f * 0.5f;  // the bend's middle
+    EXPECT_LT(pilot.plannedSpeed(bendS), std::sqrt(pilot.lateralAccel * 30.f) + 0.5f);
+    EXPECT_NEAR(pilot.plannedSpeed(200.f), pilot.cruiseSpeed, 0.01f);
+
+    auto run = [&](float untilS) {
+        float fastestInBend = 0.f, worst = 0.f;
+        for (int i = 0; i < 6000 && pilot.progress() < untilS && !pilot.arrived(); ++i) {
+            frames(1, kDt);
+            if (std::fabs(pilot.progress() - bendS) < 15.f) fastestInBend = std::max(fastestInBend, bus.speed());
+            if (i > 50) worst = std::max(worst, pilot.crossTrackError());
+        }
+        return std::make_pair(fastestInBend, worst);
+    };
+    auto moveTo = [&](float s) {  // as a chunk change or a teleport does: no warning
+        const auto& p = pilot.path();
+        size_t i = 0;
+        while (i + 2 < p.size() && Vector3::Distance(p[i], p[0]) < s) ++i;  // the path's first leg is straight
+        bus.transform().SetPositionAndRotation(p[i] + Vector3(0.f, 0.3f, 0.f), Quaternion::identity());
+    };
+
+    run(150.f);
+    moveTo(300.f);  // ahead
+    frames(2, kDt);
+    EXPECT_EQ(pilot.relocations(), 1);
+    EXPECT_NEAR(pilot.progress(), 300.f, 5.f);
+    moveTo(100.f);  // and back
+    frames(2, kDt);
+    EXPECT_EQ(pilot.relocations(), 2);
+    EXPECT_NEAR(pilot.progress(), 100.f, 5.f);
+
+    const auto [fastestInBend, worst] = run(1e9f);
+    EXPECT_TRUE(pilot.arrived());
+    EXPECT_LT(fastestInBend, 8.f);   // slowed for the bend
+    EXPECT_GT(fastestInBend, 4.f);
+    EXPECT_LT(worst, 1.f);
+    frames(100, kDt);  // and stays there
+    EXPECT_LT(pilot.remaining(), 1.f);
+    EXPECT_LT(std::fabs(bus.speed()), 0.05f);
+    EXPECT_GT(TouchControlRig::GetAxis("Horizontal"), -0.01f);
+    EXPECT_FLOAT_EQ(VirtualInput::GetAxis("Jump"), 1.f);  // parked on the handbrake
+}
+
 TEST_F(AutopilotTest, TripRunTakesTheGivenRouteAndEndsAtTheFinishOrInTheSea) {
     {
         app::AutopilotTrip bad("Jakarta", "Atlantis");

@@ -12,11 +12,12 @@
 #include "content/world/WorldLoader.h"
 #include "platform/core/Core.h"
 #include "platform/input/VirtualInput.h"
-#include "content/scenes/Capture.h"
+#include "platform/media/ScreenCapture.h"
 #include "platform/render/Display.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/services/Ads.h"
-#include "platform/ui/GlUiRenderer.h"
 #include "platform/ui/UiSystem.h"
 #include "trip/GameManager.h"
 
@@ -62,7 +63,7 @@ BENCHMARK(BM_VehicleTemplate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void shot(const std::string& dir, const char* name) {
     lj::Engine::instance().frame(1.f / 30.f);
-    lj::content::saveScreenPng(dir + "/" + name);
+    lj::ScreenCapture::WritePng(dir + "/" + name, lj::ScreenCapture::ReadScreen());
 }
 
 int screenshots(const std::string& dir) {
@@ -75,9 +76,6 @@ int screenshots(const std::string& dir) {
     if (!lj::Display::open(o)) return 1;
     lj::Engine::instance().reset();
     lj::Ads::setBackend(std::make_shared<lj::ScriptedAds>());
-    auto ui = std::make_unique<lj::GlUiRenderer>();
-    lj::UiSystem::instance().setRenderer(ui.get());
-    lj::UiSystem::instance().setScreenSize(1280, 720);
     lj::QualitySettings::SetQualityLevel(3);
     lj::content::registerScenes();
     lj::SceneManager::LoadScene("Play");
@@ -91,15 +89,43 @@ int screenshots(const std::string& dir) {
     auto* cc = lj::Camera::main()->gameObject().GetComponentInParent<CameraController>();
     shot(dir, "chase-view.png");
     cc->NextCameraMode();  // orbit
-    cc->NextCameraMode();  // trackside
-    e.advance(0.5f, 1.f / 20.f);
+    cc->NextCameraMode();  // trackside, while the bus drives on toward the next point
+    lj::VirtualInput::SetAxis("Vertical", 1.f);
+    e.advance(4.f, 1.f / 20.f);
     shot(dir, "cinematic-view.png");
     cc->NextCameraMode();  // the driver's seat, mirrors shown
-    e.advance(0.3f, 1.f / 20.f);
+    lj::VirtualInput::SetAxis("Vertical", 0.f);
+    e.advance(1.f, 1.f / 20.f);
     shot(dir, "driver-view.png");
+
+    // The six buses side by side on Jakarta's street, seen from the kerb.
     lj::Engine::instance().reset();
-    lj::UiSystem::instance().setRenderer(nullptr);
-    ui.reset();
+    lj::content::registerScenes();
+    auto op = lj::SceneManager::LoadSceneAsync("Terrain2", lj::LoadSceneMode::Additive);
+    while (!op->isDone()) e.frame(1.f / 20.f);
+    const w::City* jakarta = w::sharedWorld().city("Jakarta");
+    const lj::Vector3 m = jakarta->marker.position;
+    const auto& cat = lj::content::vehicleCatalogue();
+    for (size_t i = 0; i < cat.size(); ++i) {
+        const float along = -36.f + 14.5f * static_cast<float>(i);
+        lj::Instantiate(lj::content::vehiclePrefab(cat[i]), m + lj::Vector3(0.f, 0.3f, along),
+                        lj::Quaternion::Euler(0.f, 180.f, 0.f));
+    }
+    lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    sunGo.transform().setEulerAngles({40.f, 250.f, 0.f});
+    auto& sun = sunGo.AddComponent<lj::Light>();
+    sun.type = lj::LightType::Directional;
+    sun.shadows = true;
+    sun.intensity = 1.1f;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    camGo.setTag("MainCamera");
+    camGo.transform().setPosition(m + lj::Vector3(-34.f, 13.f, -2.5f));
+    camGo.transform().LookAt(m + lj::Vector3(0.f, 1.8f, -2.5f));
+    camGo.AddComponent<lj::Camera>().fieldOfView = 62.f;
+    e.advance(2.f, 1.f / 20.f);
+    shot(dir, "vehicles.png");
+    lj::Engine::instance().reset();
     lj::Display::close();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/Autopilot.h"
 #include "app/ScriptRunner.h"
 #include "content/Content.h"
 #include "content/audio/Sounds.h"
@@ -78,6 +79,9 @@ std::string usage() {
            "  --script FILE       run a script of commands (- for standard input)\n"
            "  --size WxH          window size (default 1280x720)\n"
            "  --fullscreen        start in full screen\n"
+           "  --autopilot         drive the trip by itself; exits 0 at the finish\n"
+           "  --from CITY         with --autopilot: the origin (default: the stored one)\n"
+           "  --to CITY           with --autopilot: the destination (default: the stored one)\n"
            "  --version           print the version and exit\n"
            "  --help              print this text and exit\n";
 }
@@ -141,6 +145,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.height = h;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--from" || a == "--to") {
+            auto v = value("a city name");
+            if (!v) return std::nullopt;
+            (a == "--from" ? o.from : o.to) = *v;
         } else if (a == "--version") {
             o.showVersion = true;
         } else if (a == "--help" || a == "-h") {
@@ -149,6 +159,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
+    }
+    if ((!o.from.empty() || !o.to.empty()) && !o.autopilot) {
+        error = "--from and --to go with --autopilot";
+        return std::nullopt;
     }
     return o;
 }
@@ -194,7 +208,19 @@ int run(const Options& o) {
     }
     content::registerScenes();
 
-    std::string first = o.scene.empty() ? content::firstScene() : o.scene;
+    // The autopilot writes its route before the trip scene reads it, and starts there.
+    std::optional<AutopilotTrip> pilot;
+    if (o.autopilot) {
+        pilot.emplace(o.from, o.to);
+        std::string why;
+        if (!pilot->prepare(why)) {
+            std::fprintf(stderr, "lintasjawa: %s\n", why.c_str());
+            PersistentStore::Close();
+            return 2;
+        }
+    }
+
+    std::string first = o.scene.empty() ? (o.autopilot ? "Play" : content::firstScene()) : o.scene;
     if (!first.empty()) {
         if (!SceneManager::HasScene(first)) {
             std::fprintf(stderr, "lintasjawa: there is no scene '%s'\n", first.c_str());
@@ -249,8 +275,17 @@ int run(const Options& o) {
             dt = Display::present();
         }
         ++frames;
+        if (pilot)
+            if (auto rc = pilot->afterFrame(std::cout, std::cerr)) {
+                shutdown();
+                return *rc;
+            }
     }
     shutdown();
+    if (pilot) {
+        std::fprintf(stderr, "autopilot: stopped before the finish\n");
+        return 1;
+    }
     return 0;
 }
 

@@ -21,6 +21,10 @@ struct Options {
     std::string script;              // scripted runner input ("-" for standard input)
     int width = 1280, height = 720;
     bool fullscreen = false;
+    // The autopilot drives a whole trip (the stored route, or --from/--to) and the run
+    // ends at the finish (exit 0) or with a reason (exit 1).
+    bool autopilot = false;
+    std::string from, to;
 };
 
 // Parses the command line. On a bad argument, returns nullopt and fills `error`.

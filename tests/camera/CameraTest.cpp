@@ -243,17 +243,14 @@ TEST_F(CameraTest, ATouchThatStartsOnAButtonDoesNotOrbit) {
     const Case cases[] = {{{1152.f, 144.f}, false}, {{400.f, 400.f}, true}};
     for (const Case& k : cases) {
         const float yaw = c.Orbit.rotationYAxis;
-        UiSystem::instance().pointerDown(0, k.start);
-        ScriptedInput::fingerDown(1, k.start);
+        ScriptedInput::fingerDown(1, k.start);  // reaches the UI as touch 0 too
         step();
         for (int i = 1; i <= 20; ++i) {
             const Vector2 p = k.start + Vector2(-20.f * static_cast<float>(i), 0.f);
-            UiSystem::instance().pointerMove(0, p);
             ScriptedInput::fingerMove(1, p);
             step();
         }
         EXPECT_EQ(c.Orbit.uiBlocking, !k.orbits);
-        UiSystem::instance().pointerUp(0, k.start);
         ScriptedInput::fingerUp(1);
         step(30);
         EXPECT_EQ(std::fabs(c.Orbit.rotationYAxis - yaw) > 1.f, k.orbits) << k.start.x;

@@ -83,22 +83,46 @@ void addExit(Transform& root, const Exit& e) {
     entry.transform().SetPositionAndRotation(e.entry.position, e.entry.rotation());
 }
 
-void addPoints(Transform& root, const char* name, const std::vector<RoadPoint>& points, const Chunk& c, bool faceRoad) {
+// A filming point that stands among the houses of a town is moved in to the road's edge,
+// so the camera does not film the inside of a wall.
+Vector3 clearOfHouses(const RoadPoint& p, const Chunk& c, const std::vector<Vector3>& houseCorners) {
+    const Vector3 at = p.pose.position;
+    bool blocked = false;
+    for (const Vector3& v : houseCorners) {
+        const float dx = v.x - at.x, dz = v.z - at.z;
+        if (dx * dx + dz * dz < 7.f * 7.f) {
+            blocked = true;
+            break;
+        }
+    }
+    const Road* r = c.road(p.road);
+    if (!blocked || !r || r->centre.points.size() < 2) return at;
+    const Vector3 centre = r->centre.at(p.s);
+    Vector3 out = at - centre;
+    out.y = 0.f;
+    if (out.magnitude() < 0.01f) return at;
+    const Vector3 edge = centre + out.normalized() * (r->halfWidth() + r->shoulder + 1.f);
+    return {edge.x, at.y, edge.z};
+}
+
+void addPoints(Transform& root, const char* name, const std::vector<RoadPoint>& points, const Chunk& c, bool faceRoad,
+               const std::vector<Vector3>& houseCorners = {}) {
     GameObject& group = GameObject::Create(name, &root);
     group.setTag(name);
     int i = 0;
     for (const RoadPoint& p : points) {
         GameObject& g = GameObject::Create(std::string(name) + " " + std::to_string(i++), &group.transform());
+        const Vector3 pos = faceRoad ? clearOfHouses(p, c, houseCorners) : p.pose.position;
         Quaternion rot = p.pose.rotation();
         if (faceRoad) {
             // Filming points look at the road they stand beside.
             if (const Road* r = c.road(p.road); r && r->centre.points.size() >= 2) {
-                Vector3 to = r->centre.at(p.s) - p.pose.position;
+                Vector3 to = r->centre.at(p.s) - pos;
                 to.y = 0.f;
                 if (to.magnitude() > 0.01f) rot = Quaternion::LookRotation(to.normalized());
             }
         }
-        g.transform().SetPositionAndRotation(p.pose.position, rot);
+        g.transform().SetPositionAndRotation(pos, rot);
     }
 }
 
@@ -114,7 +138,7 @@ void addSign(Transform& parent, const SignBoard& s) {
     t.alignment = TextAlignment::Center;
     t.color = Color(1.f, 1.f, 1.f);
     const float byWidth = s.faceSize.x / (0.62f * static_cast<float>(std::max<size_t>(s.text.size(), 1)));
-    t.characterSize = std::min(s.faceSize.y * 0.55f, byWidth);
+    t.characterSize = std::min(s.faceSize.y * 0.7f, byWidth);
     t.castShadows = false;
 }
 
@@ -131,7 +155,11 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     co_yield 0.25f;
     for (MeshData& m : buildRoadMeshes(terrain)) addWorldMesh(g, std::move(m));
     co_yield 0.45f;
-    for (MeshData& m : buildBuildings(terrain)) addWorldMesh(g, std::move(m));
+    std::vector<Vector3> houseCorners;
+    for (MeshData& m : buildBuildings(terrain)) {
+        houseCorners.insert(houseCorners.end(), m.positions.begin(), m.positions.end());
+        addWorldMesh(g, std::move(m));
+    }
     co_yield 0.6f;
     for (MeshData& m : buildVegetation(terrain)) addWorldMesh(g, std::move(m));
     addWorldMesh(g, buildRiceFields(terrain));
@@ -150,7 +178,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
         triggerBox(box, v.max - v.min);
     }
     addPoints(root.transform(), "Teleport", c.teleport, c, false);
-    addPoints(root.transform(), "Cinematic", c.cinematic, c, true);
+    addPoints(root.transform(), "Cinematic", c.cinematic, c, true, houseCorners);
     co_yield 0.9f;
 }
 

@@ -40,17 +40,25 @@ float edge(float d, float r, float soft) { return Mathf::Clamp01((r - d) / soft 
 
 }  // namespace
 
-SpriteRef discSprite() {
-    static SpriteRef s;
-    if (!s || (Display::hasGl() && s->texture.glId == 0)) s = picture(64, [](float u, float v) {
-        return edge(std::hypot(u - 0.5f, v - 0.5f), 0.48f, 0.03f);
-    });
+// Shared while a scene's widgets hold them, made afresh after: a picture belongs to the
+// GL context it was uploaded to, and a later scene may have another.
+template <class Make>
+SpriteRef shared(std::weak_ptr<Sprite>& cache, Make make) {
+    if (SpriteRef s = cache.lock()) return s;
+    SpriteRef s = make();
+    cache = s;
     return s;
 }
 
+SpriteRef discSprite() {
+    static std::weak_ptr<Sprite> cache;
+    return shared(cache, [] {
+        return picture(64, [](float u, float v) { return edge(std::hypot(u - 0.5f, v - 0.5f), 0.48f, 0.03f); });
+    });
+}
+
 SpriteRef wheelSprite() {
-    static SpriteRef s;
-    if (!s || (Display::hasGl() && s->texture.glId == 0)) s = picture(256, [](float u, float v) {
+    return picture(256, [](float u, float v) {
         const float x = u - 0.5f, y = v - 0.5f, d = std::hypot(x, y);
         const float soft = 0.006f;
         float a = edge(d, 0.48f, soft) * (1.f - edge(d, 0.40f, soft));  // the rim
@@ -60,21 +68,20 @@ SpriteRef wheelSprite() {
         if (std::abs(x) < 0.035f && y < 0.f && d < 0.42f) a = 1.f;
         return a;
     });
-    return s;
 }
 
 SpriteRef roundedSprite() {
-    static SpriteRef s;
-    if (!s || (Display::hasGl() && s->texture.glId == 0)) {
-        s = picture(64, [](float u, float v) {
+    static std::weak_ptr<Sprite> cache;
+    return shared(cache, [] {
+        SpriteRef s = picture(64, [](float u, float v) {
             const float r = 0.22f;
             const float qx = std::max(std::abs(u - 0.5f) - (0.5f - r), 0.f);
             const float qy = std::max(std::abs(v - 0.5f) - (0.5f - r), 0.f);
             return edge(std::hypot(qx, qy), r - 0.01f, 0.03f);
         });
         s->border = Vector4(20.f, 20.f, 20.f, 20.f);
-    }
-    return s;
+        return s;
+    });
 }
 
 GameObject& panel(const char* name, Transform* parent, const Color& c) {

@@ -11,10 +11,7 @@
 #include "platform/render/Renderer.h"
 #include "trip/SpawnManager.h"
 #include "vehicle/VehicleManager.h"
-#if __has_include("vehicle/VehiclelInput.h")
 #include "vehicle/VehiclelInput.h"
-#define LJ_HAS_VEHICLE_INPUT 1
-#endif
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -141,6 +138,23 @@ void buildBody(Parts& p, Transform& model) {
     // Lower panels up to the first window band (luggage bays on coaches).
     shell("Badan", p.y0, p.winLo, w, body, true);
     box(model, "Kolong", {0.f, p.y0 + 0.02f, zc}, {w, 0.04f, L}, dark);
+    // The skirt down toward the road, open over the wheels.
+    const VehicleTuning& t = s.tuning;
+    const float skirtLo = std::min(p.y0, 0.35f);
+    if (p.y0 - skirtLo > 0.05f) {
+        const float gap = t.wheelRadius + 0.12f;
+        const float cuts[4] = {t.rearAxleZ - gap, t.rearAxleZ + gap, t.frontAxleZ - gap, t.frontAxleZ + gap};
+        const float from[3] = {p.zr, cuts[1], cuts[3]}, to[3] = {cuts[0], cuts[2], p.zf};
+        const float y = (skirtLo + p.y0) * 0.5f, h = p.y0 - skirtLo + 0.02f;
+        for (int k = 0; k < 3; ++k) {
+            if (to[k] - from[k] < 0.05f) continue;
+            for (int side = -1; side <= 1; side += 2)
+                box(model, "Rok", {static_cast<float>(side) * (w - 0.05f) * 0.5f, y, (from[k] + to[k]) * 0.5f},
+                    {0.05f, h, to[k] - from[k]}, body);
+        }
+        box(model, "Rok depan", {0.f, y, p.zf - 0.025f}, {w, h, 0.05f}, body);
+        box(model, "Rok belakang", {0.f, y, p.zr + 0.025f}, {w, h, 0.05f}, body);
+    }
     const float sy = p.y0 + (p.winLo - p.y0) * 0.55f;
     shell("Strip", sy - 0.11f, sy + 0.11f, w + 0.02f, stripe, false);
     if (s.style == "double") {
@@ -401,9 +415,7 @@ GameObject& buildVehicle(const VehicleSpec& spec, Transform* parent) {
 
     root.AddComponent<SpawnManager>();
     root.AddComponent<SpawnHold>();
-#ifdef LJ_HAS_VEHICLE_INPUT
     root.AddComponent<VehiclelInput>();
-#endif
     // The engine's voice; the vehicle audio sets its pitch from the engine speed.
     GameObject& engine = GameObject::Create("Mesin", &root.transform());
     engine.transform().setLocalPosition({0.f, p.y0 + 0.6f, p.zr + 1.f});

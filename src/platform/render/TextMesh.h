@@ -4,7 +4,7 @@
 // (looking along +Z at it). The mesh is rebuilt when the text or its layout fields change.
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
-#include "platform/ui/TextAnchor.h"
+#include "platform/ui/Text.h"  // TextAnchor, shared with the widgets
 
 #include <memory>
 #include <string>

@@ -4,7 +4,6 @@
 // text, size, rectangle or the screen scale change; the layout's storage is reused,
 // so a text that changes every frame allocates nothing once its longest form is seen.
 #include "platform/ui/Graphic.h"
-#include "platform/ui/TextAnchor.h"
 
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@ namespace lj {
 class Font;
 class FontAtlas;
 
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 

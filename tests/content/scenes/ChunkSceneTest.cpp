@@ -2,6 +2,7 @@
 // and its ground colliders lie under the road surface where the data puts the road.
 #include "content/scenes/ChunkScenes.h"
 #include "content/world/Terrain.h"
+#include "content/world/WorldMesh.h"
 #include "content/world/WorldLoader.h"
 #include "platform/physics/Physics.h"
 #include "support/Support.h"
@@ -126,6 +127,47 @@ TEST_P(ChunkScene, RoadsAreHardGroundAtTheirHeightAndTheFieldsSoft) {
             ++soft;
         }
     EXPECT_GT(soft, 3);
+}
+
+// True when the segment a-b passes through the triangle (Möller and Trumbore).
+bool crosses(const Vector3& a, const Vector3& b, const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+    const glm::vec3 o(a.x, a.y, a.z), d(b.x - a.x, b.y - a.y, b.z - a.z);
+    const glm::vec3 v0(p0.x, p0.y, p0.z), e1 = glm::vec3(p1.x, p1.y, p1.z) - v0, e2 = glm::vec3(p2.x, p2.y, p2.z) - v0;
+    const glm::vec3 h = glm::cross(d, e2);
+    const float det = glm::dot(e1, h);
+    if (std::abs(det) < 1e-9f) return false;
+    const float f = 1.f / det;
+    const glm::vec3 sv = o - v0;
+    const float u = f * glm::dot(sv, h);
+    if (u < 0.f || u > 1.f) return false;
+    const glm::vec3 q = glm::cross(sv, e1);
+    const float v = f * glm::dot(d, q);
+    if (v < 0.f || u + v > 1.f) return false;
+    const float t = f * glm::dot(e2, q);
+    return t > 0.f && t < 1.f;
+}
+
+TEST_P(ChunkScene, FilmingPointsSeeTheirRoadPastTheHouses) {
+    Scene* s = load();
+    ASSERT_NE(s, nullptr);
+    const w::Chunk& c = chunk();
+    const w::TerrainSampler terrain(c);
+    const std::vector<w::MeshData> houses = w::buildBuildings(terrain);
+    auto cinematic = inScene(*s, "Cinematic");
+    ASSERT_EQ(cinematic.size(), 1u);
+    ASSERT_EQ(cinematic[0]->transform().childCount(), static_cast<int>(c.cinematic.size()));
+    for (size_t i = 0; i < c.cinematic.size(); ++i) {
+        const Vector3 eye = cinematic[0]->transform().GetChild(static_cast<int>(i))->position();
+        const w::Road* r = c.road(c.cinematic[i].road);
+        ASSERT_NE(r, nullptr);
+        const Vector3 bus = r->centre.at(c.cinematic[i].s) + Vector3(0.f, 2.f, 0.f);
+        bool blocked = false;
+        for (const w::MeshData& m : houses)
+            for (size_t k = 0; k + 2 < m.indices.size() && !blocked; k += 3)
+                blocked = crosses(eye, bus, m.positions[m.indices[k]], m.positions[m.indices[k + 1]],
+                                  m.positions[m.indices[k + 2]]);
+        EXPECT_FALSE(blocked) << c.name << " filming point " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllChunks, ChunkScene, ::testing::Range(0, 15), [](const ::testing::TestParamInfo<int>& p) {

@@ -5,6 +5,7 @@
 #include "content/Content.h"
 #include "content/scenes/PlayScene.h"
 #include "content/world/WorldLoader.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/physics/Physics.h"
 #include "platform/services/Ads.h"
@@ -166,6 +167,120 @@ TEST_F(PlayScene, TheSplashFillsItsBarAndNamesTheMenu) {
     ASSERT_TRUE(ls->bgProg);
     advance(5.f);
     EXPECT_NEAR(ls->bgProg->fillAmount, 0.5f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop controls on the real trip: arrow keys and WASD drive, space holds the
+// handbrake, C changes the camera, and the on-screen buttons feed the same axes.
+class PlayKeys : public PlayScene {};
+
+TEST_F(PlayKeys, KeyboardDrivesSteersBrakesAndChangesTheCamera) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    ASSERT_TRUE(gm->player);
+    auto* vp = gm->player->GetComponent<VehiclePhysics>();
+    ASSERT_NE(vp, nullptr);
+    const std::pair<const char*, const char*> keys[] = {{"up", "left"}, {"w", "a"}};
+    for (const auto& [gas, steer] : keys) {
+        ScriptedInput::pressKey(gas);
+        ScriptedInput::pressKey(steer);
+        advance(1.5f);
+        EXPECT_GT(vp->throttleInput(), 0.5f) << gas;
+        EXPECT_LT(vp->steerInput(), -0.5f) << steer;
+        EXPECT_GT(vp->speed(), 0.5f) << gas;
+        ScriptedInput::releaseKey(gas);
+        ScriptedInput::releaseKey(steer);
+        ScriptedInput::pressKey("space");
+        advance(0.5f);
+        EXPECT_GT(vp->handbrakeInput(), 0.9f);
+        ScriptedInput::releaseKey("space");
+        advance(2.f);
+    }
+    auto* cc = Camera::main()->gameObject().GetComponentInParent<CameraController>();
+    ASSERT_NE(cc, nullptr);
+    const ModeEnum before = cc->mode;
+    ScriptedInput::tapKey("c");
+    frames(2);
+    EXPECT_NE(cc->mode, before);
+}
+
+TEST_F(PlayKeys, TheOnScreenPedalsAndButtonsFeedTheDriverInput) {
+    PersistentStore::SetString(Keys::Setir, "Tombol");
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    ASSERT_TRUE(gm->KontrolTombol->activeInHierarchy());
+    auto* vp = gm->player->GetComponent<VehiclePhysics>();
+    auto centre = [](const char* name) {
+        GameObject* g = GameObject::Find(name);
+        return g ? g->GetComponent<RectTransform>()->screenCenter() : Vector2(-1.f, -1.f);
+    };
+    ScriptedInput::pointerDown(centre("TombolGas"));
+    advance(1.f);
+    EXPECT_GT(vp->throttleInput(), 0.5f);
+    ScriptedInput::pointerUp();
+    frames(3);
+    EXPECT_LT(vp->throttleInput(), 0.1f);
+    ScriptedInput::pointerDown(centre("TombolKanan"));
+    advance(0.5f);
+    EXPECT_GT(vp->steerInput(), 0.5f);
+    ScriptedInput::pointerUp();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayScene, ABusPushedIntoTheSeaShowsTheFailurePanel) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    const w::Chunk* c = w::sharedWorld().chunk("Terrain2");
+    ASSERT_NE(c, nullptr);
+    ASSERT_FALSE(c->sea.empty());
+    const w::SeaVolume& sea = c->sea.front();
+    Vector3 in = (sea.min + sea.max) * 0.5f;
+    in.y = sea.max.y;  // the bus sinks in from the surface
+    gm->player->transform().setPosition(in);
+    bool failed = false;
+    for (int i = 0; i < 120 && !failed; ++i) {
+        frames(1);
+        failed = gm->PanelFailed->activeSelf();
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(gm->PanelKontrol->activeSelf());
+    EXPECT_FALSE(gm->PanelFinish->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayScene, TurningTheOnScreenWheelSteersTheBus) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    ASSERT_TRUE(gm->KontrolSetirKiri->activeInHierarchy());
+    auto* vp = gm->player->GetComponent<VehiclePhysics>();
+    GameObject* wheel = GameObject::Find("Setir");
+    ASSERT_NE(wheel, nullptr);
+    const Vector2 c = wheel->GetComponent<RectTransform>()->screenCenter();
+    // A finger on the rim's top drawn a quarter turn clockwise, then held there.
+    ScriptedInput::pointerDown(c + Vector2(0.f, 100.f));
+    for (int i = 1; i <= 20; ++i) {
+        const float a = Mathf::PI * 0.5f * static_cast<float>(i) / 20.f;
+        ScriptedInput::pointerMove(c + Vector2(100.f * std::sin(a), 100.f * std::cos(a)));
+        frames(1);
+    }
+    advance(0.5f);
+    EXPECT_GT(vp->steerInput(), 0.1f);
+    ScriptedInput::pointerUp();
+    advance(2.f);
+    EXPECT_NEAR(vp->steerInput(), 0.f, 0.02f);
 }
 
 }  // namespace

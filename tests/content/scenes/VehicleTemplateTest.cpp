@@ -149,6 +149,31 @@ TEST_P(VehicleTemplate, StandsStillOnAFlatRoadAndRollsWhenDriven) {
     }
 }
 
+TEST_P(VehicleTemplate, WipersSweepWhenSwitchedOnAndDoorsSwingAboutTheirHinges) {
+    flatRoad();
+    GameObject* bus = Instantiate(vehiclePrefab(spec()), Vector3::zero(), Quaternion::identity());
+    auto* vm = bus->GetComponent<VehicleManager>();
+    advance(0.5f);
+    Animator* anim = vm->WiperKiri->GetComponent<Animator>();
+    EXPECT_FALSE(anim->enabled());  // still until the dashboard starts them
+    const Quaternion rest = vm->WiperKiri->transform().localRotation();
+    advance(0.3f);
+    EXPECT_LT(Quaternion::Angle(rest, vm->WiperKiri->transform().localRotation()), 0.01f);
+    anim->setEnabled(true);
+    advance(0.3f);
+    EXPECT_GT(Quaternion::Angle(rest, vm->WiperKiri->transform().localRotation()), 5.f);
+    // A leaf turned about its hinge stays attached there and its far edge swings out.
+    Transform& leaf = vm->PintuKiri->transform();
+    ASSERT_GT(leaf.childCount(), 0);
+    const Vector3 hinge = leaf.position();
+    const Vector3 edge = leaf.GetChild(0)->position();
+    leaf.setLocalRotation(leaf.localRotation() * Quaternion::AngleAxis(75.f, Vector3::up()));
+    EXPECT_LT(Vector3::Distance(leaf.position(), hinge), 1e-4f);
+    const Vector3 open = leaf.GetChild(0)->position();
+    EXPECT_LT(bus->transform().InverseTransformPoint(open).x, bus->transform().InverseTransformPoint(edge).x - 0.2f)
+        << "the left door opens outward to the left";
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, VehicleTemplate, ::testing::Range(0, 6),
                          [](const ::testing::TestParamInfo<int>& p) {
                              return vehicleCatalogue()[static_cast<size_t>(p.param)].id;

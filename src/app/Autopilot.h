@@ -1,0 +1,106 @@
+#pragma once
+// A driver for tests, benchmarks and the demo mode. It drives the vehicle it sits on
+// through the same axes as a player ("Vertical" and "Jump" of the virtual-axis kit,
+// "Horizontal" of the touch-control rig), along a planned route's lane: pure pursuit
+// for the steering, a speed plan that slows for bends and stops at the route's end.
+// When the vehicle is moved ahead (a chunk change puts it at the next chunk's entry)
+// it finds its place on the route again.
+//
+// AutopilotTrip runs a whole trip from the command line: it hands the player's vehicle
+// an Autopilot once the trip scene has made it, and ends the run at the finish, in the
+// sea, or after a time limit.
+#include "content/world/RoadGraph.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/math/Math.h"
+#include "platform/physics/VehiclePhysics.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lj::app {
+
+class Autopilot : public Behaviour {
+public:
+    float cruiseSpeed = 20.f;     // m/s on straights (72 km/h)
+    float lateralAccel = 1.5f;    // m/s² allowed in bends
+    float planningDecel = 1.6f;   // m/s² the speed plan brakes with
+    float creepSpeed = 1.5f;      // m/s for the last metres to the stop
+    float stopTolerance = 0.6f;   // m short of the end that counts as there
+    float jumpDistance = 15.f;    // a move this long within one step is a relocation
+    float resampleStep = 2.f;     // m between path points
+    float lookaheadBase = 4.f;    // m, plus lookaheadTime seconds of travel
+    float lookaheadTime = 0.7f;
+    float lookaheadMin = 6.f;
+
+    // The lane to follow, in world coordinates; smoothed and speed-planned here.
+    // Returns false for a path shorter than two points.
+    bool SetPath(const std::vector<Vector3>& lane);
+    // Plans the route between two cities and follows its lane.
+    bool SetRoute(const content::world::RoadGraph& graph, const std::string& from, const std::string& to);
+
+    // The smoothed path and its plan.
+    const std::vector<Vector3>& path() const { return path_; }
+    float pathLength() const { return s_.empty() ? 0.f : s_.back(); }
+    float progress() const { return progress_; }
+    float remaining() const { return pathLength() - progress_; }
+    // The planned speed at an arc length of the path.
+    float plannedSpeed(float s) const;
+    // Lateral distance of the vehicle from the path at the last step.
+    float crossTrackError() const { return crossTrack_; }
+    // Stopped at the end of the route, handbrake on.
+    bool arrived() const { return arrived_; }
+    int relocations() const { return relocations_; }
+    // The distance the vehicle has covered on its wheels (relocations not counted).
+    float distanceDriven() const { return driven_; }
+
+    void FixedUpdate() override;
+    void OnDisable() override;
+
+private:
+    VehiclePhysics* vehicle();
+    void locate(const Vector3& pos, bool anywhere);
+    Vector3 pointAt(float s) const;
+    void write(float steer, float vertical, float handbrake);
+
+    Ref<VehiclePhysics> vehicle_;
+    std::vector<Vector3> path_;
+    std::vector<float> s_;
+    std::vector<float> plan_;  // speed limit at each point
+    float progress_ = 0.f;
+    float crossTrack_ = 0.f;
+    size_t seg_ = 0;
+    Vector3 lastPos_;
+    bool havePos_ = false;
+    bool arrived_ = false;
+    int relocations_ = 0;
+    float driven_ = 0.f;
+    float integral_ = 0.f;
+};
+
+// The trip run of `lintasjawa --autopilot`.
+class AutopilotTrip {
+public:
+    // from/to empty: the stored route (Jakarta to Bandung when none is stored).
+    AutopilotTrip(std::string from, std::string to);
+
+    // Writes a given route into the store before the trip scene starts; false (with
+    // `error` set) for a city that is not on the map.
+    bool prepare(std::string& error);
+    // After each frame: the exit code once the run is over.
+    std::optional<int> afterFrame(std::ostream& out, std::ostream& err);
+
+    double timeLimit = 0.0;  // s of game time; 0: from the route's length
+
+private:
+    std::string from_, to_;
+    Ref<Autopilot> pilot_;
+    double started_ = -1.0;
+    double lastProgressTime_ = 0.0;
+    float bestProgress_ = 0.f;
+    float routeLength_ = 0.f;
+};
+
+}  // namespace lj::app

@@ -1,0 +1,70 @@
+// The trip driven by the autopilot from the command line, on the real trip scene:
+// every ordered pair of cities reaches its finish and prints one summary line.
+#include "support/Process.h"
+#include "support/Support.h"
+
+#include <gtest/gtest.h>
+
+using namespace lj::test;
+
+namespace {
+
+const char* const kCities[] = {"Jakarta", "Bandung", "Semarang", "Solo", "Yogyakarta", "Surabaya", "Malang", "Banyuwangi"};
+
+// The trip scene comes with the game's content; a build without it has nothing to drive.
+bool noTripScene(const ProcessResult& r) { return r.err.find("there is no scene 'Play'") != std::string::npos; }
+
+TEST(AutopilotCli, RefusesUnknownCitiesAndRouteOptionsWithoutTheAutopilot) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--headless", "--autopilot", "--from", "Atlantis"}, "'Atlantis' is not a city on the map"},
+        {{"--headless", "--autopilot", "--to", "jakarta"}, "'jakarta' is not a city on the map"},
+        {{"--headless", "--from", "Jakarta"}, "--from and --to go with --autopilot"},
+        {{"--headless", "--autopilot", "--to"}, "--to needs a city name"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args{"--data-dir", dir.str()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runProcess(gameBinary(), args);
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+class EveryTrip : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(EveryTrip, ReachesTheFinish) {
+    const auto& [from, to] = GetParam();
+    TempDir dir;
+    auto r = runProcess(gameBinary(), {"--headless", "--autopilot", "--from", from, "--to", to, "--data-dir", dir.str()});
+    if (noTripScene(r)) GTEST_SKIP() << "this build has no trip scene";
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("autopilot: " + from + " -> " + to + " finished in ", 0), 0u) << r.out << r.err;
+    EXPECT_NE(r.out.find(" km driven"), std::string::npos) << r.out;
+}
+
+std::vector<std::pair<std::string, std::string>> pairs() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char* a : kCities)
+        for (const char* b : kCities)
+            if (std::string(a) != b) out.emplace_back(a, b);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cities, EveryTrip, ::testing::ValuesIn(pairs()),
+                         [](const auto& pair) { return pair.param.first + "_" + pair.param.second; });
+
+// Without --from/--to the stored route is driven; a fresh store means Jakarta to Bandung.
+TEST(AutopilotCli, DrivesTheStoredRoute) {
+    TempDir dir;
+    auto r = runProcess(gameBinary(), {"--headless", "--autopilot", "--data-dir", dir.str()});
+    if (noTripScene(r)) GTEST_SKIP() << "this build has no trip scene";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("autopilot: Jakarta -> Bandung finished in ", 0), 0u) << r.out;
+}
+
+}  // namespace

@@ -220,7 +220,11 @@ int run(const Options& o) {
         }
     }
 
-    std::string first = o.scene.empty() ? (o.autopilot ? "Play" : content::firstScene()) : o.scene;
+    // With a script the game starts as a player's would, and the autopilot takes the
+    // wheel once a trip scene has placed the bus.
+    const bool scriptedTrip = o.autopilot && !o.script.empty();
+    if (scriptedTrip) pilot.reset();
+    std::string first = o.scene.empty() ? (o.autopilot && !scriptedTrip ? "Play" : content::firstScene()) : o.scene;
     if (!first.empty()) {
         if (!SceneManager::HasScene(first)) {
             std::fprintf(stderr, "lintasjawa: there is no scene '%s'\n", first.c_str());
@@ -241,7 +245,26 @@ int run(const Options& o) {
     };
 
     if (!o.script.empty()) {
-        int rc = ScriptRunner(runnerHooks(), std::cout, std::cerr).runFile(o.script);
+        ScriptHooks hooks = runnerHooks();
+        std::optional<AutopilotTrip> tripPilot;
+        bool pilotDone = false;
+        if (scriptedTrip)
+            hooks.afterFrame = [&tripPilot, &pilotDone, &o] {
+                if (pilotDone) return;
+                if (!tripPilot) {
+                    // The route is the one chosen in the menu, read when the trip begins.
+                    if (!SceneManager::IsLoaded("Play")) return;
+                    tripPilot.emplace(o.from, o.to);
+                    std::string why;
+                    if (!tripPilot->prepare(why)) {
+                        std::fprintf(stderr, "lintasjawa: %s\n", why.c_str());
+                        pilotDone = true;
+                        return;
+                    }
+                }
+                if (tripPilot->afterFrame(std::cout, std::cerr)) pilotDone = true;
+            };
+        int rc = ScriptRunner(std::move(hooks), std::cout, std::cerr).runFile(o.script);
         shutdown();
         return rc;
     }

@@ -181,7 +181,10 @@ bool ScriptRunner::step(double seconds) {
     float dt = frameTime > 0.f && std::isfinite(frameTime) ? frameTime : 1.f / 60.f;
     // Whole frames, counted rather than summed, so long waits do not drift.
     long long n = std::llround(seconds / dt);
-    for (long long i = 0; i < n && !Application::quitRequested(); ++i) Engine::instance().frame(dt);
+    for (long long i = 0; i < n && !Application::quitRequested(); ++i) {
+        Engine::instance().frame(dt);
+        if (hooks_.afterFrame) hooks_.afterFrame();
+    }
     return true;
 }
 

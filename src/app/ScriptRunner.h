@@ -40,6 +40,8 @@ struct ScriptHooks {
     std::function<std::string(const std::string&)> storeValue;
     // Asks for a capture of the coming frame into a PNG file; false when it cannot.
     std::function<bool(const std::string&)> capture;
+    // Called after every frame the runner steps (the autopilot watches the trip here).
+    std::function<void()> afterFrame;
 };
 
 struct ScriptCommand {

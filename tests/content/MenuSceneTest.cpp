@@ -1,0 +1,181 @@
+// The menu scene "Menu" as the game builds it: every menu field is wired, the garage's
+// catalogue is the trip's, the stand shows the selected bus as a still showpiece, and the
+// map of Java exposes colliders only on the eight cities, which a tap picks through the
+// real input, camera and physics.
+#include "content/Content.h"
+#include "content/MenuScene.h"
+#include "content/scenes/Vehicles.h"
+#include "menu/MenuManager.h"
+#include "menu/PilihKota.h"
+#include "menu/TouchCamera.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/services/Ads.h"
+#include "platform/store/PersistentStore.h"
+#include "platform/ui/Ui.h"
+#include "support/Support.h"
+#include "trip/Keys.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace lj;
+using namespace lj::content;
+
+namespace {
+
+class MenuScene : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ads = std::make_shared<ScriptedAds>();
+        Ads::setBackend(ads);
+        UiSystem::instance().setScreenSize(1280, 720);
+        registerScenes();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Ads::setBackend(nullptr);
+    }
+    MenuManager* open() {
+        SceneManager::LoadScene("Menu");
+        SceneManager::applyPending();
+        GameObject* g = GameObject::Find("MenuManager");
+        return g ? g->GetComponent<MenuManager>() : nullptr;
+    }
+    static bool on(const Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
+    std::shared_ptr<ScriptedAds> ads;
+};
+
+TEST_F(MenuScene, TheSplashLeadsToTheMenu) {
+    EXPECT_EQ(firstScene(), "LoadingScene");
+    SceneManager::LoadScene("LoadingScene");
+    SceneManager::applyPending();
+    advance(11.f);
+    EXPECT_TRUE(SceneManager::IsLoaded("Menu"));
+}
+
+TEST_F(MenuScene, EveryMenuFieldIsWiredAndTheHomePanelShowsFirst) {
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    for (const Ref<GameObject>* g : {&m->CanvasHome, &m->CanvasSettings, &m->CanvasGarage, &m->CanvasMap, &m->CanvasAbout,
+                                     &m->CanvasGallery, &m->CanvasMP3, &m->CanvasVideo, &m->CanvasLoading, &m->MapCamera,
+                                     &m->Shop, &m->Play, &m->Buy, &m->Konfirmasi, &m->Konfirmasimobil, &m->RespawnPoint})
+        EXPECT_TRUE(*g);
+    for (const Ref<Text>* t : {&m->Uang, &m->Judul, &m->DataJudul, &m->DataVersi, &m->Developer, &m->Publisher,
+                               &m->vehicleNameText, &m->vehiclePriceText})
+        EXPECT_TRUE(*t);
+    EXPECT_TRUE(m->screenFade);
+    EXPECT_TRUE(m->loadingBar);
+    EXPECT_TRUE(m->kliksound);
+    frames(1);
+    EXPECT_TRUE(on(m->CanvasHome));
+    for (const Ref<GameObject>* g : {&m->CanvasSettings, &m->CanvasGarage, &m->CanvasMap, &m->CanvasAbout, &m->CanvasLoading,
+                                     &m->MapCamera, &m->Shop, &m->Konfirmasi, &m->Konfirmasimobil})
+        EXPECT_FALSE(on(*g)) << (*g)->name();
+    EXPECT_TRUE(m->audioSource);
+    EXPECT_EQ(m->Uang->text, "1,000");
+    EXPECT_EQ(m->DataJudul->text, Application::productName());
+    // The fade is clear until a fade runs.
+    EXPECT_LE(m->screenFade->color.a, 0.f);
+}
+
+TEST_F(MenuScene, TheGarageShowsTheTripsVehiclesInTheirOrder) {
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    const auto& cat = vehicleCatalogue();
+    ASSERT_EQ(m->vehicleCount(), static_cast<int>(cat.size()));
+    ASSERT_EQ(m->vehicles.size(), cat.size());
+    for (size_t i = 0; i < cat.size(); ++i) {
+        EXPECT_EQ(m->vehicleNames[i], cat[i].name);
+        EXPECT_EQ(m->Values[i], cat[i].price);
+        EXPECT_EQ(m->vehicles[i].name, vehiclePrefabs()[i].name);
+    }
+    frames(1);
+    m->TombolGarage();
+    m->NextCar();
+    frames(2);
+    GameObject* bus = GameObject::FindWithTag("Player");
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(m->vehicleNameText->text, cat[1].name);
+    // A still showpiece that turns slowly on its stand.
+    auto* rb = bus->GetComponent<Rigidbody>();
+    ASSERT_NE(rb, nullptr);
+    EXPECT_TRUE(rb->isKinematic());
+    const Vector3 p0 = bus->transform().position();
+    const float yaw0 = bus->transform().eulerAngles().y;
+    advance(1.f);
+    EXPECT_LT((bus->transform().position() - p0).magnitude(), 0.01f);
+    const float turned = std::fmod(bus->transform().eulerAngles().y - yaw0 + 360.f, 360.f);
+    EXPECT_GT(turned, 5.f);
+    EXPECT_LT(turned, 30.f);
+}
+
+TEST_F(MenuScene, OnlyTheEightCitiesOfTheMapCarryColliders) {
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    GameObject* map = GameObject::Find("PetaJawa");
+    ASSERT_NE(map, nullptr);
+    std::set<std::string> names;
+    map->transform().forEachDescendant([&names](Transform& t) {
+        if (t.gameObject().GetComponent<Collider>()) names.insert(t.gameObject().name());
+    });
+    EXPECT_EQ(names, (std::set<std::string>{"Jakarta", "Bandung", "Semarang", "Solo", "Yogyakarta", "Surabaya", "Malang",
+                                            "Banyuwangi"}));
+    EXPECT_EQ(mapCities().size(), 8u);
+}
+
+TEST_F(MenuScene, TappingCitiesOnTheMapSetsTheRouteAndMovesTheMarkers) {
+    PersistentStore::SetInt(Keys::Currency, 5000);  // not a first launch: the city keys stay
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolMap();
+    frames(2);
+    auto* pk = GameObject::Find("PilihKota")->GetComponent<PilihKota>();
+    Camera* cam = m->MapCamera->GetComponent<Camera>();
+    ASSERT_NE(cam, nullptr);
+    auto tapCity = [&](const char* name) {
+        Vector3 s = cam->WorldToScreenPoint(GameObject::Find(name)->transform().position());
+        ScriptedInput::tap({s.x, s.y});
+        frames(3);
+    };
+    EXPECT_TRUE(pk->IndikatorAsal->activeSelf());
+    tapCity("Bandung");  // the destination shown: refused
+    EXPECT_EQ(PersistentStore::GetString(Keys::KotaAsal), "Jakarta");
+    tapCity("Solo");
+    tapCity("Malang");
+    EXPECT_EQ(PersistentStore::GetString(Keys::KotaAsal), "Solo");
+    EXPECT_EQ(PersistentStore::GetString(Keys::KotaTujuan), "Malang");
+    EXPECT_TRUE(pk->IndikatorAsal->activeSelf());
+    EXPECT_FALSE(pk->IndikatorTujuan->activeSelf());
+    frames(1);
+    const Vector3 solo = GameObject::Find("Solo")->transform().position();
+    const Vector3 pin = GameObject::Find("PinAsal")->transform().position();
+    EXPECT_LT(Vector2(pin.x - solo.x, pin.z - solo.z).magnitude(), 0.01f);
+    EXPECT_GT(pin.y, solo.y);
+    // A tap on the panel's own buttons is the panel's: back home, nothing picked.
+    GameObject* back = GameObject::Find("TombolKembaliPeta");
+    ScriptedInput::tap(back->GetComponent<RectTransform>()->screenCenter());
+    frames(3);
+    EXPECT_TRUE(on(m->CanvasHome));
+    EXPECT_FALSE(on(m->MapCamera));
+    EXPECT_EQ(PersistentStore::GetString(Keys::KotaAsal), "Solo");
+}
+
+TEST_F(MenuScene, PlayFromTheHomePanelLoadsTheTrip) {
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    GameObject* play = GameObject::Find("TombolPlay");
+    ASSERT_NE(play, nullptr);
+    ScriptedInput::tap(play->GetComponent<RectTransform>()->screenCenter());
+    frames(3);
+    EXPECT_EQ(ads->count("interstitial"), 1);
+    advance(0.8f);
+    EXPECT_TRUE(SceneManager::IsLoaded("Play"));
+}
+
+}  // namespace

@@ -79,9 +79,12 @@ void DesktopAds::State::ensure(const std::shared_ptr<State>& self) {
     // Banner: slim, centred, the size of a phone banner.
     GameObject& b = CreateWidget("IklanBanner", c);
     bannerRect = *b.GetComponent<RectTransform>();
-    b.AddComponent<Image>().color = Color(0.98f, 0.83f, 0.2f, 0.96f);
-    label(&b.transform(), "TeksIklanBanner", "IKLAN  ·  Lintas Jawa: jelajahi 8 kota!", 18, Color(0.1f, 0.1f, 0.12f),
-          {0.5f, 0.5f}, {440.f, 34.f}, {0.f, 0.f});
+    Image& bi0 = b.AddComponent<Image>();
+    bi0.color = Color(0.98f, 0.83f, 0.2f, 0.96f);
+    // A house banner links nowhere, so taps pass through it to the game's own buttons.
+    bi0.raycastTarget = false;
+    label(&b.transform(), "TeksIklanBanner", "IKLAN  ·  Lintas Jawa: jelajahi 8 kota!", 16, Color(0.1f, 0.1f, 0.12f),
+          {0.5f, 0.5f}, {400.f, 30.f}, {0.f, 0.f});
     b.SetActive(false);
     banner = b;
 
@@ -142,7 +145,7 @@ void DesktopAds::State::refresh() {
     if (!root) return;
     if (GameObject* b = banner.get()) {
         if (RectTransform* rt = bannerRect.get())
-            rt->Anchor({0.5f, bannerAt == BannerPosition::Top ? 1.f : 0.f}, {440.f, 40.f}, {0.f, 0.f});
+            rt->Anchor({0.5f, bannerAt == BannerPosition::Top ? 1.f : 0.f}, {400.f, 34.f}, {0.f, 0.f});
         b->SetActive(bannerWanted && !fullOpen && !rewardedOpen);
     }
     if (GameObject* f = full.get()) f->SetActive(fullOpen);

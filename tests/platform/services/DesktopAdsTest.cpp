@@ -42,6 +42,8 @@ TEST_F(DesktopAdsTest, TheBannerIsASlimStripAtTheTopThatStaysAcrossScenes) {
     EXPECT_NEAR(r.y + r.height, screen.y, 1.f);     // touches the top edge
     EXPECT_LE(r.height, 0.08f * screen.y);           // and is slim
     EXPECT_LT(r.width, 0.5f * screen.x);
+    // It takes no taps: a button under it still gets them.
+    EXPECT_EQ(UiSystem::instance().raycast({screen.x * 0.5f, screen.y - 5.f}), nullptr);
     SceneManager::LoadScene("Lain");
     frames(2);
     EXPECT_TRUE(ads->bannerShown());

@@ -272,9 +272,10 @@ Map buildMap() {
     solid(r, "Pantai", islandMesh(0.09f, 0.3f), {}, Vector3::one(), paint("Pantai peta", Color(0.86f, 0.8f, 0.6f), 0.1f));
     solid(r, "Daratan", islandMesh(0.f, 0.6f), {}, Vector3::one(), paint("Daratan peta", Color(0.3f, 0.6f, 0.28f), 0.15f));
     // Volcanoes along the spine of the island.
-    const float peaks[][2] = {{106.98f, -6.78f}, {107.65f, -7.2f}, {108.4f, -7.1f}, {109.2f, -7.25f},
-                              {110.44f, -7.54f}, {111.2f, -7.62f}, {112.3f, -7.9f}, {112.95f, -8.05f},
-                              {114.2f, -8.05f}};
+    // Placed clear of the cities' names.
+    const float peaks[][2] = {{106.95f, -6.88f}, {108.0f, -7.3f},  {108.55f, -7.15f}, {109.2f, -7.25f},
+                              {110.1f, -7.5f},   {111.25f, -7.7f}, {112.2f, -7.85f},  {113.15f, -7.95f},
+                              {114.0f, -7.95f}};
     auto mountain = paint("Gunung peta", Color(0.42f, 0.45f, 0.3f), 0.1f);
     for (const auto& p : peaks) solid(r, "Gunung", unitSphere(), lonLat(p[0], p[1], 0.6f), {8.f, 2.6f, 8.f}, mountain);
     // The intercity roads.
@@ -299,7 +300,7 @@ Map buildMap() {
         city.AddComponent<SphereCollider>().radius = 4.5f;
         solid(city.transform(), "Alas", unitCylinder(), {0.f, -0.1f, 0.f}, {5.2f, 0.4f, 5.2f}, ring, false);
         solid(city.transform(), "Titik", unitCylinder(), {0.f, 0.1f, 0.f}, {4.f, 0.6f, 4.f}, disc, false);
-        word3d(city.transform(), c.name, {0.f, 1.5f, -6.f}, {56.f, 0.f, 0.f}, 3.6f, Color::white());
+        word3d(city.transform(), c.name, {0.f, 3.f, -6.5f}, {56.f, 0.f, 0.f}, 3.6f, Color::white());
     }
     out.cities = &cities;
 
@@ -313,7 +314,7 @@ Map buildMap() {
     out.pinTujuan = &pin("PinTujuan", kTujuan);
 
     GameObject& camGo = GameObject::Create("MapCamera");
-    camGo.transform().setPosition(kMapOrigin + Vector3(0.f, 118.f, -80.f));
+    camGo.transform().setPosition(kMapOrigin + Vector3(5.f, 122.f, -82.f));
     camGo.transform().setEulerAngles({56.f, 0.f, 0.f});
     Camera& cam = camGo.AddComponent<Camera>();
     cam.fieldOfView = 42.f;

@@ -100,7 +100,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         vec3 v = normalize(uCamPos.xyz - vWorld);
         vec3 light = mix(uAmbientGround.rgb, uAmbientSky.rgb, n.y * 0.5 + 0.5);
-        vec3 spec = vec3(0.0);
+        vec3 specular = vec3(0.0);
         float shininess = mix(8.0, 160.0, uGloss);
         if (uSunDir.w > 0.5) {
             vec3 l = -uSunDir.xyz;
@@ -108,7 +108,7 @@ void main() {
             if (ndl > 0.0) {
                 float sh = sunShadow(n, l);
                 light += uSunColor.rgb * ndl * sh;
-                spec += uSunColor.rgb * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * uGloss * sh;
+                specular += uSunColor.rgb * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * uGloss * sh;
             }
         }
         for (int i = 0; i < uCounts.x; ++i) {
@@ -126,9 +126,9 @@ void main() {
             }
             float ndl = max(dot(n, l), 0.0);
             light += uLightColor[i].rgb * ndl * att;
-            spec += uLightColor[i].rgb * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * uGloss * att;
+            specular += uLightColor[i].rgb * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * uGloss * att;
         }
-        c = albedo.rgb * light + spec + emission;
+        c = albedo.rgb * light + specular + emission;
     } else {
         c = albedo.rgb + emission;
     }

@@ -146,12 +146,9 @@ void VehicleManager::EngineAudio() {
 void VehicleManager::TyreAudio() {
     lj::VehiclePhysics* v = m_vehicle.get();
     if (!v) return;
+    // Summed, not averaged: two tyres sliding are louder than one.
     float sum = 0.f;
-    for (int i = 0; i < v->wheelCount(); ++i) {
-        // Tyres on grass or sand do not squeal.
-        if (v->wheelGround(i) == lj::GroundHardness::Soft) continue;
-        sum += ratio(v->wheelCombinedSlip(i), wheels.skidMinSlip, wheels.skidMaxSlip);
-    }
+    for (int i = 0; i < v->wheelCount(); ++i) sum += SkidShare(wheels, v->wheelCombinedSlip(i), v->wheelGround(i));
     m_skidRatio += (sum - m_skidRatio) * Clamp01(skidRatioChangeRate * lj::Time::deltaTime());
     lj::AudioSource* src = wheels.skidAudioSource.get();
     if (!src) return;
@@ -160,6 +157,12 @@ void VehicleManager::TyreAudio() {
     src->volume = wheels.skidMaxVolume * t;
     if (!src->isPlaying()) src->Play();
     src->loop = true;
+}
+
+float VehicleManager::SkidShare(const Wheels& w, float slip, lj::GroundHardness ground) {
+    // Tyres on grass or sand do not squeal.
+    if (ground == lj::GroundHardness::Soft) return 0.f;
+    return ratio(slip, w.skidMinSlip, w.skidMaxSlip);
 }
 
 void VehicleManager::TombolLampuRem() {

@@ -133,6 +133,8 @@ public:
         float rpm;
     };
     GearChoice ChooseGear(float wheelsRpm) const;
+    // One tyre's share of the skid sound: its slip mapped onto 0..1, nothing on soft ground.
+    static float SkidShare(const Wheels& w, float slip, lj::GroundHardness ground);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -228,7 +228,7 @@ void buildHud(GameManager& gm, Rig& rig) {
     auto pOn = std::make_shared<Sprite>(*discSprite());  // the same disc, told apart by its own picture handle
     gm.Parking_Off = pOff;
     gm.Parking_On = pOn;
-    GameObject& parkir = button("TombolParkir", &sembunyi.transform(), "P", {1.f, 0.f}, {90.f, 90.f}, {-330.f, 40.f},
+    GameObject& parkir = button("TombolParkir", &sembunyi.transform(), "P", {1.f, 0.f}, {90.f, 90.f}, {-200.f, 180.f},
                                 Color(0.3f, 0.3f, 0.32f, 0.95f), [g] { g->ToggleParking(); });
     Image* pImg = parkir.GetComponent<Image>();
     pImg->sprite = pOff;

@@ -5,12 +5,14 @@
 //   LJ_ENGINE_WAV=FILE bench_trip   also records the first 70 s of the drive's sound (the
 //                                   engine through the gears) to a WAV file through the
 //                                   loopback device, to listen to or to analyse with sox
+//                                   (LJ_ENGINE_CAR=N for garage vehicle N)
 #include "app/Autopilot.h"
 #include "content/Content.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Core.h"
 #include "platform/render/Display.h"
 #include "platform/store/PersistentStore.h"
+#include "trip/Keys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +98,8 @@ int recordSound(const char* path) {
     app::AutopilotTrip pilot("Jakarta", "Bandung");
     std::string why;
     if (!pilot.prepare(why)) return 1;
+    // LJ_ENGINE_CAR=N records vehicle N of the garage (default 0, the minibus).
+    if (const char* car = std::getenv("LJ_ENGINE_CAR")) PersistentStore::SetInt(Keys::CarID, std::atoi(car));
     SceneManager::LoadScene("Play");
     SceneManager::applyPending();
     std::ostringstream out, err;

@@ -350,3 +350,27 @@ TEST_F(PlayKeys, DashboardKeysHelpOverlayFlashersAndGauge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The head-lamp flag belongs to the whole program: a new trip scene starts with its
+// toggle clear but the vehicle's tail lights still behave as with head lamps on.
+TEST_F(PlayScene, HeadLampFlagOutlivesTheTripScene) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    gm->TombolLampuUtama();
+    ASSERT_TRUE(GameManager::LampuOn);
+    gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    EXPECT_FALSE(gm->isShowing);
+    EXPECT_TRUE(GameManager::LampuOn);
+    EXPECT_TRUE(gm->vehicleManager->LampuOn);
+    EXPECT_EQ(gm->vehicleManager->LampuBelakang->sharedMaterial(), gm->LampuMerah);
+    gm->TombolLampuUtama();
+    gm->TombolLampuUtama();
+    EXPECT_FALSE(GameManager::LampuOn);
+}
+
+}  // namespace

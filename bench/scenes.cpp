@@ -98,6 +98,23 @@ int screenshots(const std::string& dir) {
     e.advance(1.f, 1.f / 20.f);
     shot(dir, "driver-view.png");
 
+    // Night: head lamps on and the hazard lights blinking, from the chase view (the
+    // dashboard on the screen, the bus lighting the road) and the driver's seat.
+    lj::RenderSettings::skybox = lj::Skies::Night();
+    lj::RenderSettings::ambientIntensity = 0.15f;
+    lj::RenderSettings::fogColor = lj::Color(0.02f, 0.03f, 0.06f, 1.f);
+    if (lj::GameObject* sun = lj::GameObject::Find("Matahari")) sun->GetComponent<lj::Light>()->intensity = 0.04f;
+    auto* gm = lj::GameObject::Find("GameManager")->GetComponent<GameManager>();
+    gm->TombolLampuUtama();
+    gm->TombolLampuHazard();
+    cc->CameraFollow();
+    e.advance(1.25f, 1.f / 20.f);  // into a lit half of the blink
+    shot(dir, "dashboard-night.png");
+    cc->CameraSopir();
+    e.advance(0.4f, 1.f / 20.f);
+    shot(dir, "dashboard-night-driver.png");
+    lj::RenderSettings::ambientIntensity = 1.f;
+
     // The six buses side by side on Jakarta's street, seen from the kerb.
     lj::Engine::instance().reset();
     lj::content::registerScenes();

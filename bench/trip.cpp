@@ -1,11 +1,18 @@
 // The trip as a player plays it, headless: the frame while the bus drives Jakarta to
 // Bandung under the autopilot (no traffic yet), the chunk changes on the way, and the
 // peak memory of the whole trip.
+//
+//   LJ_ENGINE_WAV=FILE bench_trip   also records the first 70 s of the drive's sound (the
+//                                   engine through the gears) to a WAV file through the
+//                                   loopback device, to listen to or to analyse with sox
+//                                   (LJ_ENGINE_CAR=N for garage vehicle N)
 #include "app/Autopilot.h"
 #include "content/Content.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Core.h"
 #include "platform/render/Display.h"
 #include "platform/store/PersistentStore.h"
+#include "trip/Keys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +82,46 @@ TripRun driveTrip(const char* from, const char* to) {
     return run;
 }
 
+int recordSound(const char* path) {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    Debug::setQuiet(true);
+    Engine& engine = Engine::instance();
+    engine.reset();
+    const std::string dir = (std::filesystem::temp_directory_path() / "lintasjawa-bench-sound").string();
+    std::filesystem::remove_all(dir);
+    PersistentStore::Open(dir);
+    DisplayOptions d;
+    d.headless = true;
+    Display::open(d);
+    if (!AudioDevice::openLoopback(48000, 2)) return 1;
+    content::registerScenes();
+    app::AutopilotTrip pilot("Jakarta", "Bandung");
+    std::string why;
+    if (!pilot.prepare(why)) return 1;
+    // LJ_ENGINE_CAR=N records vehicle N of the garage (default 0, the minibus).
+    if (const char* car = std::getenv("LJ_ENGINE_CAR")) PersistentStore::SetInt(Keys::CarID, std::atoi(car));
+    SceneManager::LoadScene("Play");
+    SceneManager::applyPending();
+    std::ostringstream out, err;
+    std::vector<float> mono;
+    int64_t done = 0;
+    const int rate = 48000;
+    for (int frame = 0; frame < 60 * 70; ++frame) {
+        engine.frame(1.f / 60.f);
+        const int64_t target = (static_cast<int64_t>(frame) + 1) * rate / 60;
+        const auto chunk = AudioDevice::render(static_cast<int>(target - done));
+        done = target;
+        for (size_t i = 0; i + 1 < chunk.size(); i += 2) mono.push_back(0.5f * (chunk[i] + chunk[i + 1]));
+        if (pilot.afterFrame(out, err)) break;
+    }
+    const bool ok = AudioClip::Create("drive", std::move(mono), 1, rate)->SaveWav(path);
+    engine.reset();
+    PersistentStore::Close();
+    AudioDevice::close();
+    Display::close();
+    return ok ? 0 : 1;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -98,4 +145,12 @@ BENCHMARK(BM_TripJakartaBandung)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const char* wav = std::getenv("LJ_ENGINE_WAV"))
+        if (recordSound(wav) != 0) return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

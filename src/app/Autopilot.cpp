@@ -7,7 +7,10 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/store/PersistentStore.h"
+#include "platform/ui/Text.h"
+#include "trip/Keuangan.h"
 #include "trip/Keys.h"
+#include "trip/MoneyFinish.h"
 #include "vehicle/VehicleManager.h"
 
 #include <algorithm>
@@ -294,6 +297,9 @@ void Autopilot::FixedUpdate() {
 AutopilotTrip::AutopilotTrip(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
 
 bool AutopilotTrip::prepare(std::string& error) {
+    // As the menu does on its first frame: a fresh store gets its starting balance now,
+    // so the trip's own first balance read does not wipe the route written below.
+    Keuangan::LoadCurrency();
     const auto& world = content::world::sharedWorld();
     for (const std::string* c : {&from_, &to_}) {
         if (c->empty()) continue;
@@ -338,10 +344,16 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
         }
         if (auto* vm = player ? player->GetComponent<VehicleManager>() : nullptr) {
             char line[256];
-            if (vm->Finish) {
-                std::snprintf(line, sizeof line, "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km)\n",
+            // A few frames past the finish, so the finish panel is up and has paid.
+            if (vm->Finish && ++framesPastFinish_ > 3) {
+                std::string fare = "none";
+                if (GameObject* panel = GameObject::Find("PanelFinish"))
+                    if (auto* mf = panel->GetComponent<MoneyFinish>())
+                        if (Text* t = mf->Money.get()) fare = t->text;
+                std::snprintf(line, sizeof line,
+                              "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km), fare %s\n",
                               from_.c_str(), to_.c_str(), elapsed, a->distanceDriven() / 1000.0,
-                              routeLength_ / 1000.0);
+                              routeLength_ / 1000.0, fare.c_str());
                 out << line << std::flush;
                 return 0;
             }

@@ -101,6 +101,7 @@ private:
     double lastProgressTime_ = 0.0;
     float bestProgress_ = 0.f;
     float routeLength_ = 0.f;
+    int framesPastFinish_ = 0;
 };
 
 }  // namespace lj::app

@@ -1,6 +1,7 @@
 #include "trip/GameManager.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -25,6 +26,12 @@ using lj::PersistentStore;
 using lj::SceneManager;
 
 namespace {
+
+// The head-lamp flag outlives trip scenes but not an engine reset (tests start clean).
+const bool kLampuOnReset = [] {
+    lj::Engine::addResetHook([] { GameManager::LampuOn = false; });
+    return true;
+}();
 
 struct City {
     std::string_view name;
@@ -260,9 +267,43 @@ void GameManager::prePhysicsStep(float) {
         if (lj::VehiclePhysics* v = m_vehicle.get()) v->setHandbrakeInput(1.f);
 }
 
+namespace {
+
+struct DoorSwing {
+    bool GameManager::*open;
+    bool GameManager::*closed;
+    lj::Quaternion GameManager::*target;
+    lj::Ref<GameObject> GameManager::*leaf;
+    lj::Vector3 axis;
+    float openTurn;
+};
+
+// Left, right, upper, lower; the turns are in each leaf's own frame.
+const DoorSwing kDoors[] = {
+    {&GameManager::rotateKiri, &GameManager::kiri, &GameManager::Rotasi_Pintu_Kiri, &GameManager::PintuKiri, {0.f, 1.f, 0.f}, 75.f},
+    {&GameManager::rotateKanan, &GameManager::kanan, &GameManager::Rotasi_Pintu_Kanan, &GameManager::PintuKanan, {0.f, 1.f, 0.f}, -75.f},
+    {&GameManager::rotateAtas, &GameManager::atas, &GameManager::Rotasi_Pintu_Atas, &GameManager::PintuAtas, {-1.f, 0.f, 0.f}, -75.f},
+    {&GameManager::rotateBawah, &GameManager::bawah, &GameManager::Rotasi_Pintu_Bawah, &GameManager::PintuBawah, {-1.f, 0.f, 0.f}, 75.f},
+};
+
+}  // namespace
+
 void GameManager::SwingDoors() {
-    // The four door leaves ease toward their targets here, left, right, upper, lower,
-    // once the dashboard's door buttons exist.
+    const float k = lj::Mathf::Clamp01(2.f * lj::Time::deltaTime());
+    for (const DoorSwing& d : kDoors) {
+        bool& open = this->*d.open;
+        bool& closed = this->*d.closed;
+        lj::Quaternion& target = this->*d.target;
+        if (open && closed) {
+            target = target * lj::Quaternion::AngleAxis(d.openTurn, d.axis);
+            closed = false;
+        } else if (!open && !closed) {
+            target = target * lj::Quaternion::AngleAxis(-d.openTurn, d.axis);
+            closed = true;
+        }
+        if (GameObject* leaf = (this->*d.leaf).get())
+            leaf->transform().setLocalRotation(lj::Quaternion::Lerp(leaf->transform().localRotation(), target, k));
+    }
 }
 
 void GameManager::SensorSpawn() {
@@ -355,6 +396,181 @@ void GameManager::TeleportToClosest() {
         body->setVelocity({0.f, 0.f, 0.f});
         body->setAngularVelocity({0.f, 0.f, 0.f});
     }
+}
+
+// ---------------------------------------------------------------- dashboard
+
+void GameManager::Look(const lj::Ref<lj::Renderer>& r, const std::shared_ptr<lj::Material>& m) {
+    if (lj::Renderer* x = r.get()) x->setSharedMaterial(m);
+}
+
+void GameManager::Tint(const lj::Ref<lj::Image>& i, const lj::Color& c) {
+    if (lj::Image* x = i.get()) x->color = c;
+}
+
+void GameManager::TombolLampuUtama() {
+    isShowing = !isShowing;
+    Show(LampuNyalaDepan, isShowing);
+    Show(LampuNyalaBelakang, isShowing);
+    if (isShowing) {
+        Look(LampuDepan, LampuPutih);
+        Look(LampuBelakang, LampuMerah);
+        Look(LampuBelakangG, LampuMerah);
+        LampuOn = true;
+        Tint(IndLampu, activeColor);
+    } else {
+        Look(LampuDepan, LampuMati);
+        Look(LampuBelakang, LampuMati);
+        Look(LampuBelakangG, LampuMati);
+        LampuOn = false;
+        Tint(IndLampu, originalColor);
+    }
+}
+
+void GameManager::TombolLampuJauh() {
+    Look(LampuDepan, LampuPutih);
+    Show(LampuJauh, true);
+    Tint(IndLampuJauh, activeColor);
+}
+
+void GameManager::TombolLampuJauhMati() {
+    Show(LampuJauh, false);
+    Tint(IndLampuJauh, originalColor);
+    Look(LampuDepan, LampuOn ? LampuPutih : LampuMati);
+}
+
+void GameManager::TombolLampuRem() {
+    Show(LampuNyalaBelakang, true);
+    Look(LampuBelakang, LampuMerah);
+    Look(LampuBelakangG, LampuMerah);
+}
+
+void GameManager::TombolLampuRemMati() {
+    Show(LampuNyalaBelakang, LampuOn);
+    Look(LampuBelakang, LampuOn ? LampuMerah : LampuMati);
+    Look(LampuBelakangG, LampuOn ? LampuMerah : LampuMati);
+}
+
+void GameManager::TombolLampuMundur() { Look(LampuBelakang, LampuPutih); }
+
+void GameManager::TombolLampuMundurMati() { Look(LampuBelakang, LampuOn ? LampuMerah : LampuMati); }
+
+void GameManager::TombolLampuKiri() {
+    Look(LampuRetingKanan, LampuMati);
+    Look(LampuRetingKananG, LampuMati);
+    isKiri = !isKiri;
+    if (!isKiri) {
+        Look(LampuRetingKiri, LampuMati);
+        Look(LampuRetingKiriG, LampuMati);
+        Show(Reting, false);
+        return;
+    }
+    Look(LampuRetingKiri, LampuKuning);
+    Look(LampuRetingKiriG, LampuKuning);
+    Show(Reting, true);
+    startRoutine(BlinkKiri());
+    isKanan = false;
+    isHazard = false;
+}
+
+void GameManager::TombolLampuKanan() {
+    Look(LampuRetingKiri, LampuMati);
+    Look(LampuRetingKiriG, LampuMati);
+    isKanan = !isKanan;
+    if (!isKanan) {
+        Look(LampuRetingKanan, LampuMati);
+        Look(LampuRetingKananG, LampuMati);
+        Show(Reting, false);
+        return;
+    }
+    Look(LampuRetingKanan, LampuKuning);
+    Look(LampuRetingKananG, LampuKuning);
+    Show(Reting, true);
+    startRoutine(BlinkKanan());
+    isHazard = false;
+    isKiri = false;
+}
+
+void GameManager::TombolLampuHazard() {
+    isHazard = !isHazard;
+    const auto& look = isHazard ? LampuKuning : LampuMati;
+    Show(Reting, isHazard);
+    Look(LampuRetingKiri, look);
+    Look(LampuRetingKiriG, look);
+    Look(LampuRetingKanan, look);
+    Look(LampuRetingKananG, look);
+    if (!isHazard) return;
+    startRoutine(BlinkHazard());
+    isKiri = false;
+    isKanan = false;
+}
+
+// Each blink checks its flag before every flash, so a routine ends at its first check
+// after the flag was cleared; switching off and on within one blink leaves two running.
+lj::Routine GameManager::BlinkKiri() {
+    while (isKiri) {
+        Tint(IndRetingKiri, yellowColor);
+        co_await lj::WaitSeconds{0.2f};
+        Tint(IndRetingKiri, originalColor);
+        co_await lj::WaitSeconds{0.2f};
+    }
+}
+
+lj::Routine GameManager::BlinkKanan() {
+    while (isKanan) {
+        Tint(IndRetingKanan, yellowColor);
+        co_await lj::WaitSeconds{0.2f};
+        Tint(IndRetingKanan, originalColor);
+        co_await lj::WaitSeconds{0.2f};
+    }
+}
+
+lj::Routine GameManager::BlinkHazard() {
+    while (isHazard) {
+        Tint(IndRetingKiri, yellowColor);
+        Tint(IndRetingKanan, yellowColor);
+        co_await lj::WaitSeconds{0.2f};
+        Tint(IndRetingKiri, originalColor);
+        Tint(IndRetingKanan, originalColor);
+        co_await lj::WaitSeconds{0.2f};
+    }
+}
+
+void GameManager::TombolLampuStrobo() {
+    isStrobo = !isStrobo;
+    Look(StroboLamp, isStrobo ? LampuStroboOn : LampuStroboOff);
+    Look(StroboList, isStrobo ? LampuStroboOn : LampuStroboOff);
+}
+
+void GameManager::TombolWiper() {
+    isWiper = !isWiper;
+    if (lj::Animator* a = animWiperKiri.get()) a->setEnabled(isWiper);
+    if (lj::Animator* a = animWiperKanan.get()) a->setEnabled(isWiper);
+    Show(SuaraWiper, isWiper);
+}
+
+void GameManager::TombolGPS() {
+    Show(LayarGPS, true);
+    Show(CameraGPS, true);
+    Show(Layar360, false);
+    Show(Camera360, false);
+}
+
+void GameManager::Tombol360() {
+    Show(LayarGPS, false);
+    Show(CameraGPS, false);
+    Show(Layar360, true);
+    Show(Camera360, true);
+}
+
+void GameManager::BukaPintuKiri() { rotateKiri = !rotateKiri; }
+void GameManager::BukaPintuKanan() { rotateKanan = !rotateKanan; }
+void GameManager::BukaPintuAtas() { rotateAtas = !rotateAtas; }
+void GameManager::BukaPintuBawah() { rotateBawah = !rotateBawah; }
+
+void GameManager::PlaySound() {
+    if (lj::AudioSource* s = source.get())
+        if (sound) s->PlayOneShot(sound);
 }
 
 // ---------------------------------------------------------------- buttons

@@ -5,6 +5,8 @@
 // connects itself to the vehicle's parts. Every frame it refreshes the balance, holds the
 // parking brake, polls the sensors on the vehicle in a fixed order and turns their flags
 // into chunk loads, buttons and panels. Chunk changes happen behind a black screen.
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
@@ -101,8 +103,22 @@ public:
     bool Laut = false;                               // copy of the vehicle's sea flag
     bool rewarded = false;                           // a pending rewarded teleport
 
-    // ---- dashboard colours
+    // ---- dashboard
+    // Head lamps on: one value for the whole program, kept from one trip to the next
+    // (cleared only when the engine is reset); the vehicle's brake-lamp logic reads it.
+    static inline bool LampuOn = false;
+    bool isShowing = false;                          // head-lamp toggle
+    bool isKiri = false, isKanan = false, isHazard = false;
+    bool isStrobo = false;
+    bool isWiper = false;
     lj::Ref<lj::Image> IndRetingKiri;                // left-indicator icon; its colour becomes originalColor
+    lj::Ref<lj::Image> IndRetingKanan;
+    lj::Ref<lj::Image> IndLampu;                     // head lamps
+    lj::Ref<lj::Image> IndLampuJauh;                 // high beam
+    lj::Ref<lj::GameObject> LayarGPS, CameraGPS;     // GPS screen and its camera
+    lj::Ref<lj::GameObject> Layar360, Camera360;     // 360-degree screen and its camera
+    std::shared_ptr<lj::AudioClip> sound;            // the dashboard click
+    lj::Ref<lj::AudioSource> source;
     lj::Color originalColor;
     lj::Color activeColor{1.f, 1.f, 1.f, 1.f};
     lj::Color redColor{1.f, 0.f, 0.f, 1.f};
@@ -161,6 +177,30 @@ public:
     bool KapalTutup = false;
     bool KapalMaju = false;
 
+    // ---- dashboard buttons
+    void TombolLampuUtama();
+    void TombolLampuJauh();
+    void TombolLampuJauhMati();
+    void TombolLampuRem();
+    void TombolLampuRemMati();
+    void TombolLampuMundur();
+    void TombolLampuMundurMati();
+    void TombolLampuKiri();
+    void TombolLampuKanan();
+    void TombolLampuHazard();
+    void TombolLampuStrobo();
+    void TombolWiper();
+    void TombolGPS();
+    void Tombol360();
+    void BukaPintuKiri();
+    void BukaPintuKanan();
+    void BukaPintuAtas();
+    void BukaPintuBawah();
+    void PlaySound();
+    lj::Routine BlinkKiri();
+    lj::Routine BlinkKanan();
+    lj::Routine BlinkHazard();
+
     // ---- buttons
     void ToggleParking();
     void SembunyiKontrol();
@@ -206,6 +246,8 @@ private:
     float FadeAlpha() const;
     void SetFill(float f);
     static void Show(const lj::Ref<lj::GameObject>& g, bool on);
+    static void Look(const lj::Ref<lj::Renderer>& r, const std::shared_ptr<lj::Material>& m);
+    static void Tint(const lj::Ref<lj::Image>& i, const lj::Color& c);
 
     lj::RoutineHandle fade_;         // the fade running now; a new fade replaces it
     bool leaving_ = false;           // a return to the menu or a reload is under way

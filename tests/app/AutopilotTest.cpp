@@ -258,8 +258,13 @@ TEST_F(AutopilotTest, TripRunTakesTheGivenRouteAndEndsAtTheFinishOrInTheSea) {
         ASSERT_NE(pilot, nullptr);  // handed to the player's vehicle
         EXPECT_GT(pilot->pathLength(), 1000.f);
         (sea ? vm.Laut : vm.Finish) = true;
-        frames(1, kDt);
-        const auto rc = trip.afterFrame(out, err);
+        // The sea ends the run at once; the finish a few frames later, once its panel has paid.
+        std::optional<int> rc;
+        for (int i = 0; i < 6 && !rc; ++i) {
+            frames(1, kDt);
+            rc = trip.afterFrame(out, err);
+            if (sea) break;
+        }
         ASSERT_TRUE(rc);
         EXPECT_EQ(*rc, sea ? 1 : 0);
         if (!sea) EXPECT_EQ(out.str().rfind("autopilot: Semarang -> Solo finished in ", 0), 0u) << out.str();

@@ -68,3 +68,20 @@ TEST(AutopilotCli, DrivesTheStoredRoute) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh store starts at 1000; the Jakarta-Bandung fare of 300 is paid once at the
+// finish, shown on the finish panel and kept in the store.
+TEST(AutopilotCli, TheFinishPaysTheFareIntoAFreshBalance) {
+    TempDir dir;
+    auto r = runProcess(gameBinary(), {"--headless", "--autopilot", "--from", "Jakarta", "--to", "Bandung", "--data-dir", dir.str()});
+    if (noTripScene(r)) GTEST_SKIP() << "this build has no trip scene";
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(", fare 300\n"), std::string::npos) << r.out;
+    auto store = runProcess(gameBinary(), {"--print-store", "--data-dir", dir.str()});
+    EXPECT_EQ(store.exitCode, 0);
+    EXPECT_NE(store.out.find("Currency (int) = 1300\n"), std::string::npos) << store.out;
+}
+
+}  // namespace

@@ -84,6 +84,25 @@ SpriteRef roundedSprite() {
     });
 }
 
+SpriteRef dialSprite(int ticks) {
+    return picture(256, [ticks](float u, float v) {
+        const float x = u - 0.5f, y = v - 0.5f, d = std::hypot(x, y);
+        const float a = std::atan2(y, x) * 57.2957795f;  // -180..180, 0 to the right, 90 up
+        const bool inArc = a >= -35.f || a <= -146.f;
+        const float soft = 0.006f;
+        float alpha = 0.f;
+        if (inArc) alpha = edge(d, 0.47f, soft) * (1.f - edge(d, 0.445f, soft));
+        for (int k = 0; k <= ticks; ++k) {
+            const float t = 214.f - 249.f * static_cast<float>(k) / static_cast<float>(std::max(ticks, 1));
+            float diff = std::fmod(a - t + 540.f, 360.f) - 180.f;
+            const float along = d * std::fabs(diff) / 57.2957795f;  // distance from the tick's ray
+            const float inner = (k % 2 == 0) ? 0.36f : 0.40f;
+            if (along < 0.008f && d > inner && d < 0.46f) alpha = 1.f;
+        }
+        return alpha;
+    });
+}
+
 GameObject& panel(const char* name, Transform* parent, const Color& c) {
     GameObject& g = CreateWidget(name, parent);
     g.GetComponent<RectTransform>()->Stretch();

@@ -16,6 +16,9 @@ namespace lj::content {
 SpriteRef discSprite();
 SpriteRef wheelSprite();
 SpriteRef roundedSprite();
+// A gauge face: an arc from 214 degrees round through the top to -35 degrees, with
+// `ticks` marks along it (drawn white; tinted by the image's colour).
+SpriteRef dialSprite(int ticks);
 
 GameObject& panel(const char* name, Transform* parent, const Color& c);
 Text& label(const char* name, Transform* parent, const std::string& text, int size, const Color& c,

@@ -3,6 +3,7 @@
 #include "camera/CamInvert.h"
 #include "camera/CamRotate.h"
 #include "camera/CameraController.h"
+#include "content/scenes/Dashboard.h"
 #include "content/scenes/Hud.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/Vehicles.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "trip/GameManager.h"
 #include "trip/LoadingScene.h"
+#include "trip/MoneyFinish.h"
 #include "vehicle/Setir.h"
 
 namespace lj::content {
@@ -226,23 +228,13 @@ void buildHud(GameManager& gm, Rig& rig) {
     auto pOn = std::make_shared<Sprite>(*discSprite());  // the same disc, told apart by its own picture handle
     gm.Parking_Off = pOff;
     gm.Parking_On = pOn;
-    GameObject& parkir = button("TombolParkir", &sembunyi.transform(), "P", {1.f, 0.f}, {90.f, 90.f}, {-330.f, 40.f},
+    GameObject& parkir = button("TombolParkir", &sembunyi.transform(), "P", {1.f, 0.f}, {90.f, 90.f}, {-200.f, 180.f},
                                 Color(0.3f, 0.3f, 0.32f, 0.95f), [g] { g->ToggleParking(); });
     Image* pImg = parkir.GetComponent<Image>();
     pImg->sprite = pOff;
     pImg->type = ImageType::Simple;
     gm.ParkingTarget = *pImg;
-    GameObject& dash = CreateWidget("Dasbor", &sembunyi.transform());
-    dash.GetComponent<RectTransform>()->Anchor({0.5f, 0.f}, {220.f, 56.f}, {0.f, 16.f});
-    image(dash, roundedSprite(), kBar).type = ImageType::Sliced;
-    GameObject& indKiri = CreateWidget("IndRetingKiri", &dash.transform());
-    indKiri.GetComponent<RectTransform>()->Anchor({0.f, 0.5f}, {40.f, 40.f}, {14.f, 0.f});
-    gm.IndRetingKiri = image(indKiri, discSprite(), Color(0.35f, 0.4f, 0.35f, 1.f));
-    label("Panah", &indKiri.transform(), "<", 24, Color::white());
-    GameObject& indParkir = CreateWidget("IndParkir", &dash.transform());
-    indParkir.GetComponent<RectTransform>()->Anchor({1.f, 0.5f}, {40.f, 40.f}, {-14.f, 0.f});
-    gm.IndParkir = image(indParkir, discSprite(), Color(0.35f, 0.4f, 0.35f, 1.f));
-    label("P", &indParkir.transform(), "P", 22, Color::white());
+    buildDashboard(gm, &sembunyi.transform(), c);
 
     // The head turns of the driver's view (shown only there).
     GameObject& looks = CreateWidget("CameraLooks", c);
@@ -279,6 +271,12 @@ void buildHud(GameManager& gm, Rig& rig) {
     label("Rute", &finish.transform(), "Terima kasih telah mengantar penumpang dengan selamat.", 22, Color::white())
         .GetComponent<RectTransform>()
         ->Anchor({0.5f, 0.5f}, {580.f, 80.f}, {0.f, 10.f});
+    label("Ongkos", &finish.transform(), "Ongkos perjalanan:", 24, Color(0.85f, 0.95f, 0.85f))
+        .GetComponent<RectTransform>()
+        ->Anchor({0.5f, 0.5f}, {300.f, 40.f}, {-60.f, -45.f});
+    Text& money = label("Money", &finish.transform(), "0", 34, Color(1.f, 0.9f, 0.35f), TextAnchor::MiddleLeft);
+    money.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {160.f, 44.f}, {170.f, -45.f});
+    finish.AddComponent<MoneyFinish>().Money = money;
     button("TombolMenu", &finish.transform(), "KEMBALI KE MENU", {0.5f, 0.f}, {300.f, 64.f}, {0.f, 30.f}, kBlue,
            [g] { g->KembaliKemenu(); });
     finish.SetActive(false);

@@ -10,6 +10,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
 #include "trip/SpawnManager.h"
+#include "vehicle/LampuReting.h"
 #include "vehicle/VehicleManager.h"
 #include "vehicle/VehiclelInput.h"
 
@@ -42,6 +43,21 @@ VehicleSpec builtInCoach() {
 }
 
 // ---------------------------------------------------------------- model helpers
+
+// Shows one side's indicator flash only while the dashboard has lit that side's bodies.
+class RetingSisi : public Behaviour {
+public:
+    Ref<Renderer> body;
+    std::shared_ptr<Material> lit;
+    Ref<GameObject> gate;
+    void LateUpdate() override {
+        GameObject* g = gate.get();
+        Renderer* r = body.get();
+        if (!g || !r) return;
+        const bool on = r->sharedMaterial() == lit;
+        if (g->activeSelf() != on) g->SetActive(on);
+    }
+};
 
 struct Parts {
     GameObject* root = nullptr;
@@ -288,8 +304,35 @@ void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
                                {2.f, 0.f, 0.f});
     vm.LampuNyalaBelakang = lightObject(root, "LampuNyalaBelakang", LightType::Point, Color(1.f, 0.1f, 0.05f), 1.f, 6.f,
                                         {{0.f, hy, zr - 0.3f}});
-    vm.Reting = lightObject(root, "Reting", LightType::Point, Color(1.f, 0.6f, 0.05f), 1.f, 5.f,
-                            {{-ix, hy, zf + 0.3f}, {ix, hy, zf + 0.3f}});
+    // Indicators: while the dashboard holds Reting on, each side flashes its amber light
+    // and a bright lamp face over its indicator bodies, but only the side whose bodies
+    // the dashboard has lit.
+    GameObject& reting = GameObject::Create("Reting", &root);
+    auto flashLook = glow("Reting kedip", Color(1.f, 0.7f, 0.1f), 4.f);
+    for (int side = -1; side <= 1; side += 2) {
+        const float x = static_cast<float>(side) * ix;
+        GameObject& group = GameObject::Create(side < 0 ? "Reting kiri" : "Reting kanan", &reting.transform());
+        GameObject& gate = GameObject::Create("Sisi", &group.transform());
+        GameObject& flash = GameObject::Create("Kedip", &gate.transform());
+        boxes(flash.transform(), "Kedip lampu",
+                                  {{{x, hy, zf + 0.01f}, ind * 1.1f}, {{x, hy + 0.25f, zr - 0.01f}, ind * 1.1f}}, flashLook);
+        for (const Vector3& at : {Vector3(x, hy, zf + 0.3f), Vector3(x, hy + 0.25f, zr - 0.3f)}) {
+            GameObject& l = GameObject::Create("Reting sumber", &flash.transform());
+            l.transform().setLocalPosition(at);
+            Light& li = l.AddComponent<Light>();
+            li.type = LightType::Point;
+            li.color = Color(1.f, 0.6f, 0.05f);
+            li.intensity = 1.5f;
+            li.range = 5.f;
+        }
+        auto& sisi = group.AddComponent<RetingSisi>();
+        sisi.body = side < 0 ? vm.LampuRetingKiri : vm.LampuRetingKanan;
+        sisi.lit = vm.LampuKuning;
+        sisi.gate = gate;
+        group.AddComponent<LampuReting>().flashing_Label = flash;
+    }
+    reting.SetActive(false);
+    vm.Reting = reting;
 }
 
 // Door leaves hang on pivots at their hinges; the leaf models are children of the pivots.
@@ -356,6 +399,33 @@ void buildWipers(Parts& p, Transform& model, VehicleManager& vm) {
     vm.SuaraWiper = sound;
 }
 
+// The engine sound of each kind of bus. The simulated gearbox is set so that its top
+// gear begins at three quarters of the vehicle's top speed; the petrol minibus revs
+// higher and sounds lighter, a double-decker deeper and louder, the coaches quieter.
+void tuneSound(const VehicleSpec& spec, const VehicleTuning& t, VehicleManager& vm) {
+    VehicleManager::Engine& e = vm.engine;
+    const std::string& st = spec.style;
+    if (st == "minibus") {
+        e.idleRpm = 800.f, e.gearDownRpm = 1900.f, e.gearUpRpm = 3200.f, e.maxRpm = 4000.f, e.gears = 5;
+        e.idlePitch = 0.6f, e.maxPitch = 2.5f, e.idleVolume = 0.3f, e.maxVolume = 0.6f;
+        e.throttleRpmBoost = 300.f;
+    } else {
+        e.idleRpm = 600.f, e.gearDownRpm = 1200.f, e.gearUpRpm = 2000.f, e.maxRpm = 2600.f, e.gears = 6;
+        e.throttleRpmBoost = 200.f;
+        if (st == "double") {
+            e.idlePitch = 0.45f, e.maxPitch = 1.9f, e.idleVolume = 0.45f, e.maxVolume = 0.8f;
+        } else if (st == "city") {
+            e.idlePitch = 0.5f, e.maxPitch = 2.2f, e.idleVolume = 0.4f, e.maxVolume = 0.7f;
+        } else {  // coaches: the engine far behind, well insulated
+            e.idlePitch = 0.5f, e.maxPitch = 2.1f, e.idleVolume = 0.3f, e.maxVolume = 0.55f;
+        }
+    }
+    e.throttleVolumeBoost = 0.25f;
+    const float topWheelRpm = 0.75f * t.topSpeed / std::max(t.wheelRadius, 0.1f) * 60.f / (2.f * 3.14159265f);
+    const float topGearStart = (e.gearUpRpm - e.idleRpm) + static_cast<float>(e.gears - 2) * (e.gearUpRpm - e.gearDownRpm);
+    e.wheelsToEngineRatio = std::max(1.f, topGearStart / std::max(topWheelRpm, 1.f));
+}
+
 GameObject& buildVehicle(const VehicleSpec& spec, Transform* parent) {
     GameObject& root = GameObject::Create(spec.name, parent);
     root.setTag("Player");
@@ -418,14 +488,38 @@ GameObject& buildVehicle(const VehicleSpec& spec, Transform* parent) {
     root.AddComponent<VehiclelInput>();
     // The engine's voice; the vehicle audio sets its pitch from the engine speed.
     GameObject& engine = GameObject::Create("Mesin", &root.transform());
-    engine.transform().setLocalPosition({0.f, p.y0 + 0.6f, p.zr + 1.f});
+    engine.transform().setLocalPosition({0.f, p.y0 + 0.6f, spec.style == "minibus" ? p.zf - 1.f : p.zr + 1.f});
     auto& src = engine.AddComponent<AudioSource>();
     src.clip = Sounds::get(spec.style == "minibus" ? "engine_petrol" : "engine_diesel");
     src.loop = true;
     src.spatialBlend = 1.f;
-    src.volume = 0.7f;
+    src.volume = 0.4f;
     src.pitch = 0.5f;
     src.minDistance = 5.f;
+    vm.engine.audioSource = src;
+    tuneSound(spec, t, vm);
+
+    // Tyres: one skid loop under the middle of the bus, silent until something slides.
+    GameObject& ban = GameObject::Create("Suara ban", &root.transform());
+    ban.transform().setLocalPosition({0.f, 0.3f, (t.frontAxleZ + t.rearAxleZ) * 0.5f});
+    auto& skid = ban.AddComponent<AudioSource>();
+    skid.clip = Sounds::get("tyre_skid");
+    skid.loop = true;
+    skid.volume = 0.f;
+    skid.spatialBlend = 1.f;
+    skid.minDistance = 4.f;
+    vm.wheels.skidAudioSource = skid;
+    vm.impacts.hardImpactAudioClip = Sounds::get("impact_hard");
+    vm.impacts.softImpactAudioClip = Sounds::get("impact_soft");
+    // The handbrake's air, at the rear axle; also the pattern of the impact sounds.
+    GameObject& rem = GameObject::Create("Suara rem", &root.transform());
+    rem.transform().setLocalPosition({0.f, 0.5f, t.rearAxleZ});
+    auto& remSrc = rem.AddComponent<AudioSource>();
+    remSrc.playOnAwake = false;
+    remSrc.spatialBlend = 1.f;
+    remSrc.minDistance = 4.f;
+    vm.audioClipTemplate = remSrc;
+    vm.soundRem = Sounds::get("brake_hiss");
     return root;
 }
 

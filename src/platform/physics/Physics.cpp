@@ -77,7 +77,7 @@ struct WheelCollider::State {
     float load = 0.f;
     float fwdSlip = 0.f, sideSlip = 0.f;
     Vector3 point, normal;
-    Collider* ground = nullptr;
+    Ref<Collider> ground;  // a handle: the chunk under the tyre may be unloaded before the next step
     // solver scratch
     btVector3 f, s, rel;
     btVector3 groundVel{0, 0, 0};  // of the ground under the tyre (a ferry deck)
@@ -947,7 +947,8 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
         st.rel = rel;
         st.mEffF = effMass(f);
         st.mEffS = effMass(s);
-        const PhysicMaterial* m = st.ground ? st.ground->sharedMaterial.get() : nullptr;
+        const Collider* gc = st.ground.get();
+        const PhysicMaterial* m = gc ? gc->sharedMaterial.get() : nullptr;
         float mu = std::max(0.f, w->grip) * (m ? m->friction : kDefaultFriction);
         st.maxP = mu * st.load * dt;
         st.accF = st.accS = st.accB = 0.f;
@@ -1254,15 +1255,16 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!st_->grounded) return false;
     hit.point = st_->point;
     hit.normal = st_->normal;
-    hit.collider = st_->ground;
+    hit.collider = st_->ground.get();
     hit.force = st_->load;
     hit.forwardSlip = st_->fwdSlip;
     hit.sidewaysSlip = st_->sideSlip;
     return true;
 }
 GroundHardness WheelCollider::groundHardness() const {
-    if (!st_->grounded || !st_->ground || !st_->ground->sharedMaterial) return GroundHardness::None;
-    return st_->ground->sharedMaterial->surface == SurfaceType::Soft ? GroundHardness::Soft : GroundHardness::Hard;
+    const Collider* g = st_->ground.get();
+    if (!st_->grounded || !g || !g->sharedMaterial) return GroundHardness::None;
+    return g->sharedMaterial->surface == SurfaceType::Soft ? GroundHardness::Soft : GroundHardness::Hard;
 }
 float WheelCollider::angularVelocity() const { return st_->omega; }
 float WheelCollider::rpm() const { return st_->omega * 60.f / (2.f * Mathf::PI); }

@@ -12,6 +12,7 @@
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
+#include "trip/ComboGauge.h"
 #include "trip/GameManager.h"
 #include "trip/Keys.h"
 #include "trip/LoadingScene.h"
@@ -281,6 +282,95 @@ TEST_F(PlayScene, TurningTheOnScreenWheelSteersTheBus) {
     ScriptedInput::pointerUp();
     advance(2.f);
     EXPECT_NEAR(vp->steerInput(), 0.f, 0.02f);
+}
+
+}  // namespace
+
+namespace {
+
+// The dashboard of the real trip: its keys work the controller's operations, the help
+// overlay comes and goes with F1, the indicators flash the bus's own lamps, and the
+// gauge follows the engine.
+TEST_F(PlayKeys, DashboardKeysHelpOverlayFlashersAndGauge) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    ScriptedInput::tapKey("l");
+    frames(2);
+    EXPECT_TRUE(GameManager::LampuOn);
+    EXPECT_TRUE(gm->LampuNyalaDepan->activeSelf());
+    EXPECT_EQ(gm->IndLampu->color, gm->activeColor);
+    ScriptedInput::pressKey("k");
+    frames(2);
+    EXPECT_TRUE(gm->LampuJauh->activeSelf());
+    ScriptedInput::releaseKey("k");
+    frames(2);
+    EXPECT_FALSE(gm->LampuJauh->activeSelf());
+
+    // Left indicator: only the left side's flasher runs, on and off every 0.2 s.
+    ScriptedInput::tapKey("q");
+    frames(2);
+    EXPECT_TRUE(gm->isKiri);
+    GameObject* kiri = nullptr;
+    GameObject* kanan = nullptr;
+    gm->Reting->transform().forEachDescendant([&](Transform& t) {
+        if (t.gameObject().name() == "Reting kiri") kiri = &t.gameObject();
+        if (t.gameObject().name() == "Reting kanan") kanan = &t.gameObject();
+    });
+    ASSERT_TRUE(kiri && kanan);
+    // side → its gate → the flashing lamp faces and lights
+    auto lit = [](GameObject* side) { return side->transform().GetChild(0)->GetChild(0)->gameObject().activeInHierarchy(); };
+    int changes = 0;
+    bool was = lit(kiri);
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        EXPECT_FALSE(lit(kanan));
+        if (lit(kiri) != was) ++changes;
+        was = lit(kiri);
+    }
+    EXPECT_GE(changes, 9);  // 2 s of 0.2 s halves
+    EXPECT_LE(changes, 11);
+
+    ScriptedInput::tapKey("f1");
+    frames(2);
+    GameObject* help = GameObject::Find("Bantuan");
+    ASSERT_NE(help, nullptr);
+    ScriptedInput::tapKey("f1");
+    frames(2);
+    EXPECT_EQ(GameObject::Find("Bantuan"), nullptr);
+
+    // Under way the gauge shows a gear and a speed, its needle off the rest angle.
+    VirtualInput::SetAxis("Vertical", 1.f);
+    advance(4.f);
+    auto* gauge = GameObject::Find("ComboGauge")->GetComponent<ComboGauge>();
+    EXPECT_GE(gm->vehicleManager->simulatedGear(), 1);
+    EXPECT_NE(gauge->Speed->text, "0");
+    EXPECT_LT(gauge->angle, 574.f - 10.f);
+    VirtualInput::SetAxis("Vertical", 0.f);
+}
+
+}  // namespace
+
+namespace {
+
+// The head-lamp flag belongs to the whole program: a new trip scene starts with its
+// toggle clear but the vehicle's tail lights still behave as with head lamps on.
+TEST_F(PlayScene, HeadLampFlagOutlivesTheTripScene) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    gm->TombolLampuUtama();
+    ASSERT_TRUE(GameManager::LampuOn);
+    gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    EXPECT_FALSE(gm->isShowing);
+    EXPECT_TRUE(GameManager::LampuOn);
+    EXPECT_TRUE(gm->vehicleManager->LampuOn);
+    EXPECT_EQ(gm->vehicleManager->LampuBelakang->sharedMaterial(), gm->LampuMerah);
+    gm->TombolLampuUtama();
+    gm->TombolLampuUtama();
+    EXPECT_FALSE(GameManager::LampuOn);
 }
 
 }  // namespace

@@ -369,3 +369,25 @@ TEST(VehicleTuningTest, BadTextOrValuesAreLoggedAndMadeSafe) {
 
 }  // namespace
 }  // namespace lj::test
+
+namespace lj::test {
+namespace {
+
+// The ground under a tyre can be unloaded (a chunk change) in a frame that holds no
+// physics step; the wheel must then read as on no ground, not on the freed collider.
+TEST_F(PhysicsTest, WheelGroundReadsNoneOnceTheGroundIsGone) {
+    GameObject& g = ground();
+    VehiclePhysics& v = bus();
+    steps(50);
+    ASSERT_EQ(v.wheelGround(0), GroundHardness::Hard);
+    Destroy(&g);
+    Engine::instance().frame(0.001f);  // removed at the end of a frame too short for a step
+    EXPECT_EQ(v.wheelGround(0), GroundHardness::None);
+    WheelHit hit;
+    if (v.wheels[0].collider->GetGroundHit(hit)) {
+        EXPECT_EQ(hit.collider, nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace lj::test

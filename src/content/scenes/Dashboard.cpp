@@ -1,0 +1,213 @@
+#include "content/scenes/Dashboard.h"
+
+#include "content/audio/Sounds.h"
+#include "content/scenes/Hud.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Core.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Ui.h"
+#include "trip/ComboGauge.h"
+#include "trip/GameManager.h"
+
+#include <cctype>
+#include <cmath>
+#include <iterator>
+#include <string>
+
+namespace lj::content {
+
+namespace {
+
+const Color kFace(0.06f, 0.07f, 0.09f, 0.92f);
+const Color kKey(0.2f, 0.22f, 0.26f, 0.92f);
+const Color kIdle(0.35f, 0.4f, 0.35f, 1.f);  // the icons' idle colour
+
+constexpr DashKey kKeys[] = {
+    {"l", "LAMPU", "Lampu utama", &GameManager::TombolLampuUtama, nullptr},
+    {"k", "JAUH", "Lampu jauh (tahan)", &GameManager::TombolLampuJauh, &GameManager::TombolLampuJauhMati},
+    {"b", "REM", "Lampu rem (tahan)", &GameManager::TombolLampuRem, &GameManager::TombolLampuRemMati},
+    {"r", "MUNDUR", "Lampu mundur (tahan)", &GameManager::TombolLampuMundur, &GameManager::TombolLampuMundurMati},
+    {"q", "<", "Sein kiri", &GameManager::TombolLampuKiri, nullptr},
+    {"e", ">", "Sein kanan", &GameManager::TombolLampuKanan, nullptr},
+    {"h", "HAZARD", "Lampu hazard", &GameManager::TombolLampuHazard, nullptr},
+    {"t", "STROBO", "Lampu strobo", &GameManager::TombolLampuStrobo, nullptr},
+    {"v", "WIPER", "Wiper", &GameManager::TombolWiper, nullptr},
+    {"g", "GPS", "Layar GPS", &GameManager::TombolGPS, nullptr},
+    {"y", "360", "Layar kamera 360", &GameManager::Tombol360, nullptr},
+    {"1", "PINTU KR", "Pintu kiri", &GameManager::BukaPintuKiri, nullptr},
+    {"2", "PINTU KN", "Pintu kanan", &GameManager::BukaPintuKanan, nullptr},
+    {"3", "BAGASI", "Pintu atas (mesin)", &GameManager::BukaPintuAtas, nullptr},
+    {"4", "KOLONG", "Pintu bawah (bagasi)", &GameManager::BukaPintuBawah, nullptr},
+    {"p", "P", "Rem parkir", &GameManager::ToggleParking, nullptr},
+};
+
+std::string upper(std::string_view s) {
+    std::string o(s);
+    for (char& c : o) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return o;
+}
+
+Image& icon(const char* name, Transform* parent, const Vector2& offset, const char* glyph) {
+    GameObject& g = CreateWidget(name, parent);
+    g.GetComponent<RectTransform>()->Anchor({0.5f, 1.f}, {38.f, 38.f}, offset);
+    Image& i = g.AddComponent<Image>();
+    i.sprite = discSprite();
+    i.color = kIdle;
+    i.raycastTarget = false;
+    label("Tanda", &g.transform(), glyph, 18, Color(0.05f, 0.05f, 0.05f));
+    return i;
+}
+
+}  // namespace
+
+std::span<const DashKey> dashKeys() { return kKeys; }
+
+void DashboardKeys::Update() {
+    GameManager* gm = gameManager.get();
+    if (!gm) return;
+    if (Input::GetKeyDown("f1"))
+        if (GameObject* h = help.get()) h->SetActive(!h->activeSelf());
+    // Only while the driving controls are up (not over the map, the finish or the failure).
+    if (gm->PanelKontrol && !gm->PanelKontrol->activeInHierarchy()) return;
+    for (const DashKey& k : kKeys) {
+        if (Input::GetKeyDown(k.key)) {
+            (gm->*k.down)();
+            gm->PlaySound();
+        }
+        if (k.up && Input::GetKeyUp(k.key)) (gm->*k.up)();
+    }
+}
+
+void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
+    GameManager* g = &gm;
+
+    // The click of every dashboard button.
+    auto& click = gm.gameObject().AddComponent<AudioSource>();
+    click.playOnAwake = false;
+    click.spatialBlend = 0.f;
+    click.volume = 0.6f;
+    gm.source = click;
+    gm.sound = Sounds::get("dashboard_click");
+
+    GameObject& dash = CreateWidget("Dasbor", parent);
+    dash.GetComponent<RectTransform>()->Anchor({0.5f, 0.f}, {560.f, 196.f}, {0.f, 8.f});
+    Image& bg = dash.AddComponent<Image>();
+    bg.sprite = roundedSprite();
+    bg.type = ImageType::Sliced;
+    bg.color = Color(0.08f, 0.1f, 0.14f, 0.75f);
+    bg.raycastTarget = false;
+    Transform* d = &dash.transform();
+
+    // The gauge in the middle.
+    GameObject& gaugeGo = CreateWidget("ComboGauge", d);
+    gaugeGo.GetComponent<RectTransform>()->Anchor({0.5f, 0.f}, {150.f, 150.f}, {0.f, 8.f});
+    Image& face = gaugeGo.AddComponent<Image>();
+    face.sprite = discSprite();
+    face.color = kFace;
+    face.raycastTarget = false;
+    GameObject& dial = CreateWidget("Skala", &gaugeGo.transform());
+    dial.GetComponent<RectTransform>()->Stretch();
+    Image& dialImg = dial.AddComponent<Image>();
+    dialImg.sprite = dialSprite(8);
+    dialImg.color = Color(0.85f, 0.88f, 0.92f, 1.f);
+    dialImg.raycastTarget = false;
+    auto& gauge = gaugeGo.AddComponent<ComboGauge>();
+    gauge.maxValue = 4000.f;
+    // Thousands of rpm round the scale.
+    for (int k = 0; k <= 4; ++k) {
+        const float a = (214.f - 249.f * static_cast<float>(k) / 4.f) / 57.2957795f;
+        Text& n = label("Angka", &gaugeGo.transform(), std::to_string(k), 14, Color(0.8f, 0.82f, 0.86f));
+        n.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {24.f, 18.f}, {std::cos(a) * 50.f, std::sin(a) * 50.f});
+    }
+    label("Rpm", &gaugeGo.transform(), "x1000 rpm", 10, Color(0.6f, 0.62f, 0.66f))
+        .GetComponent<RectTransform>()
+        ->Anchor({0.5f, 0.5f}, {80.f, 14.f}, {0.f, 28.f});
+    GameObject& needle = CreateWidget("Jarum", &gaugeGo.transform());
+    auto* nr = needle.GetComponent<RectTransform>();
+    nr->Anchor({0.5f, 0.5f}, {62.f, 4.f});
+    nr->pivot = {0.05f, 0.5f};  // turns about the hub; drawn pointing right at 0 degrees
+    Image& ni = needle.AddComponent<Image>();
+    ni.color = Color(1.f, 0.3f, 0.15f, 1.f);
+    ni.raycastTarget = false;
+    GameObject& hub = CreateWidget("Poros", &gaugeGo.transform());
+    hub.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {14.f, 14.f});
+    Image& hi = hub.AddComponent<Image>();
+    hi.sprite = discSprite();
+    hi.color = Color(0.7f, 0.7f, 0.72f, 1.f);
+    hi.raycastTarget = false;
+    Text& speed = label("Speed", &gaugeGo.transform(), "0", 26, Color::white());
+    speed.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {90.f, 30.f}, {0.f, -30.f});
+    label("Kmh", &gaugeGo.transform(), "km/j", 11, Color(0.6f, 0.62f, 0.66f))
+        .GetComponent<RectTransform>()
+        ->Anchor({0.5f, 0.5f}, {60.f, 14.f}, {0.f, -50.f});
+    Text& gear = label("Gear", &gaugeGo.transform(), "0", 18, Color(1.f, 0.85f, 0.3f));
+    gear.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {30.f, 22.f}, {34.f, -8.f});
+    gauge.needle = needle;
+    gauge.Speed = speed;
+    gauge.Gear = gear;
+
+    // Lamp icons along the top: left, head lamps, high beam, parking brake, right.
+    gm.IndRetingKiri = icon("IndRetingKiri", d, {-120.f, -8.f}, "<");
+    gm.IndLampu = icon("IndLampu", d, {-60.f, -8.f}, "D");
+    gm.IndLampuJauh = icon("IndLampuJauh", d, {0.f, -8.f}, "J");
+    gm.IndParkir = icon("IndParkir", d, {60.f, -8.f}, "P");
+    gm.IndRetingKanan = icon("IndRetingKanan", d, {120.f, -8.f}, ">");
+
+    // Buttons: a block of four columns either side of the gauge.
+    const size_t n = std::size(kKeys);
+    for (size_t i = 0; i < n; ++i) {
+        const DashKey& k = kKeys[i];
+        if (k.down == &GameManager::ToggleParking) continue;  // the big P button has it
+        const bool leftSide = i < 8;
+        const size_t j = leftSide ? i : i - 8;
+        const float col = static_cast<float>(j % 4), row = static_cast<float>(j / 4);
+        const Vector2 anchor{leftSide ? 0.f : 1.f, 0.f};
+        const Vector2 off{leftSide ? 10.f + col * 50.f : -10.f - (3.f - col) * 50.f, 10.f + (1.f - row) * 54.f};
+        auto down = k.down;
+        auto up = k.up;
+        GameObject* b = nullptr;
+        if (up) {
+            b = &holdButton(std::string("Tombol ").append(k.label).c_str(), d, "", anchor, {46.f, 48.f}, off, kKey,
+                            [g, down] {
+                                (g->*down)();
+                                g->PlaySound();
+                            },
+                            [g, up] { (g->*up)(); });
+        } else {
+            b = &button(std::string("Tombol ").append(k.label).c_str(), d, "", anchor, {46.f, 48.f}, off, kKey, [g, down] {
+                (g->*down)();
+                g->PlaySound();
+            });
+        }
+        label("Label", &b->transform(), std::string(k.label), k.label.size() > 5 ? 9 : 11, Color::white())
+            .GetComponent<RectTransform>()
+            ->Anchor({0.5f, 0.5f}, {46.f, 20.f}, {0.f, 6.f});
+        label("Kunci", &b->transform(), upper(k.key), 10, Color(1.f, 0.85f, 0.3f))
+            .GetComponent<RectTransform>()
+            ->Anchor({0.5f, 0.5f}, {46.f, 14.f}, {0.f, -13.f});
+    }
+
+    // The help overlay.
+    GameObject& help = panel("Bantuan", canvas, Color(0.02f, 0.03f, 0.05f, 0.88f));
+    std::string lines = "Kemudi: panah atau W A S D, Spasi rem tangan, C kamera\n\n";
+    for (const DashKey& k : kKeys) lines += upper(k.key) + "   " + std::string(k.help) + "\n";
+    lines += "\nF1   tutup bantuan";
+    label("Judul", &help.transform(), "Tombol Papan Kendali", 34, Color::white(), TextAnchor::UpperCenter)
+        .GetComponent<RectTransform>()
+        ->Anchor({0.5f, 1.f}, {800.f, 60.f}, {0.f, -30.f});
+    label("Isi", &help.transform(), lines, 20, Color(0.9f, 0.92f, 0.95f), TextAnchor::UpperLeft)
+        .GetComponent<RectTransform>()
+        ->Anchor({0.5f, 1.f}, {520.f, 600.f}, {0.f, -100.f});
+    GameObject* helpPtr = &help;
+    button("TombolTutupBantuan", &help.transform(), "TUTUP", {1.f, 1.f}, {140.f, 56.f}, {-20.f, -20.f},
+           Color(0.75f, 0.12f, 0.1f, 0.9f), [helpPtr] { helpPtr->SetActive(false); });
+    help.SetActive(false);
+    button("TombolBantuan", parent, "?", {0.f, 1.f}, {56.f, 48.f}, {16.f, -80.f}, kKey,
+           [helpPtr] { helpPtr->SetActive(!helpPtr->activeSelf()); });
+
+    auto& keys = gm.gameObject().AddComponent<DashboardKeys>();
+    keys.gameManager = gm;
+    keys.help = help;
+}
+
+}  // namespace lj::content

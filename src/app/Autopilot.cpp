@@ -297,9 +297,11 @@ void Autopilot::FixedUpdate() {
 AutopilotTrip::AutopilotTrip(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
 
 bool AutopilotTrip::prepare(std::string& error) {
-    // As the menu does on its first frame: a fresh store gets its starting balance now,
-    // so the trip's own first balance read does not wipe the route written below.
-    Keuangan::LoadCurrency();
+    // A route given here is written now; as the menu does on its first frame, a fresh
+    // store first gets its starting balance, so the trip's own first balance read does not
+    // wipe that route. Without a route nothing is touched, and a first launch through the
+    // menu stays a first launch.
+    if (!from_.empty() || !to_.empty()) Keuangan::LoadCurrency();
     const auto& world = content::world::sharedWorld();
     for (const std::string* c : {&from_, &to_}) {
         if (c->empty()) continue;

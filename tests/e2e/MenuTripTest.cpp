@@ -71,9 +71,9 @@ TEST(MenuTrip, FreshStartSplashMenuGarageMapPlayFinishAndBack) {
     size_t i = want.size();
     EXPECT_EQ(out[i++].rfind("autopilot: Bandung -> Semarang finished", 0), 0u) << r.out;
     EXPECT_EQ(out[i++], "Sampai di Tujuan!");
-    // No fare is paid yet, so the balance stands where the first launch put it.
-    EXPECT_EQ(out[i++], "1000");
-    EXPECT_EQ(out[i++], "1,000");
+    // The fare of Bandung to Semarang on top of the first launch's 1000.
+    EXPECT_EQ(out[i++], "1300");
+    EXPECT_EQ(out[i++], "1,300");
     EXPECT_EQ(out[i++], "Bandung");
     EXPECT_EQ(out[i++], "Semarang");
 }

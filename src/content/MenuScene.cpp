@@ -422,7 +422,7 @@ void buildMenuScene(Scene&) {
     mm.kliksound = Sounds::get("menu_click");
     mm.RespawnPoint = stand;
     mm.MapCamera = *map.camera;
-    for (const VehicleSpec& v : catalogue) {
+    for (const CatalogueEntry& v : catalogue) {
         mm.vehicleNames.push_back(v.name);
         mm.Values.push_back(v.price);
     }
@@ -678,7 +678,7 @@ void buildMenuScene(Scene&) {
     texts.rute = ruteText;
     texts.bus = busText;
     texts.iklan = iklanText;
-    for (const VehicleSpec& v : catalogue) texts.names.push_back(v.name);
+    for (const CatalogueEntry& v : catalogue) texts.names.push_back(v.name);
 
     // ---- the fade over everything, and the loading panel over the fade
     GameObject& fadeCanvas = GameObject::Create("CanvasFade");

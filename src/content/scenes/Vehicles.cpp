@@ -35,8 +35,8 @@ Color readColor(const json& j, const Color& fallback) {
     return Color(f(0), f(1), f(2), 1.f);
 }
 
-VehicleSpec builtInCoach() {
-    VehicleSpec s;
+CatalogueEntry builtInCoach() {
+    CatalogueEntry s;
     s.id = "intercity";
     s.name = "Antar Kota";
     return s;
@@ -61,7 +61,7 @@ public:
 
 struct Parts {
     GameObject* root = nullptr;
-    VehicleSpec spec;
+    CatalogueEntry entry;
     float w = 2.5f, y0 = 0.75f, y1 = 3.35f, zf = 6.f, zr = -6.f;  // body box
     float floor = 0.9f;   // cab floor height
     float winLo = 1.8f;   // bottom of the (lower) window band
@@ -119,7 +119,7 @@ GameObject& lightObject(Transform& parent, const char* name, LightType type, con
 // The body shell: lower panels, window band with pillars, roof, stripe, bumpers, and
 // thin inner walls so that the cab is closed when seen from the driver's seat.
 void buildBody(Parts& p, Transform& model) {
-    const VehicleSpec& s = p.spec;
+    const CatalogueEntry& s = p.entry;
     auto body = paint("Cat " + s.id, s.body, 0.55f);
     auto stripe = paint("Strip " + s.id, s.stripe, 0.55f);
     auto roof = paint("Atap " + s.id, s.roof, 0.4f);
@@ -250,7 +250,7 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
 void buildWheels(Parts& p, Transform& model, const std::vector<VehiclePhysics::Wheel>& wheels) {
     auto tyre = paint("Ban", Color(0.06f, 0.06f, 0.06f), 0.15f);
     auto rimMat = paint("Velg", Color(0.75f, 0.75f, 0.78f), 0.7f);
-    const float r = p.spec.tuning.wheelRadius;
+    const float r = p.entry.tuning.wheelRadius;
     for (const auto& wh : wheels) {
         WheelCollider* wc = wh.collider.get();
         if (!wc) continue;
@@ -337,8 +337,8 @@ void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
 
 // Door leaves hang on pivots at their hinges; the leaf models are children of the pivots.
 void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
-    auto body = paint("Cat " + p.spec.id, p.spec.body, 0.55f);
-    const float w = p.w, doorW = p.spec.style == "minibus" ? 0.8f : 1.0f;
+    auto body = paint("Cat " + p.entry.id, p.entry.body, 0.55f);
+    const float w = p.w, doorW = p.entry.style == "minibus" ? 0.8f : 1.0f;
     const float doorH = p.winHi - p.y0 - 0.1f;
     auto leaf = [&](const char* name, const Vector3& hinge, float side) -> GameObject& {
         GameObject& pivot = GameObject::Create(name, &model);
@@ -402,9 +402,9 @@ void buildWipers(Parts& p, Transform& model, VehicleManager& vm) {
 // The engine sound of each kind of bus. The simulated gearbox is set so that its top
 // gear begins at three quarters of the vehicle's top speed; the petrol minibus revs
 // higher and sounds lighter, a double-decker deeper and louder, the coaches quieter.
-void tuneSound(const VehicleSpec& spec, const VehicleTuning& t, VehicleManager& vm) {
+void tuneSound(const CatalogueEntry& entry, const VehicleTuning& t, VehicleManager& vm) {
     VehicleManager::Engine& e = vm.engine;
-    const std::string& st = spec.style;
+    const std::string& st = entry.style;
     if (st == "minibus") {
         e.idleRpm = 800.f, e.gearDownRpm = 1900.f, e.gearUpRpm = 3200.f, e.maxRpm = 4000.f, e.gears = 5;
         e.idlePitch = 0.6f, e.maxPitch = 2.5f, e.idleVolume = 0.3f, e.maxVolume = 0.6f;
@@ -426,38 +426,38 @@ void tuneSound(const VehicleSpec& spec, const VehicleTuning& t, VehicleManager& 
     e.wheelsToEngineRatio = std::max(1.f, topGearStart / std::max(topWheelRpm, 1.f));
 }
 
-GameObject& buildVehicle(const VehicleSpec& spec, Transform* parent) {
-    GameObject& root = GameObject::Create(spec.name, parent);
+GameObject& buildVehicle(const CatalogueEntry& entry, Transform* parent) {
+    GameObject& root = GameObject::Create(entry.name, parent);
     root.setTag("Player");
-    VehiclePhysics& vp = VehiclePhysics::Build(root, spec.tuning);
+    VehiclePhysics& vp = VehiclePhysics::Build(root, entry.tuning);
     vp.processContacts = true;
     vp.extendedTyreData = true;
     const VehicleTuning& t = vp.tuning;
 
     Parts p;
     p.root = &root;
-    p.spec = spec;
-    p.spec.tuning = t;
+    p.entry = entry;
+    p.entry.tuning = t;
     p.w = t.bodySize.x;
     p.y0 = t.bodyCenter.y - t.bodySize.y * 0.5f;
     p.y1 = t.bodyCenter.y + t.bodySize.y * 0.5f;
     p.zf = t.bodyCenter.z + t.bodySize.z * 0.5f;
     p.zr = t.bodyCenter.z - t.bodySize.z * 0.5f;
     const float h = p.y1 - p.y0;
-    if (spec.style == "minibus") {
+    if (entry.style == "minibus") {
         p.floor = p.y0 + 0.1f;
         p.winLo = p.y0 + 0.75f;
         p.winHi = p.y1 - 0.3f;
-    } else if (spec.style == "city") {
+    } else if (entry.style == "city") {
         p.floor = p.y0 + 0.1f;
         p.winLo = p.y0 + 0.85f;
         p.winHi = p.y1 - 0.35f;
-    } else if (spec.style == "double") {
+    } else if (entry.style == "double") {
         p.floor = p.y0 + 0.1f;
         p.winLo = p.y0 + 0.8f;
         p.winHi = p.y0 + h * 0.45f;
     } else {  // coaches: a luggage bay under a raised floor
-        const float bay = spec.style == "coach" ? 0.55f : 0.95f;
+        const float bay = entry.style == "coach" ? 0.55f : 0.95f;
         p.floor = p.y0 + bay;
         p.winLo = p.floor + 0.8f;
         p.winHi = p.y1 - 0.3f;
@@ -488,16 +488,16 @@ GameObject& buildVehicle(const VehicleSpec& spec, Transform* parent) {
     root.AddComponent<VehiclelInput>();
     // The engine's voice; the vehicle audio sets its pitch from the engine speed.
     GameObject& engine = GameObject::Create("Mesin", &root.transform());
-    engine.transform().setLocalPosition({0.f, p.y0 + 0.6f, spec.style == "minibus" ? p.zf - 1.f : p.zr + 1.f});
+    engine.transform().setLocalPosition({0.f, p.y0 + 0.6f, entry.style == "minibus" ? p.zf - 1.f : p.zr + 1.f});
     auto& src = engine.AddComponent<AudioSource>();
-    src.clip = Sounds::get(spec.style == "minibus" ? "engine_petrol" : "engine_diesel");
+    src.clip = Sounds::get(entry.style == "minibus" ? "engine_petrol" : "engine_diesel");
     src.loop = true;
     src.spatialBlend = 1.f;
     src.volume = 0.4f;
     src.pitch = 0.5f;
     src.minDistance = 5.f;
     vm.engine.audioSource = src;
-    tuneSound(spec, t, vm);
+    tuneSound(entry, t, vm);
 
     // Tyres: one skid loop under the middle of the bus, silent until something slides.
     GameObject& ban = GameObject::Create("Suara ban", &root.transform());
@@ -525,7 +525,7 @@ GameObject& buildVehicle(const VehicleSpec& spec, Transform* parent) {
 
 }  // namespace
 
-std::vector<VehicleSpec> loadVehicleCatalogue(const std::string& path) {
+std::vector<CatalogueEntry> loadVehicleCatalogue(const std::string& path) {
     std::ifstream f(path);
     std::stringstream ss;
     if (f) ss << f.rdbuf();
@@ -535,10 +535,10 @@ std::vector<VehicleSpec> loadVehicleCatalogue(const std::string& path) {
         Debug::LogError("Vehicles: '{}' cannot be read as a vehicle list; only the built-in coach is offered", path);
         return {builtInCoach()};
     }
-    std::vector<VehicleSpec> out;
+    std::vector<CatalogueEntry> out;
     int i = 0;
     for (const json& v : doc["vehicles"]) {
-        VehicleSpec s = builtInCoach();
+        CatalogueEntry s = builtInCoach();
         if (!v.is_object()) {
             Debug::LogWarning("Vehicles: entry {} of '{}' is not an object; the built-in coach takes its place", i, path);
             out.push_back(s);
@@ -571,18 +571,18 @@ std::vector<VehicleSpec> loadVehicleCatalogue(const std::string& path) {
     return out;
 }
 
-const std::vector<VehicleSpec>& vehicleCatalogue() {
-    static const std::vector<VehicleSpec> c = loadVehicleCatalogue(std::string(LJ_ASSET_DIR) + "/vehicles.json");
+const std::vector<CatalogueEntry>& vehicleCatalogue() {
+    static const std::vector<CatalogueEntry> c = loadVehicleCatalogue(std::string(LJ_ASSET_DIR) + "/vehicles.json");
     return c;
 }
 
-Prefab vehiclePrefab(const VehicleSpec& spec) {
-    return Prefab{spec.name, [spec](Transform* parent) -> GameObject& { return buildVehicle(spec, parent); }};
+Prefab vehiclePrefab(const CatalogueEntry& entry) {
+    return Prefab{entry.name, [entry](Transform* parent) -> GameObject& { return buildVehicle(entry, parent); }};
 }
 
 std::vector<Prefab> vehiclePrefabs() {
     std::vector<Prefab> out;
-    for (const VehicleSpec& s : vehicleCatalogue()) out.push_back(vehiclePrefab(s));
+    for (const CatalogueEntry& s : vehicleCatalogue()) out.push_back(vehiclePrefab(s));
     return out;
 }
 

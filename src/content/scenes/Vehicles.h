@@ -14,7 +14,7 @@
 
 namespace lj::content {
 
-struct VehicleSpec {
+struct CatalogueEntry {
     std::string id;
     std::string name;
     int price = 0;
@@ -28,12 +28,12 @@ struct VehicleSpec {
 
 // Reads a catalogue; a file that is missing or broken gives one logged error and the
 // built-in coach as the only vehicle, so the garage and the trip always have vehicle 0.
-std::vector<VehicleSpec> loadVehicleCatalogue(const std::string& path);
+std::vector<CatalogueEntry> loadVehicleCatalogue(const std::string& path);
 // assets/vehicles.json, read once.
-const std::vector<VehicleSpec>& vehicleCatalogue();
+const std::vector<CatalogueEntry>& vehicleCatalogue();
 
 // The template of one vehicle.
-Prefab vehiclePrefab(const VehicleSpec& spec);
+Prefab vehiclePrefab(const CatalogueEntry& entry);
 // Every template, in catalogue order.
 std::vector<Prefab> vehiclePrefabs();
 

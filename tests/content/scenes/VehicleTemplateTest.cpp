@@ -35,7 +35,7 @@ void flatRoad() {
 
 class VehicleTemplate : public test::EngineTest, public ::testing::WithParamInterface<int> {
 protected:
-    const VehicleSpec& spec() const { return vehicleCatalogue()[static_cast<size_t>(GetParam())]; }
+    const CatalogueEntry& entry() const { return vehicleCatalogue()[static_cast<size_t>(GetParam())]; }
 };
 
 TEST(VehicleCatalogue, HasSixBusesWithTheirOwnLooksAndPrices) {
@@ -66,7 +66,7 @@ TEST(VehicleCatalogue, ABrokenFileFallsBackToOneCoach) {
 }
 
 TEST_P(VehicleTemplate, HasEveryPartTheGameReachesFor) {
-    GameObject* bus = Instantiate(vehiclePrefab(spec()), Vector3::zero(), Quaternion::identity());
+    GameObject* bus = Instantiate(vehiclePrefab(entry()), Vector3::zero(), Quaternion::identity());
     ASSERT_NE(bus, nullptr);
     EXPECT_EQ(bus->tag(), "Player");
     auto* vm = bus->GetComponent<VehicleManager>();
@@ -96,7 +96,7 @@ TEST_P(VehicleTemplate, HasEveryPartTheGameReachesFor) {
     EXPECT_NE(bus->GetComponentInChildren<AudioSource>(), nullptr);
     // The driver's eye is in the cab: ahead of the middle, on the right, above the floor.
     const Vector3 eye = bus->transform().InverseTransformPoint(vm->driverView->transform().position());
-    EXPECT_GT(eye.z, spec().tuning.bodySize.z * 0.25f);
+    EXPECT_GT(eye.z, entry().tuning.bodySize.z * 0.25f);
     EXPECT_GT(eye.x, 0.f);
     EXPECT_GT(eye.y, 1.2f);
     // Two trigger volumes at most come from the template, and none reaches the road.
@@ -114,7 +114,7 @@ TEST_P(VehicleTemplate, HasEveryPartTheGameReachesFor) {
 
 TEST_P(VehicleTemplate, StandsStillOnAFlatRoadAndRollsWhenDriven) {
     flatRoad();
-    GameObject* bus = Instantiate(vehiclePrefab(spec()), Vector3::zero(), Quaternion::identity());
+    GameObject* bus = Instantiate(vehiclePrefab(entry()), Vector3::zero(), Quaternion::identity());
     ASSERT_NE(bus, nullptr);
     auto* vp = bus->GetComponent<VehiclePhysics>();
     ASSERT_NE(vp, nullptr);
@@ -124,7 +124,7 @@ TEST_P(VehicleTemplate, StandsStillOnAFlatRoadAndRollsWhenDriven) {
     const Vector3 later = bus->transform().position();
     Vector3 drift = later - settled;
     drift.y = 0.f;
-    EXPECT_LT(drift.magnitude(), 0.05f) << spec().name;
+    EXPECT_LT(drift.magnitude(), 0.05f) << entry().name;
     EXPECT_GT(bus->transform().up().y, 0.995f);
     EXPECT_NEAR(later.y, 0.f, 0.3f);
     for (int i = 0; i < vp->wheelCount(); ++i) EXPECT_TRUE(vp->wheelGrounded(i));
@@ -139,7 +139,7 @@ TEST_P(VehicleTemplate, StandsStillOnAFlatRoadAndRollsWhenDriven) {
     VirtualInput::SetAxis("Vertical", 1.f);
     advance(3.f);
     VirtualInput::SetAxis("Vertical", 0.f);
-    EXPECT_GT(vp->speed(), 1.f) << spec().name;
+    EXPECT_GT(vp->speed(), 1.f) << entry().name;
     EXPECT_GT(Quaternion::Angle(before, wheels[2].first->rotation()), 1.f);
     for (auto& [model, collider] : wheels) {
         Vector3 p;
@@ -151,7 +151,7 @@ TEST_P(VehicleTemplate, StandsStillOnAFlatRoadAndRollsWhenDriven) {
 
 TEST_P(VehicleTemplate, WipersSweepWhenSwitchedOnAndDoorsSwingAboutTheirHinges) {
     flatRoad();
-    GameObject* bus = Instantiate(vehiclePrefab(spec()), Vector3::zero(), Quaternion::identity());
+    GameObject* bus = Instantiate(vehiclePrefab(entry()), Vector3::zero(), Quaternion::identity());
     auto* vm = bus->GetComponent<VehicleManager>();
     advance(0.5f);
     Animator* anim = vm->WiperKiri->GetComponent<Animator>();

@@ -209,26 +209,24 @@ void InputSystem::mouseMove(const Vector2& pos) {
     e.pos = pos;
     S().queue.push_back(e);
 }
-void InputSystem::touchDown(long long device, long long finger, const Vector2& pos) {
-    Event e{Event::TouchDown, {}};
+namespace {
+void queueTouch(decltype(Event::TouchDown) kind, long long device, long long finger, const Vector2& pos) {
+    Event e{kind, {}};
     e.dev = device;
     e.finger = finger;
     e.pos = pos;
     S().queue.push_back(e);
+}
+}  // namespace
+
+void InputSystem::touchDown(long long device, long long finger, const Vector2& pos) {
+    queueTouch(Event::TouchDown, device, finger, pos);
 }
 void InputSystem::touchMove(long long device, long long finger, const Vector2& pos) {
-    Event e{Event::TouchMove, {}};
-    e.dev = device;
-    e.finger = finger;
-    e.pos = pos;
-    S().queue.push_back(e);
+    queueTouch(Event::TouchMove, device, finger, pos);
 }
 void InputSystem::touchUp(long long device, long long finger, const Vector2& pos) {
-    Event e{Event::TouchUp, {}};
-    e.dev = device;
-    e.finger = finger;
-    e.pos = pos;
-    S().queue.push_back(e);
+    queueTouch(Event::TouchUp, device, finger, pos);
 }
 void InputSystem::padButton(int pad, int button, bool down) {
     Event e{Event::PadButton, {}};

@@ -1065,6 +1065,28 @@ void PhysicsWorld::physicsStep(float dt) {
 
 namespace {
 
+// Whether a cast may hit this object at all: triggers only when asked, never the ignored
+// body, only the mask's layers, never a body that takes no contacts.
+bool castMayHit(const btCollisionObject* co, const CastOptions& opt) {
+    ObjTag* t = tagOf(co);
+    if (!t) return false;
+    if (t->kind == ObjKind::Trigger && !opt.hitTriggers) return false;
+    if (opt.ignore && t->body == opt.ignore) return false;
+    if (t->kind != ObjKind::Body && !layerOk(t->collider, opt.layerMask)) return false;
+    if (t->kind == ObjKind::Body && (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    return true;
+}
+
+// The collider a cast touched (a body's child shape resolved), or nullptr when its layer
+// is not in the mask.
+Collider* castHitCollider(const PhysicsWorld& world, const btCollisionObject* co,
+                          const btCollisionWorld::LocalShapeInfo* shape, const CastOptions& opt) {
+    int child = shape ? shape->m_triangleIndex : 0;
+    ObjTag* t = tagOf(co);
+    Collider* c = t && t->kind == ObjKind::Body ? world.colliderOf(co, child) : (t ? t->collider : nullptr);
+    return c && layerOk(c, opt.layerMask) ? c : nullptr;
+}
+
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     RayCallback(const btVector3& a, const btVector3& b, const CastOptions& o, const PhysicsWorld& w)
         : ClosestRayResultCallback(a, b), opt(o), world(w) {}
@@ -1073,22 +1095,11 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     Collider* hitCollider = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        ObjTag* t = tagOf(co);
-        if (!t) return false;
-        if (t->kind == ObjKind::Trigger && !opt.hitTriggers) return false;
-        if (opt.ignore && t->body == opt.ignore) return false;
-        if (t->kind != ObjKind::Body && !layerOk(t->collider, opt.layerMask)) return false;
-        if (t->kind == ObjKind::Body && (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-            return false;
-        return true;
+        return castMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), opt);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-        ObjTag* t = tagOf(r.m_collisionObject);
-        Collider* c = t && t->kind == ObjKind::Body ? world.colliderOf(r.m_collisionObject, child)
-                                                    : (t ? t->collider : nullptr);
-        if (!c || !layerOk(c, opt.layerMask)) return m_closestHitFraction;
+        Collider* c = castHitCollider(world, r.m_collisionObject, r.m_localShapeInfo, opt);
+        if (!c) return m_closestHitFraction;
         hitCollider = c;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
     }
@@ -1102,23 +1113,12 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     Collider* hitCollider = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        ObjTag* t = tagOf(co);
-        if (!t) return false;
-        if (t->kind == ObjKind::Trigger && !opt.hitTriggers) return false;
-        if (opt.ignore && t->body == opt.ignore) return false;
-        if (t->kind != ObjKind::Body && !layerOk(t->collider, opt.layerMask)) return false;
-        if (t->kind == ObjKind::Body && (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-            return false;
-        return true;
+        return castMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), opt);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         if (r.m_hitFraction <= 0.f) return m_closestHitFraction;  // overlapping at the start
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-        ObjTag* t = tagOf(r.m_hitCollisionObject);
-        Collider* c = t && t->kind == ObjKind::Body ? world.colliderOf(r.m_hitCollisionObject, child)
-                                                    : (t ? t->collider : nullptr);
-        if (!c || !layerOk(c, opt.layerMask)) return m_closestHitFraction;
+        Collider* c = castHitCollider(world, r.m_hitCollisionObject, r.m_localShapeInfo, opt);
+        if (!c) return m_closestHitFraction;
         hitCollider = c;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
     }

@@ -7,12 +7,12 @@
 //                                   loopback device, to listen to or to analyse with sox
 //                                   (LJ_ENGINE_CAR=N for garage vehicle N)
 #include "app/Autopilot.h"
+#include "common/Keys.h"
 #include "content/Content.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Core.h"
 #include "platform/render/Display.h"
 #include "platform/store/PersistentStore.h"
-#include "trip/Keys.h"
 
 #include <benchmark/benchmark.h>
 

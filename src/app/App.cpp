@@ -2,15 +2,15 @@
 
 #include "app/Autopilot.h"
 #include "app/ScriptRunner.h"
+#include "common/Keys.h"
 #include "content/Content.h"
 #include "content/audio/Sounds.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Core.h"
-#include "platform/services/DesktopAds.h"
-#include "trip/Keys.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/media/ScreenCapture.h"
 #include "platform/render/Display.h"
+#include "platform/services/DesktopAds.h"
 #include "platform/store/PersistentStore.h"
 
 #include <charconv>

@@ -1,5 +1,7 @@
 #include "app/Autopilot.h"
 
+#include "common/Cities.h"
+#include "common/Keys.h"
 #include "content/world/WorldLoader.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -9,7 +11,6 @@
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Text.h"
 #include "trip/Keuangan.h"
-#include "trip/Keys.h"
 #include "trip/MoneyFinish.h"
 #include "vehicle/VehicleManager.h"
 
@@ -302,10 +303,9 @@ bool AutopilotTrip::prepare(std::string& error) {
     // wipe that route. Without a route nothing is touched, and a first launch through the
     // menu stays a first launch.
     if (!from_.empty() || !to_.empty()) Keuangan::LoadCurrency();
-    const auto& world = content::world::sharedWorld();
     for (const std::string* c : {&from_, &to_}) {
         if (c->empty()) continue;
-        if (!world.city(*c)) {
+        if (!Cities::find(*c)) {
             error = "'" + *c + "' is not a city on the map";
             return false;
         }
@@ -313,10 +313,10 @@ bool AutopilotTrip::prepare(std::string& error) {
     if (!from_.empty()) PersistentStore::SetString(Keys::KotaAsal, from_);
     if (!to_.empty()) PersistentStore::SetString(Keys::KotaTujuan, to_);
     // The trip fills in missing keys the same way.
-    from_ = PersistentStore::GetString(Keys::KotaAsal, "Jakarta");
-    to_ = PersistentStore::GetString(Keys::KotaTujuan, "Bandung");
-    if (from_.empty()) from_ = "Jakarta";
-    if (to_.empty()) to_ = "Bandung";
+    from_ = PersistentStore::GetString(Keys::KotaAsal, Cities::defaultOrigin());
+    to_ = PersistentStore::GetString(Keys::KotaTujuan, Cities::defaultDestination());
+    if (from_.empty()) from_ = Cities::defaultOrigin();
+    if (to_.empty()) to_ = Cities::defaultDestination();
     return true;
 }
 

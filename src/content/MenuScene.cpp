@@ -1,5 +1,7 @@
 #include "content/MenuScene.h"
 
+#include "common/Cities.h"
+#include "common/Keys.h"
 #include "content/audio/Sounds.h"
 #include "content/scenes/Hud.h"
 #include "content/scenes/Looks.h"
@@ -21,7 +23,6 @@
 #include "platform/render/TextMesh.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
-#include "trip/Keys.h"
 #include "vehicle/VehiclelInput.h"
 
 #include <cmath>
@@ -175,8 +176,8 @@ public:
     unsigned callbacks() const override { return kUpdate; }
     void Update() override {
         if (Text* t = rute.get())
-            t->text = PersistentStore::GetString(Keys::KotaAsal, "Jakarta") + "  >  " +
-                      PersistentStore::GetString(Keys::KotaTujuan, "Bandung");
+            t->text = PersistentStore::GetString(Keys::KotaAsal, Cities::defaultOrigin()) + "  >  " +
+                      PersistentStore::GetString(Keys::KotaTujuan, Cities::defaultDestination());
         if (Text* t = bus.get()) {
             const int id = PersistentStore::GetInt(Keys::CarID, 0);
             t->text = id >= 0 && id < static_cast<int>(names.size()) ? names[static_cast<size_t>(id)] : std::string();
@@ -248,11 +249,6 @@ std::shared_ptr<Mesh> islandMesh(float grow, float y) {
     return m;
 }
 
-const char* kRoads[][2] = {
-    {"Jakarta", "Bandung"},  {"Jakarta", "Semarang"},   {"Bandung", "Yogyakarta"}, {"Semarang", "Solo"},
-    {"Solo", "Yogyakarta"},  {"Semarang", "Surabaya"}, {"Solo", "Surabaya"},      {"Surabaya", "Malang"},
-    {"Malang", "Banyuwangi"}, {"Surabaya", "Banyuwangi"},
-};
 
 struct Map {
     GameObject* camera = nullptr;
@@ -280,13 +276,9 @@ Map buildMap() {
     for (const auto& p : peaks) solid(r, "Gunung", unitSphere(), lonLat(p[0], p[1], 0.6f), {8.f, 2.6f, 8.f}, mountain);
     // The intercity roads.
     auto road = paint("Jalan peta", Color(0.98f, 0.85f, 0.35f), 0.2f);
-    auto at = [](const char* name) {
-        for (const MapCity& c : mapCities())
-            if (std::string_view(c.name) == name) return c.position;
-        return Vector3();
-    };
-    for (const auto& rd : kRoads) {
-        const Vector3 a = at(rd[0]) + Vector3(0.f, 0.75f, 0.f), b = at(rd[1]) + Vector3(0.f, 0.75f, 0.f);
+    for (const auto& [from, to] : Cities::mapRoads()) {
+        const Vector3 a = mapCities()[from].position + Vector3(0.f, 0.75f, 0.f);
+        const Vector3 b = mapCities()[to].position + Vector3(0.f, 0.75f, 0.f);
         solid(r, "Jalan", MeshBuilder::RoadStrip({a, b}, 0.9f), {}, Vector3::one(), road, false);
     }
 
@@ -379,12 +371,11 @@ void buildStand(GameObject& stand) {
 }  // namespace
 
 const std::vector<MapCity>& mapCities() {
-    static const std::vector<MapCity> cities = {
-        {"Jakarta", lonLat(106.85f, -6.2f)},     {"Bandung", lonLat(107.6f, -6.92f)},
-        {"Semarang", lonLat(110.42f, -6.97f)},   {"Solo", lonLat(110.82f, -7.57f)},
-        {"Yogyakarta", lonLat(110.37f, -7.8f)},  {"Surabaya", lonLat(112.75f, -7.25f)},
-        {"Malang", lonLat(112.63f, -7.98f)},     {"Banyuwangi", lonLat(114.37f, -8.22f)},
-    };
+    static const std::vector<MapCity> cities = [] {
+        std::vector<MapCity> list;
+        for (const Cities::City& c : Cities::all()) list.push_back({c.name.data(), lonLat(c.longitude, c.latitude)});
+        return list;
+    }();
     return cities;
 }
 
@@ -634,10 +625,10 @@ void buildMenuScene(Scene&) {
     Transform* b = &bar.transform();
     textAt("Judul", b, "PILIH RUTE", 30, kGold, {0.f, 0.5f}, {260.f, 60.f}, {24.f, 0.f}, TextAnchor::MiddleLeft);
     textAt("LabelAsal", b, "ASAL", 18, kAsal, {0.f, 0.5f}, {80.f, 60.f}, {300.f, 0.f}, TextAnchor::MiddleLeft);
-    Text& kotaAsal = textAt("KotaAsal", b, PersistentStore::GetString(Keys::KotaAsal, "Jakarta"), 30, Color::white(),
+    Text& kotaAsal = textAt("KotaAsal", b, PersistentStore::GetString(Keys::KotaAsal, Cities::defaultOrigin()), 30, Color::white(),
                             {0.f, 0.5f}, {260.f, 60.f}, {370.f, 0.f}, TextAnchor::MiddleLeft);
     textAt("LabelTujuan", b, "TUJUAN", 18, kTujuan, {0.f, 0.5f}, {90.f, 60.f}, {650.f, 0.f}, TextAnchor::MiddleLeft);
-    Text& kotaTujuan = textAt("KotaTujuan", b, PersistentStore::GetString(Keys::KotaTujuan, "Bandung"), 30,
+    Text& kotaTujuan = textAt("KotaTujuan", b, PersistentStore::GetString(Keys::KotaTujuan, Cities::defaultDestination()), 30,
                               Color::white(), {0.f, 0.5f}, {260.f, 60.f}, {740.f, 0.f}, TextAnchor::MiddleLeft);
     GameObject& indAsal = card("IndikatorAsal", mp, {0.5f, 1.f}, {520.f, 48.f}, {0.f, -140.f}, Color(0.1f, 0.45f, 0.22f, 0.92f));
     textAt("Teks", &indAsal.transform(), "Ketuk kota ASAL di peta", 22, Color::white(), {0.5f, 0.5f}, {500.f, 44.f}, {0.f, 0.f});

@@ -1,5 +1,7 @@
 #include "menu/MenuManager.h"
 
+#include "common/Cities.h"
+#include "common/Keys.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
@@ -9,7 +11,6 @@
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "trip/Keuangan.h"
-#include "trip/Keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,8 +25,8 @@ constexpr int kFreeMoney = 500;
 // ---------------------------------------------------------------- lifecycle
 
 void MenuManager::Awake() {
-    if (!PersistentStore::HasKey(Keys::KotaAsal)) PersistentStore::SetString(Keys::KotaAsal, "Jakarta");
-    if (!PersistentStore::HasKey(Keys::KotaTujuan)) PersistentStore::SetString(Keys::KotaTujuan, "Bandung");
+    if (!PersistentStore::HasKey(Keys::KotaAsal)) PersistentStore::SetString(Keys::KotaAsal, Cities::defaultOrigin());
+    if (!PersistentStore::HasKey(Keys::KotaTujuan)) PersistentStore::SetString(Keys::KotaTujuan, Cities::defaultDestination());
 }
 
 void MenuManager::Start() {

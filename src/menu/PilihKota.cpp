@@ -1,7 +1,7 @@
 #include "menu/PilihKota.h"
 
+#include "common/Keys.h"
 #include "platform/store/PersistentStore.h"
-#include "trip/Keys.h"
 
 namespace {
 std::string textOf(const lj::Ref<lj::Text>& t) { return t ? t->text : std::string(); }

@@ -1,5 +1,7 @@
 #include "trip/GameManager.h"
 
+#include "common/Cities.h"
+#include "common/Keys.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -10,7 +12,6 @@
 #include "platform/store/PersistentStore.h"
 #include "trip/KapalManager.h"
 #include "trip/Keuangan.h"
-#include "trip/Keys.h"
 #include "trip/PenumpangManager.h"
 #include "trip/PickupManager.h"
 #include "trip/SpawnManager.h"
@@ -33,28 +34,12 @@ const bool kLampuOnReset = [] {
     return true;
 }();
 
-struct City {
-    std::string_view name;
-    lj::Ref<GameObject> GameManager::*marker;
-    std::string_view firstChunk;
+// The marker field of each city, in the city table's order.
+constexpr lj::Ref<GameObject> GameManager::*kMarkers[] = {
+    &GameManager::Jakarta,    &GameManager::Bandung,  &GameManager::Semarang, &GameManager::Solo,
+    &GameManager::Yogyakarta, &GameManager::Surabaya, &GameManager::Malang,   &GameManager::Banyuwangi,
 };
-
-constexpr City kCities[] = {
-    {"Jakarta", &GameManager::Jakarta, "Terrain2"},
-    {"Bandung", &GameManager::Bandung, "Terrain11"},
-    {"Semarang", &GameManager::Semarang, "Terrain5"},
-    {"Solo", &GameManager::Solo, "Terrain13"},
-    {"Yogyakarta", &GameManager::Yogyakarta, "Terrain13"},
-    {"Surabaya", &GameManager::Surabaya, "Terrain7"},
-    {"Malang", &GameManager::Malang, "Terrain15"},
-    {"Banyuwangi", &GameManager::Banyuwangi, "Terrain16"},
-};
-
-const City* findCity(std::string_view name) {
-    for (const City& c : kCities)
-        if (c.name == name) return &c;
-    return nullptr;
-}
+static_assert(std::size(kMarkers) == Cities::count);
 
 }  // namespace
 
@@ -65,14 +50,19 @@ GameManager::~GameManager() {
 // ---------------------------------------------------------------- the city table
 
 std::string_view GameManager::FirstChunk(std::string_view origin) {
-    const City* c = findCity(origin);
-    return c ? c->firstChunk : kCities[0].firstChunk;
+    const Cities::City* c = Cities::find(origin);
+    return c ? c->firstChunk : Cities::all()[*Cities::index(Cities::defaultOrigin())].firstChunk;
+}
+
+lj::Ref<GameObject>* GameManager::CityMarkerField(std::string_view city) {
+    const std::optional<std::size_t> i = Cities::index(city);
+    return i ? &(this->*kMarkers[*i]) : nullptr;
 }
 
 GameObject* GameManager::CityMarker(std::string_view city, bool destination) const {
-    const City* c = findCity(city);
-    if (!c) c = destination ? &kCities[1] : &kCities[0];
-    return (this->*(c->marker)).get();
+    std::optional<std::size_t> i = Cities::index(city);
+    if (!i) i = Cities::index(destination ? Cities::defaultDestination() : Cities::defaultOrigin());
+    return (this->*kMarkers[*i]).get();
 }
 
 // ---------------------------------------------------------------- creation
@@ -85,8 +75,8 @@ void GameManager::Awake() {
         listening_ = true;
     }
 
-    if (!PersistentStore::HasKey(Keys::KotaAsal)) PersistentStore::SetString(Keys::KotaAsal, "Jakarta");
-    if (!PersistentStore::HasKey(Keys::KotaTujuan)) PersistentStore::SetString(Keys::KotaTujuan, "Bandung");
+    if (!PersistentStore::HasKey(Keys::KotaAsal)) PersistentStore::SetString(Keys::KotaAsal, Cities::defaultOrigin());
+    if (!PersistentStore::HasKey(Keys::KotaTujuan)) PersistentStore::SetString(Keys::KotaTujuan, Cities::defaultDestination());
 
     lj::Application::setTargetFrameRate(60);
 

@@ -223,6 +223,8 @@ public:
 
     // The city table: an origin outside the eight counts as Jakarta, a destination as Bandung.
     static std::string_view FirstChunk(std::string_view origin);
+    // The marker field of a city of the table (the builder fills it), nullptr for other names.
+    lj::Ref<lj::GameObject>* CityMarkerField(std::string_view city);
     lj::GameObject* CityMarker(std::string_view city, bool destination) const;
 
     void Awake() override;

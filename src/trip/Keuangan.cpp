@@ -1,9 +1,9 @@
 #include "trip/Keuangan.h"
 
+#include "common/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/store/PersistentStore.h"
-#include "trip/Keys.h"
 
 #include <algorithm>
 #include <cstdint>

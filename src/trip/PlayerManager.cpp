@@ -1,7 +1,7 @@
 #include "trip/PlayerManager.h"
 
+#include "common/Keys.h"
 #include "platform/store/PersistentStore.h"
-#include "trip/Keys.h"
 
 void PlayerManager::Awake() {
     const lj::Ref<lj::GameObject>* slots[] = {&Player1, &Player2, &Player3, &Player4, &Player5, &Player6};

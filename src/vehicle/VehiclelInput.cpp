@@ -1,10 +1,10 @@
 #include "vehicle/VehiclelInput.h"
 
+#include "common/Keys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/store/PersistentStore.h"
-#include "trip/Keys.h"
 
 #include <cmath>
 

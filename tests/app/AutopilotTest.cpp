@@ -1,15 +1,15 @@
 // The autopilot on a real bus and a real road: the road surface of the Jakarta chunk
 // as a mesh collider, the route's lane from the city marker to the chunk's exit.
 #include "app/Autopilot.h"
+#include "common/Keys.h"
 #include "content/world/RoadGraph.h"
 #include "content/world/WorldLoader.h"
 #include "content/world/WorldMesh.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/VehiclePhysics.h"
-#include "support/Support.h"
 #include "platform/store/PersistentStore.h"
-#include "trip/Keys.h"
+#include "support/Support.h"
 #include "vehicle/VehicleManager.h"
 #include "vehicle/VehiclelInput.h"
 

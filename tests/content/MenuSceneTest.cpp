@@ -2,6 +2,7 @@
 // catalogue is the trip's, the stand shows the selected bus as a still showpiece, and the
 // map of Java exposes colliders only on the eight cities, which a tap picks through the
 // real input, camera and physics.
+#include "common/Keys.h"
 #include "content/Content.h"
 #include "content/MenuScene.h"
 #include "content/scenes/Vehicles.h"
@@ -15,7 +16,6 @@
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
-#include "trip/Keys.h"
 
 #include <gtest/gtest.h>
 

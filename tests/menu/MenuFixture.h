@@ -1,13 +1,13 @@
 #pragma once
 // A small menu scene: the menu component with every panel, text and garage field wired,
 // a catalogue of three plain vehicles, and a scripted ads service.
+#include "common/Keys.h"
 #include "menu/MenuManager.h"
 #include "platform/core/Core.h"
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
-#include "trip/Keys.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 // City selection on the map: alternating origin and destination taps, the refused taps,
 // the markers; and the touch-camera kit that turns a tap into a ray hit.
+#include "common/Keys.h"
 #include "menu/PilihKota.h"
 #include "menu/TouchCamera.h"
 #include "platform/core/Core.h"
@@ -10,7 +11,6 @@
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
-#include "trip/Keys.h"
 
 #include <map>
 #include <string>

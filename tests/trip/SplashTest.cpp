@@ -1,11 +1,11 @@
 // The splash (services at 1 s and 2 s, a 10 s bar, the store flushed before the menu) and
 // the six-slot vehicle activator.
+#include "common/Keys.h"
 #include "platform/core/Core.h"
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
-#include "trip/Keys.h"
 #include "trip/LoadingScene.h"
 #include "trip/PlayerManager.h"
 

@@ -3,6 +3,7 @@
 // panel the controller touches, vehicle templates with the real physics body and the
 // chunk-exit sensor, and terrain chunks that are a few objects each (teleport and
 // cinematic groups, one exit trigger and its entry point).
+#include "common/Keys.h"
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderSettings.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
 #include "trip/GameManager.h"
-#include "trip/Keys.h"
 #include "trip/SceneLoader.h"
 #include "trip/SpawnManager.h"
 #include "vehicle/VehicleManager.h"

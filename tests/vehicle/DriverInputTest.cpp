@@ -1,5 +1,6 @@
 // Driver input: the pedal table, tilt steering, the control-mode key, the on-screen
 // wheel and the two toggle buttons.
+#include "common/Keys.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/physics/Physics.h"
@@ -7,7 +8,6 @@
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
-#include "trip/Keys.h"
 #include "vehicle/Setir.h"
 #include "vehicle/Transmisi.h"
 #include "vehicle/VehiclelInput.h"

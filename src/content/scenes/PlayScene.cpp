@@ -382,14 +382,7 @@ void buildPlayScene(Scene&) {
         GameObject& m = GameObject::Create(city.name, &kota.transform());
         m.transform().SetPositionAndRotation(city.marker.position, city.marker.rotation());
         Ref<GameObject> r = m;
-        if (city.name == "Jakarta") gm.Jakarta = r;
-        else if (city.name == "Bandung") gm.Bandung = r;
-        else if (city.name == "Semarang") gm.Semarang = r;
-        else if (city.name == "Solo") gm.Solo = r;
-        else if (city.name == "Yogyakarta") gm.Yogyakarta = r;
-        else if (city.name == "Surabaya") gm.Surabaya = r;
-        else if (city.name == "Malang") gm.Malang = r;
-        else if (city.name == "Banyuwangi") gm.Banyuwangi = r;
+        if (Ref<GameObject>* field = gm.CityMarkerField(city.name)) *field = r;
         else Debug::LogWarning("Play: the world names a city '{}' that the trip does not know", city.name);
     }
     gm.Vehicle = vehiclePrefabs();

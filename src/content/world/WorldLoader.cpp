@@ -1,5 +1,6 @@
 #include "content/world/WorldLoader.h"
 
+#include "content/world/CityCheck.h"
 #include "platform/core/Log.h"
 
 #include <filesystem>
@@ -471,7 +472,11 @@ World loadWorld(const std::string& dir) {
 }
 
 const World& sharedWorld() {
-    static const World world = loadWorld(defaultWorldDir());
+    static const World world = [] {
+        World w = loadWorld(defaultWorldDir());
+        for (const std::string& line : cityTableMismatches(w)) Debug::LogWarning("world: {}", line);
+        return w;
+    }();
     return world;
 }
 

@@ -2,6 +2,7 @@
 // markers stand where the world puts them, the first chunk arrives, the bus stands on
 // its road, and the finish arch ends the trip.
 #include "camera/CameraController.h"
+#include "common/Keys.h"
 #include "content/Content.h"
 #include "content/scenes/PlayScene.h"
 #include "content/world/WorldLoader.h"
@@ -14,7 +15,6 @@
 #include "support/Support.h"
 #include "trip/ComboGauge.h"
 #include "trip/GameManager.h"
-#include "trip/Keys.h"
 #include "trip/LoadingScene.h"
 #include "trip/SpawnManager.h"
 #include "vehicle/VehicleManager.h"

@@ -3,6 +3,7 @@
 // road, teleport and filming points along the roads).
 #include "WorldFixture.h"
 
+#include "content/world/CityCheck.h"
 #include "platform/core/Log.h"
 
 #include <map>
@@ -78,6 +79,23 @@ TEST(WorldLayout, ChunkRegionsNeverOverlapAndEachHoldsOneAndAHalfToThreeKilometr
 
 // The finish arch is placed with no rotation: it spans the road only where the
 // road runs straight along a world axis through the marker.
+TEST(WorldLayout, TheCityTableAgreesWithTheWorldData) {
+    const World& shipped = shippedWorld();
+    EXPECT_TRUE(cityTableMismatches(shipped).empty());
+
+    // A modder's world that moves a start chunk, drops a city and adds one the game lacks.
+    World w = shipped;
+    w.cities[0].chunk = "Terrain3";
+    w.cities.erase(w.cities.begin() + 1);
+    w.cities.push_back(w.cities.back());
+    w.cities.back().name = "Cirebon";
+    const std::vector<std::string> lines = cityTableMismatches(w);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("Terrain3"), std::string::npos);
+    EXPECT_NE(lines[1].find("no city"), std::string::npos);
+    EXPECT_NE(lines[2].find("Cirebon"), std::string::npos);
+}
+
 TEST(WorldLayout, CityMarkersStandInTheDrivingLaneOnStraightAxisAlignedRoad) {
     const World& w = shippedWorld();
     for (const City& city : w.cities) {

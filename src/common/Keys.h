@@ -8,9 +8,9 @@
 
 namespace Keys {
 
-// text: origin city, one of the eight city names ("Jakarta" when absent).
+// text: origin city, one of the eight city names (Cities::defaultOrigin() when absent).
 inline constexpr std::string_view KotaAsal = "KotaAsal";
-// text: destination city ("Bandung" when absent).
+// text: destination city (Cities::defaultDestination() when absent).
 inline constexpr std::string_view KotaTujuan = "KotaTujuan";
 // int: index of the selected vehicle (0 when absent).
 inline constexpr std::string_view CarID = "CarID";

@@ -39,6 +39,16 @@ bool parseLong(const std::string& s, long& out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= 0;
 }
 
+// A headless run that ends well but whose progress never reached the disk (a full
+// disk, a file-size limit, another copy on the folder) must not look like a success to
+// the script or test that started it. The windowed game has told the player already.
+int reportLostProgress(const Options& o, int rc) {
+    const std::string lost = PersistentStore::saveProblem();
+    if (lost.empty() || !o.headless) return rc;
+    std::fprintf(stderr, "lintasjawa: progress not saved: %s\n", lost.c_str());
+    return rc == 0 ? AutopilotTrip::kNotSaved : rc;
+}
+
 }  // namespace
 
 namespace {
@@ -79,7 +89,8 @@ std::string usage() {
            "  --script FILE       run a script of commands (- for standard input)\n"
            "  --size WxH          window size (default 1280x720)\n"
            "  --fullscreen        start in full screen\n"
-           "  --autopilot         drive the trip by itself; exits 0 at the finish (with --script:\n"
+           "  --autopilot         drive the trip by itself; exits 0 at the finish, 3 when the fare\n"
+           "                      could not be saved (with --script:\n"
            "                      the script plays the menu, the autopilot drives the first trip)\n"
            "  --from CITY         with --autopilot: the origin (default: the stored one)\n"
            "  --to CITY           with --autopilot: the destination (default: the stored one)\n"
@@ -210,20 +221,20 @@ int run(const Options& o) {
     content::registerScenes();
 
     // The autopilot writes its route before the trip scene reads it, and starts there.
+    // With a script the game starts as a player's would, and the autopilot takes the
+    // wheel once a trip scene has placed the bus.
+    const bool scriptedTrip = o.autopilot && !o.script.empty();
     std::optional<AutopilotTrip> pilot;
     if (o.autopilot) {
         pilot.emplace(o.from, o.to);
         std::string why;
-        if (!pilot->prepare(why)) {
+        if (!pilot->prepare(why, !scriptedTrip && (o.scene.empty() || o.scene == "Play"))) {
             std::fprintf(stderr, "lintasjawa: %s\n", why.c_str());
             PersistentStore::Close();
             return 2;
         }
     }
 
-    // With a script the game starts as a player's would, and the autopilot takes the
-    // wheel once a trip scene has placed the bus.
-    const bool scriptedTrip = o.autopilot && !o.script.empty();
     if (scriptedTrip) pilot.reset();
     std::string first = o.scene.empty() ? (o.autopilot && !scriptedTrip ? "Play" : content::firstScene()) : o.scene;
     if (!first.empty()) {
@@ -267,7 +278,7 @@ int run(const Options& o) {
             };
         int rc = ScriptRunner(std::move(hooks), std::cout, std::cerr).runFile(o.script);
         shutdown();
-        return rc;
+        return reportLostProgress(o, rc);
     }
 
     // The frame loop. A headless run steps a fixed frame time as fast as it can,
@@ -302,7 +313,7 @@ int run(const Options& o) {
         if (pilot)
             if (auto rc = pilot->afterFrame(std::cout, std::cerr)) {
                 shutdown();
-                return *rc;
+                return reportLostProgress(o, *rc);
             }
     }
     shutdown();
@@ -310,7 +321,7 @@ int run(const Options& o) {
         std::fprintf(stderr, "autopilot: stopped before the finish\n");
         return 1;
     }
-    return 0;
+    return reportLostProgress(o, 0);
 }
 
 }  // namespace lj::app

@@ -297,12 +297,12 @@ void Autopilot::FixedUpdate() {
 
 AutopilotTrip::AutopilotTrip(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
 
-bool AutopilotTrip::prepare(std::string& error) {
-    // A route given here is written now; as the menu does on its first frame, a fresh
-    // store first gets its starting balance, so the trip's own first balance read does not
-    // wipe that route. Without a route nothing is touched, and a first launch through the
-    // menu stays a first launch.
-    if (!from_.empty() || !to_.empty()) Keuangan::LoadCurrency();
+bool AutopilotTrip::prepare(std::string& error, bool tripFirst) {
+    // As the menu does on its first frame, a fresh store (or one just moved aside) first
+    // gets its starting balance, so the trip's own first balance read does not wipe the
+    // route written here or the defaults the trip writes. When the menu comes first it
+    // does that itself, and a first launch through the menu stays a first launch.
+    if (tripFirst || !from_.empty() || !to_.empty()) Keuangan::LoadCurrency();
     for (const std::string* c : {&from_, &to_}) {
         if (c->empty()) continue;
         if (!Cities::find(*c)) {
@@ -352,12 +352,18 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
                 if (GameObject* panel = GameObject::Find("PanelFinish"))
                     if (auto* mf = panel->GetComponent<MoneyFinish>())
                         if (Text* t = mf->Money.get()) fare = t->text;
+                // The fare counts only once it is on the disk: a full disk, a file-size
+                // limit or another copy on the same folder turn the finish into a failure.
+                PersistentStore::Save();
+                const std::string lost = PersistentStore::saveProblem();
                 std::snprintf(line, sizeof line,
-                              "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km), fare %s\n",
+                              "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km), fare %s",
                               from_.c_str(), to_.c_str(), elapsed, a->distanceDriven() / 1000.0,
                               routeLength_ / 1000.0, fare.c_str());
-                out << line << std::flush;
-                return 0;
+                out << line;
+                if (!lost.empty()) out << ", not saved: " << lost;
+                out << "\n" << std::flush;
+                return lost.empty() ? 0 : kNotSaved;
             }
             if (vm->Laut) {
                 err << "autopilot: " << from_ << " -> " << to_ << ": the bus went into the sea after " << elapsed

@@ -87,12 +87,16 @@ public:
     AutopilotTrip(std::string from, std::string to);
 
     // Writes a given route into the store before the trip scene starts; false (with
-    // `error` set) for a city that is not on the map.
-    bool prepare(std::string& error);
-    // After each frame: the exit code once the run is over.
+    // `error` set) for a city that is not on the map. `tripFirst`: the trip is the run's
+    // first scene, so the balance is settled here (a fresh store is reset now, not after
+    // the trip has written its route).
+    bool prepare(std::string& error, bool tripFirst = false);
+    // After each frame: the exit code once the run is over: 0 at the finish, kNotSaved at
+    // the finish when the fare could not be saved, 1 for a run that failed.
     std::optional<int> afterFrame(std::ostream& out, std::ostream& err);
 
     double timeLimit = 0.0;  // s of game time; 0: from the route's length
+    static constexpr int kNotSaved = 3;
 
 private:
     std::string from_, to_;

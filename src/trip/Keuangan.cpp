@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 using lj::PersistentStore;
 
@@ -18,28 +19,59 @@ int saturate(std::int64_t v) {
                                                      std::numeric_limits<int>::max()));
 }
 
+// The balance is read every frame; its error is worth one line, not sixty a second.
+bool reportedUnreadable = false;
+
 const bool kResetHooked = [] {
     lj::Engine::addResetHook([] {
         Keuangan::currency = 0;
         Keuangan::startingCurrency = 1000;
+        reportedUnreadable = false;
     });
     return true;
 }();
 
+// The stored balance; nullopt when there is none. A balance that is there but cannot be
+// read (a blob, text that is no number, infinity) counts as the starting balance: the
+// rest of the store is the player's and stays.
+std::optional<int> storedBalance() {
+    const auto read = PersistentStore::ReadWholeNumber(Keys::Currency);
+    switch (read.state) {
+        case PersistentStore::WholeNumber::State::Absent: return std::nullopt;
+        case PersistentStore::WholeNumber::State::Number:
+            reportedUnreadable = false;
+            // Written back as an int, so every other reader of the balance agrees.
+            if (PersistentStore::kindOf(Keys::Currency) != lj::StoreKind::Int)
+                PersistentStore::SetInt(Keys::Currency, read.value);
+            return read.value;
+        case PersistentStore::WholeNumber::State::Unreadable: break;
+    }
+    if (!reportedUnreadable)
+        lj::Debug::LogError("Keuangan: the stored balance '{}' cannot be read ({}); counting it as {} and keeping "
+                            "everything else",
+                            Keys::Currency, read.problem, Keuangan::startingCurrency);
+    reportedUnreadable = true;
+    return Keuangan::startingCurrency;
+}
+
 }  // namespace
 
 void Keuangan::LoadCurrency() {
-    if (!PersistentStore::HasKey(Keys::Currency)) {
+    const std::optional<int> stored = storedBalance();
+    if (!stored) {
         ClearData();
         return;
     }
-    currency = PersistentStore::GetInt(Keys::Currency, currency);
+    currency = *stored;
 }
 
-void Keuangan::SaveCurrency() { PersistentStore::SetInt(Keys::Currency, currency); }
+void Keuangan::SaveCurrency() {
+    PersistentStore::SetInt(Keys::Currency, currency);
+    reportedUnreadable = false;  // what is stored now reads; a later bad value gets its own line
+}
 
 void Keuangan::AddCurrency(int amount) {
-    currency = saturate(std::int64_t{PersistentStore::GetInt(Keys::Currency, currency)} + amount);
+    currency = saturate(std::int64_t{storedBalance().value_or(currency)} + amount);
     SaveCurrency();
 }
 

@@ -13,10 +13,13 @@ public:
     static inline int currency = 0;            // the balance in memory
     static inline int startingCurrency = 1000;  // the balance after a reset
 
-    // Reads the stored balance; a missing balance resets the whole store.
+    // Reads the stored balance; a missing balance resets the whole store. A balance
+    // stored as another kind is read when it is a whole number in range (and written
+    // back as an int); one that cannot be read counts as startingCurrency, with one
+    // error line, and nothing else is touched.
     static void LoadCurrency();
     static void SaveCurrency();
-    // Adds to the stored balance (not the one in memory), then saves.
+    // Adds to the stored balance (the one in memory when none is stored), then saves.
     static void AddCurrency(int amount);
     // Subtracts from the balance in memory, then saves. Callers check the balance first.
     static void DeductCurrency(int amount);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 namespace lj::test {
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input) {
+                         const std::string& input, long fileSizeLimit) {
     ProcessResult r;
     int out[2], err[2], in[2];
     if (pipe(out) || pipe(err) || pipe(in)) return r;
@@ -24,6 +25,11 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         close(in[1]);
         close(out[0]);
         close(err[0]);
+        if (fileSizeLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+            std::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
+        }
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

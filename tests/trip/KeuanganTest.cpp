@@ -5,6 +5,7 @@
 #include "trip/Keuangan.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <cstdlib>
@@ -141,6 +142,62 @@ TEST_F(KeuanganTest, ClearDataStartsAgainAtTheStartingBalance) {
     lj::Engine::instance().reset();
     EXPECT_EQ(Keuangan::currency, 0);
     EXPECT_EQ(Keuangan::startingCurrency, 1000);
+}
+
+// A balance that is there but stored oddly is never "no balance": the rest of the store
+// stays. A whole number under another kind is that number; anything else counts as the
+// starting balance, with one error line however many frames read it.
+TEST_F(KeuanganTest, AnOddlyStoredBalanceKeepsEveryOtherKey) {
+    struct Case {
+        const char* name;
+        const char* kindAndValue;  // SQL for the kind and value columns
+        int loaded;                // the balance LoadCurrency finds
+        bool error;
+    };
+    const Case cases[] = {
+        {"text spelling a number", "2, '5000'", 5000, false},
+        {"whole float", "1, 5000.0", 5000, false},
+        {"fraction", "1, 5000.5", 1000, true},
+        {"infinity", "1, 9e999", 1000, true},
+        {"words", "2, 'lima ribu'", 1000, true},
+        {"blob", "0, x'00ff'", 1000, true},
+        {"text under the int kind", "0, 'abc'", 1000, true},
+        {"beyond an int", "0, 8589934592", 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PersistentStore::DeleteAll();
+        PersistentStore::SetInt(Keys::Car(4), 3);
+        PersistentStore::SetInt(Keys::CarID, 4);
+        PersistentStore::SetString(Keys::KotaAsal, "Solo");
+        PersistentStore::Close();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir + "/store.db").c_str(), &db), SQLITE_OK);
+        const std::string insert = std::string("PRAGMA ignore_check_constraints = 1; INSERT INTO kv VALUES ('Currency', ") +
+                                   c.kindAndValue + ");";
+        ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_TRUE(PersistentStore::Open(dir));
+
+        lj::LogCapture log;
+        for (int frame = 0; frame < 5; ++frame) Keuangan::LoadCurrency();
+        EXPECT_EQ(Keuangan::currency, c.loaded);
+        EXPECT_EQ(log.count("Uang Di reset"), 0);
+        EXPECT_EQ(log.count(lj::LogLevel::Error), c.error ? 1 : 0);
+        if (c.error) {
+            EXPECT_TRUE(log.contains("'Currency'"));
+        }
+        EXPECT_EQ(PersistentStore::GetInt(Keys::Car(4)), 3);
+        EXPECT_EQ(PersistentStore::GetInt(Keys::CarID), 4);
+        EXPECT_EQ(PersistentStore::GetString(Keys::KotaAsal), "Solo");
+
+        // A trip's fare goes on top of that balance, and lasts.
+        Keuangan::AddCurrency(300);
+        EXPECT_EQ(Keuangan::currency, c.loaded + 300);
+        reopen();
+        EXPECT_EQ(PersistentStore::GetInt(Keys::Currency), c.loaded + 300);
+        EXPECT_EQ(PersistentStore::GetInt(Keys::Car(4)), 3);
+    }
 }
 
 TEST(KeysTest, PerVehicleKeysAreThePrefixAndThePlainDecimalIndex) {

@@ -72,14 +72,17 @@ void Sounds::init(const fs::path& dataDir) {
                     fs::rename(tmp, file, ec);
                     if (ec) Debug::LogWarning("Sounds: cannot store '{}': {}", file.string(), ec.message());
                 } else {
+                    // A full disk or a file-size limit: the game plays on with the sounds
+                    // in memory. One line is enough for all of them.
                     fs::remove(tmp, ec);
-                    canWrite = false;  // one line is enough; the rest stay in memory
+                    canWrite = false;
+                    Debug::LogWarning("Sounds: cannot write the cache in '{}'; the sounds stay in memory", dir.string());
                 }
             }
         }
         if (clip) lib[name] = std::move(clip);
     }
-    if (made > 0) Debug::Log("Sounds: made {} sounds into '{}'", made, dir.string());
+    if (made > 0 && canWrite) Debug::Log("Sounds: made {} sounds into '{}'", made, dir.string());
     *readyFrom = dir;
 }
 

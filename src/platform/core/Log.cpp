@@ -27,6 +27,16 @@ LogState& state() {
     return s;
 }
 
+// A line quoting a stored value or a path from the player's data could be megabytes
+// long; the log keeps its head and says how much was left out.
+constexpr std::size_t kLongestLine = 2048;
+
+std::string capped(std::string_view text) {
+    std::size_t cut = kLongestLine;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
+    return fmt::format("{}… ({} bytes more)", text.substr(0, cut), text.size() - cut);
+}
+
 }  // namespace
 
 void Debug::Log(std::string_view text) { write(LogLevel::Info, text); }
@@ -34,6 +44,11 @@ void Debug::LogWarning(std::string_view text) { write(LogLevel::Warning, text); 
 void Debug::LogError(std::string_view text) { write(LogLevel::Error, text); }
 
 void Debug::write(LogLevel level, std::string_view text) {
+    std::string shortened;
+    if (text.size() > kLongestLine) {
+        shortened = capped(text);
+        text = shortened;
+    }
     auto& s = state();
     for (LogCapture* c : s.captures) c->lines_.push_back({level, std::string(text)});
     if (s.quiet || level < s.printLevel) return;

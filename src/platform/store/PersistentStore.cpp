@@ -1,11 +1,17 @@
 #include "platform/store/PersistentStore.h"
 
 #include "platform/core/Engine.h"
+#include "platform/store/StoredValue.h"
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,9 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Kinds as stored in the file's `kind` column.
-constexpr int kKindInt = 0, kKindFloat = 1, kKindText = 2;
-
 constexpr const char* kSchema =
     "CREATE TABLE kv("
     "  key   TEXT PRIMARY KEY NOT NULL,"
@@ -36,12 +39,15 @@ constexpr const char* kSchema =
 // SQLite keeps these beside the database; they travel with it when it is moved aside.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
-using Value = std::variant<int, float, std::string>;
+using store::Value;
 
 struct Entry {
     Value value;
     bool present = true;  // false: deleted, waiting for the flush to remove the row
     bool dirty = true;
+    // The file's row could not be read as its kind: the key exists, reads give the
+    // defaults, and the row stays in the file untouched until the key is written.
+    std::string unreadable;
 };
 
 class FlushTimer : public EngineSystem {
@@ -61,6 +67,10 @@ struct State {
     float interval = 1.f;
     double lastFlush = 0.0;
     bool failing = false;  // the last flush failed; its error was logged
+    // Why changes do not reach the disk: the last failed flush, or a file that could not
+    // be used at Open. Kept through a reset, so a run can still report it on its way out.
+    std::string lostWrites, openProblem;
+    int lockFd = -1;  // the data folder, locked while this process owns its store
     bool hooked = false;
     FlushTimer timer;
 };
@@ -144,10 +154,7 @@ bool moveAside(const fs::path& file, std::string_view tag, std::string& movedTo)
 
 int execSql(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-struct Row {
-    std::string key;
-    Value value;
-};
+using store::Row;
 
 // Opens an existing file and checks that it is a sound store. On success `db` is open
 // and every row is in `rows`; on failure `db` is closed and the SQLite code returned.
@@ -169,41 +176,29 @@ int openAndRead(const std::string& path, int flags, sqlite3*& db, std::vector<Ro
     sqlite3_stmt* q = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr);
     if (rc != SQLITE_OK) return fail(rc, sqliteError(db, rc));
-    rc = sqlite3_step(q);
+    // A row breaking the table's constraints (a kind the game never writes, a missing
+    // value) is the row's problem, read and reported one by one below; anything else
+    // means damaged pages.
     std::string verdict;
-    if (rc == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(q, 0);
-        verdict = t ? reinterpret_cast<const char*>(t) : "";
-    }
-    sqlite3_finalize(q);
-    if (rc != SQLITE_ROW) return fail(rc, sqliteError(db, rc));
-    if (verdict != "ok") {
-        std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // one log line
-        return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
-    }
-
-    rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv ORDER BY key", -1, &q, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "not a store: " + sqliteError(db, rc));
     while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
-        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-        std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(q, 0)));
-        int kind = sqlite3_column_int(q, 1);
-        int type = sqlite3_column_type(q, 2);
-        if (kind == kKindInt && type == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(q, 2);
-            v = std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-            rows.push_back({std::move(key), static_cast<int>(v)});
-        } else if (kind == kKindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            rows.push_back({std::move(key), static_cast<float>(sqlite3_column_double(q, 2))});
-        } else if (kind == kKindText && type == SQLITE_TEXT) {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
-            rows.push_back({std::move(key), std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(q, 2)))});
-        } else {
-            Debug::LogWarning("PersistentStore: ignoring key '{}' with a value of the wrong kind", key);
-        }
+        const unsigned char* t = sqlite3_column_text(q, 0);
+        std::string line = t ? reinterpret_cast<const char*>(t) : "";
+        if (line == "ok" || line.rfind("CHECK constraint failed", 0) == 0 || line.rfind("NULL value in", 0) == 0)
+            continue;
+        verdict += (verdict.empty() ? "" : " ") + line;
     }
     sqlite3_finalize(q);
     if (rc != SQLITE_DONE) return fail(rc, sqliteError(db, rc));
+    if (!verdict.empty()) {
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // one log line
+        return fail(SQLITE_CORRUPT, "integrity check: " + store::forLog(verdict, 400));
+    }
+
+    rc = store::readRows(db, rows, why);
+    if (rc != SQLITE_OK) {
+        std::string text = why;
+        return fail(rc, text);
+    }
     return SQLITE_OK;
 }
 
@@ -305,12 +300,59 @@ void writeValue(std::string_view key, T&& value) {
     } else {
         Entry& e = it->second;
         // Rewriting the same value every physics step must not wake the disk.
-        if (e.present && e.value == Value(value)) return;
+        if (e.present && e.unreadable.empty() && e.value == Value(value)) return;
         e.value = std::forward<T>(value);
         e.present = true;
         e.dirty = true;
+        e.unreadable.clear();
     }
     s.dirty = true;
+}
+
+// Takes the lock on the data folder, so two copies of the game never write one store.
+// Returns false only when another process holds it.
+bool lockFolder(State& s, const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;  // a folder we cannot open for the lock is still usable; SQLite guards the file
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    s.lockFd = fd;
+    return true;
+}
+
+void unlockFolder(State& s) {
+    if (s.lockFd >= 0) ::close(s.lockFd);
+    s.lockFd = -1;
+}
+
+// Opens an existing file only to read it. A journal left by a process killed while it
+// was writing makes a read-only connection fail ("attempt to write a readonly
+// database"); a read-write connection lets SQLite roll it back, which changes nothing
+// that was ever committed.
+int openForReading(const std::string& path, sqlite3*& db, std::vector<Row>& rows, std::string& why) {
+    int rc = openAndRead(path, SQLITE_OPEN_READONLY, db, rows, why);
+    if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) {
+        std::string first = why;
+        rc = openAndRead(path, SQLITE_OPEN_READWRITE, db, rows, why);
+        if (rc != SQLITE_OK && (rc & 0xff) == SQLITE_READONLY) why = first;
+    }
+    return rc;
+}
+
+void loadRows(State& s, std::vector<Row>& rows, const std::string& file) {
+    for (Row& r : rows) {
+        if (r.value) {
+            s.entries.emplace(std::move(r.key), Entry{std::move(*r.value), true, false, {}});
+            continue;
+        }
+        Debug::LogError("PersistentStore: key '{}' in {} cannot be read ({}); it is kept as it is, and reads give "
+                        "their defaults until the game writes it again",
+                        store::forLog(r.key), file, r.problem);
+        s.entries.emplace(std::move(r.key), Entry{0, true, false, r.problem.empty() ? "unreadable" : r.problem});
+    }
 }
 
 std::string formatValue(const Value& v) {
@@ -354,7 +396,19 @@ bool PersistentStore::Open(const std::string& dataDir) {
     s.clearAll = false;
     s.dirty = false;
     s.failing = false;
+    s.lostWrites.clear();
+    s.openProblem.clear();
     hookIntoEngine(s);
+    bool ok = openFile(dataDir);
+    if (!ok) {
+        unlockFolder(s);
+        if (s.openProblem.empty()) s.openProblem = "the store file could not be used; see the log";
+    }
+    return ok;
+}
+
+bool PersistentStore::openFile(const std::string& dataDir) {
+    State& s = st();
 
     std::error_code ec;
     fs::path dir = fs::absolute(dataDir.empty() ? fs::path(defaultDataDir()) : fs::path(dataDir), ec);
@@ -373,6 +427,19 @@ bool PersistentStore::Open(const std::string& dataDir) {
     sqlite3* db = nullptr;
     std::vector<Row> rows;
     std::string why;
+    if (!lockFolder(s, dir)) {
+        // Another copy plays on this folder: show its progress, but never write it, or
+        // the last of the two to save would undo the other's trips.
+        if (pathExists(file) && openForReading(file.string(), db, rows, why) == SQLITE_OK) {
+            sqlite3_close_v2(db);
+            loadRows(s, rows, file.string());
+        }
+        s.openProblem = fmt::format("another copy of the game is using {}", dir.string());
+        Debug::LogWarning("PersistentStore: another copy of the game is using {}; this one keeps its progress in "
+                          "memory only",
+                          dir.string());
+        return false;
+    }
     int rc = SQLITE_CANTOPEN;
     if (pathExists(file)) {
         rc = openAndRead(file.string(), SQLITE_OPEN_READWRITE, db, rows, why);
@@ -380,6 +447,7 @@ bool PersistentStore::Open(const std::string& dataDir) {
             if (!meansUnreadable(rc)) {
                 Debug::LogError("PersistentStore: cannot open {}: {}; keeping settings in memory only",
                                 file.string(), why);
+                s.openProblem = fmt::format("cannot open {}: {}", file.string(), why);
                 return false;
             }
             std::string moved;
@@ -407,7 +475,7 @@ bool PersistentStore::Open(const std::string& dataDir) {
         return false;
     }
     s.path = file.string();
-    for (Row& r : rows) s.entries.emplace(std::move(r.key), Entry{std::move(r.value), true, false});
+    loadRows(s, rows, s.path);
     s.lastFlush = Time::unscaledTime();
     return true;
 }
@@ -417,6 +485,7 @@ void PersistentStore::Close() {
     if (!s.db) return;
     Save();
     finalizeAll(s);
+    unlockFolder(s);
     s.path.clear();
 }
 
@@ -427,25 +496,40 @@ const std::string& PersistentStore::path() { return st().path; }
 
 int PersistentStore::GetInt(std::string_view key, int defaultValue) {
     const Entry* e = find(key);
-    return e && e->value.index() == 0 ? std::get<int>(e->value) : defaultValue;
+    return e && e->unreadable.empty() && e->value.index() == 0 ? std::get<int>(e->value) : defaultValue;
 }
 
 float PersistentStore::GetFloat(std::string_view key, float defaultValue) {
     const Entry* e = find(key);
-    return e && e->value.index() == 1 ? std::get<float>(e->value) : defaultValue;
+    return e && e->unreadable.empty() && e->value.index() == 1 ? std::get<float>(e->value) : defaultValue;
 }
 
 std::string PersistentStore::GetString(std::string_view key, std::string_view defaultValue) {
     const Entry* e = find(key);
-    return e && e->value.index() == 2 ? std::get<std::string>(e->value) : std::string(defaultValue);
+    return e && e->unreadable.empty() && e->value.index() == 2 ? std::get<std::string>(e->value) : std::string(defaultValue);
 }
 
 bool PersistentStore::HasKey(std::string_view key) { return find(key) != nullptr; }
 
 std::optional<StoreKind> PersistentStore::kindOf(std::string_view key) {
     const Entry* e = find(key);
-    if (!e) return std::nullopt;
+    if (!e || !e->unreadable.empty()) return std::nullopt;
     return kindOfValue(e->value);
+}
+
+PersistentStore::WholeNumber PersistentStore::ReadWholeNumber(std::string_view key) {
+    const Entry* e = find(key);
+    if (!e) return {WholeNumber::State::Absent, 0, {}};
+    if (!e->unreadable.empty()) return {WholeNumber::State::Unreadable, 0, e->unreadable};
+    if (auto n = store::wholeNumber(e->value)) return {WholeNumber::State::Number, *n, {}};
+    return {WholeNumber::State::Unreadable, 0,
+            fmt::format("the {} value '{}' is not a whole number in range", storeKindName(kindOfValue(e->value)),
+                        store::forLog(formatValue(e->value), 40))};
+}
+
+std::string PersistentStore::saveProblem() {
+    const State& s = st();
+    return s.lostWrites.empty() ? s.openProblem : s.lostWrites;
 }
 
 std::vector<std::string> PersistentStore::keys() {
@@ -467,6 +551,7 @@ void PersistentStore::DeleteKey(std::string_view key) {
     if (it == s.entries.end() || !it->second.present) return;
     it->second.present = false;
     it->second.dirty = true;
+    it->second.unreadable.clear();
     it->second.value = 0;
     s.dirty = true;
 }
@@ -521,12 +606,16 @@ bool PersistentStore::Save() {
         std::string err = sqliteError(s.db, rc);
         if (!sqlite3_get_autocommit(s.db)) execSql(s.db, "ROLLBACK");
         // Keep the changes for the next flush; say so once, not every second.
-        if (!s.failing) Debug::LogError("PersistentStore: cannot save to {}: {}", s.path, err);
+        if (!s.failing)
+            Debug::LogError("PersistentStore: cannot save to {}: {}; the changes are kept in memory and tried again",
+                            s.path, err);
         s.failing = true;
+        s.lostWrites = fmt::format("cannot save to {}: {}", s.path, err);
         return false;
     }
     if (s.failing) Debug::Log("PersistentStore: saving to {} works again", s.path);
     s.failing = false;
+    s.lostWrites.clear();
     for (auto it = s.entries.begin(); it != s.entries.end();) {
         if (!it->second.present) {
             it = s.entries.erase(it);
@@ -553,15 +642,19 @@ int printStore(const std::string& dataDir, std::ostream& out) {
     sqlite3* db = nullptr;
     std::vector<Row> rows;
     std::string why;
-    int rc = openAndRead(fs::absolute(file, ec).string(), SQLITE_OPEN_READONLY, db, rows, why);
+    int rc = openForReading(fs::absolute(file, ec).string(), db, rows, why);
     if (rc != SQLITE_OK) {
         Debug::LogError("PersistentStore: {} is not a readable store: {}", file.string(), why);
         return 1;
     }
     sqlite3_close_v2(db);
     // The query sorts by SQLite's byte order, which is std::string's too.
-    for (const Row& r : rows)
-        out << r.key << " (" << storeKindName(kindOfValue(r.value)) << ") = " << formatValue(r.value) << '\n';
+    for (const Row& r : rows) {
+        if (r.value)
+            out << r.key << " (" << storeKindName(kindOfValue(*r.value)) << ") = " << formatValue(*r.value) << '\n';
+        else
+            out << r.key << " (unreadable) = " << r.problem << '\n';
+    }
     return 0;
 }
 

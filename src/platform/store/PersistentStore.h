@@ -12,7 +12,9 @@
 // that way). Engine::reset() flushes and closes an open store and empties the memory,
 // so every test starts from an empty store.
 //
-// The file is `store.db` in the data folder. A file that cannot be read as a store is
+// The file is `store.db` in the data folder. While a process has it open it holds an
+// exclusive lock on the folder; a second copy of the game on the same folder reads the
+// values into memory, says so in the log and never writes the file. A file that cannot be read as a store is
 // renamed aside (`store.db.corrupt-YYYYMMDD-HHMMSS`), never deleted, and a fresh store
 // is started with an error line in the log.
 #include <iosfwd>
@@ -44,7 +46,8 @@ public:
     static std::string defaultDataDir();
     static constexpr const char* kFileName = "store.db";
 
-    // Reads. An absent key, or a key holding another kind, yields the default.
+    // Reads. An absent key, a key holding another kind, or one whose row in the file
+    // could not be read (see below), yields the default.
     static int GetInt(std::string_view key) { return GetInt(key, 0); }
     static int GetInt(std::string_view key, int defaultValue);
     static float GetFloat(std::string_view key) { return GetFloat(key, 0.f); }
@@ -55,6 +58,20 @@ public:
     static std::optional<StoreKind> kindOf(std::string_view key);
     // Every present key, sorted.
     static std::vector<std::string> keys();
+
+    // A row of the file that cannot be read as its kind (a blob under the int kind, a
+    // float beyond a float's range) is kept: its key is present, kindOf() gives nullopt,
+    // reads give their defaults, an error line names it at Open, and the row stays in
+    // the file as it is until the key is written or deleted.
+    //
+    // A whole number whatever kind it was stored as: an int, a float with no fraction,
+    // or text spelling one; Unreadable for anything else under the key.
+    struct WholeNumber {
+        enum class State { Absent, Number, Unreadable } state;
+        int value;            // when Number
+        std::string problem;  // when Unreadable: why, fit for a log line
+    };
+    static WholeNumber ReadWholeNumber(std::string_view key);
 
     // Writes, in memory at once.
     static void SetInt(std::string_view key, int value);
@@ -69,15 +86,25 @@ public:
     static bool Save();
     // True while some change has not reached the file.
     static bool hasUnsavedChanges();
+    // Why the changes do not reach the disk: the last flush failed (a full disk, a
+    // file-size limit), or Open could not use a file (another copy of the game holds the
+    // data folder, or the file could not be opened). Empty while they do, and when no
+    // file was asked for. It outlives Close and reset, until the next Open, so a run can
+    // report it on its way out.
+    static std::string saveProblem();
 
     // Seconds of real (unscaled) engine time between automatic flushes.
     static float flushInterval();
     static void setFlushInterval(float seconds);
+
+private:
+    static bool openFile(const std::string& dataDir);
 };
 
 // Prints every key of the store in `dataDir` (empty: the default folder) as
-// `key (kind) = value`, one per line, sorted by key. Reads only: a damaged file is
-// reported and left alone. Returns the process exit code (0 on success).
+// `key (kind) = value`, one per line, sorted by key (`key (unreadable) = why` for a row
+// that cannot be read). Reads only: a damaged file is reported and left alone; a journal
+// left by a killed process is rolled back by SQLite, which changes nothing committed. Returns the process exit code (0 on success).
 int printStore(const std::string& dataDir, std::ostream& out);
 
 }  // namespace lj

@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/Autopilot.h"
+#include "app/SaveNotice.h"
 #include "app/ScriptRunner.h"
 #include "common/Keys.h"
 #include "content/Content.h"
@@ -219,6 +220,7 @@ int run(const Options& o) {
         Ads::setBackend(ads);
     }
     content::registerScenes();
+    if (!o.headless) SaveNotice::install();
 
     // The autopilot writes its route before the trip scene reads it, and starts there.
     // With a script the game starts as a player's would, and the autopilot takes the

@@ -132,7 +132,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
 
 std::string StoredValueText(const std::string& key) {
     auto kind = PersistentStore::kindOf(key);
-    if (!kind) return "(absent)";
+    if (!kind) return PersistentStore::HasKey(key) ? "(unreadable)" : "(absent)";
     switch (*kind) {
         case StoreKind::Int: return std::to_string(PersistentStore::GetInt(key));
         case StoreKind::Float: return fmt::format("{}", PersistentStore::GetFloat(key));

@@ -44,8 +44,23 @@ std::optional<int> wholeText(std::string_view t) {
     return static_cast<int>(v);
 }
 
+// Built step by step: GCC's sanitizer builds see a maybe-uninitialized string in the
+// braced form.
+template <class T>
+Decoded readable(T v) {
+    Decoded d;
+    d.value.emplace(std::in_place_type<T>, std::move(v));
+    return d;
+}
+
+Decoded refused(std::string why) {
+    Decoded d;
+    d.problem = std::move(why);
+    return d;
+}
+
 Decoded unreadable(const Cell& c, std::string_view kind) {
-    return {std::nullopt, fmt::format("a {} value under the {} kind", typeName(c.type), kind)};
+    return refused(fmt::format("a {} value under the {} kind", typeName(c.type), kind));
 }
 
 }  // namespace
@@ -54,26 +69,26 @@ Decoded decode(const Cell& c) {
     switch (c.kind) {
         case kKindInt:
             if (c.type == Cell::Type::Integer) {
-                if (inIntRange(c.integer)) return {Value(static_cast<int>(c.integer)), {}};
-                return {std::nullopt, fmt::format("{} is beyond an int's range", c.integer)};
+                if (inIntRange(c.integer)) return readable(static_cast<int>(c.integer));
+                return refused(fmt::format("{} is beyond an int's range", c.integer));
             }
             if (c.type == Cell::Type::Real)
-                if (auto n = wholeDouble(c.real)) return {Value(*n), {}};
+                if (auto n = wholeDouble(c.real)) return readable(*n);
             return unreadable(c, "int");
         case kKindFloat:
-            if (c.type == Cell::Type::Integer) return {Value(static_cast<float>(c.integer)), {}};
+            if (c.type == Cell::Type::Integer) return readable(static_cast<float>(c.integer));
             if (c.type == Cell::Type::Real) {
                 // Converting a finite double beyond a float's range is undefined; infinity
                 // is a float like any other.
                 if (std::isfinite(c.real) && std::fabs(c.real) > std::numeric_limits<float>::max())
-                    return {std::nullopt, fmt::format("{} is beyond a float's range", c.real)};
-                return {Value(static_cast<float>(c.real)), {}};
+                    return refused(fmt::format("{} is beyond a float's range", c.real));
+                return readable(static_cast<float>(c.real));
             }
             return unreadable(c, "float");
         case kKindText:
-            if (c.type == Cell::Type::Text) return {Value(std::string(c.bytes)), {}};
+            if (c.type == Cell::Type::Text) return readable(std::string(c.bytes));
             return unreadable(c, "text");
-        default: return {std::nullopt, fmt::format("kind {} is none the game writes", c.kind)};
+        default: return refused(fmt::format("kind {} is none the game writes", c.kind));
     }
 }
 

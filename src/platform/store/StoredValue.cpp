@@ -36,7 +36,11 @@ std::optional<int> wholeDouble(double d) {
 }
 
 std::optional<int> wholeText(std::string_view t) {
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    // One sign at most: "+5" is 5, "+-5" is no number.
+    if (!t.empty() && t.front() == '+') {
+        t.remove_prefix(1);
+        if (!t.empty() && t.front() == '-') return std::nullopt;
+    }
     if (t.empty() || t.size() > 16) return std::nullopt;
     std::int64_t v = 0;
     auto r = std::from_chars(t.data(), t.data() + t.size(), v);

@@ -55,6 +55,7 @@ const BadRow kRows[] = {
     // Readable: a number under another kind is still that number.
     {"text_spelling_a_number", "2, '5000'", StoreKind::Text, State::Number, 5000},
     {"text_spelling_a_negative", "2, '-25'", StoreKind::Text, State::Number, -25},
+    {"text_with_a_plus", "2, '+40'", StoreKind::Text, State::Number, 40},
     {"whole_float", "1, 5000.0", StoreKind::Float, State::Number, 5000},
     {"whole_real_under_int", "0, 7.0", StoreKind::Int, State::Number, 7},
     {"integer_under_float", "1, 12", StoreKind::Float, State::Number, 12},
@@ -63,6 +64,7 @@ const BadRow kRows[] = {
     {"infinity", "1, 9e999", StoreKind::Float, State::Unreadable, 0},
     {"words", "2, 'lima ribu'", StoreKind::Text, State::Unreadable, 0},
     {"text_too_big", "2, '99999999999'", StoreKind::Text, State::Unreadable, 0},
+    {"two_signs", "2, '+-2'", StoreKind::Text, State::Unreadable, 0},
     // Not readable as their kind at all.
     {"blob_under_int", "0, x'0102'", std::nullopt, State::Unreadable, 0},
     {"text_under_int", "0, 'abc'", std::nullopt, State::Unreadable, 0},

@@ -5,7 +5,6 @@
 #include "content/audio/Sounds.h"
 #include "content/scenes/Hud.h"
 #include "content/scenes/Looks.h"
-#include "content/scenes/SpawnHold.h"
 #include "content/scenes/Vehicles.h"
 #include "menu/ButtonClick.h"
 #include "menu/MenuManager.h"
@@ -23,6 +22,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
+#include "vehicle/SpawnHold.h"
 #include "vehicle/VehiclelInput.h"
 
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "content/menu/Panels.h"
 #include "content/menu/Widgets.h"
 #include "content/scenes/Looks.h"
-#include "content/scenes/SpawnHold.h"
 #include "menu/Showcase.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "vehicle/SpawnHold.h"
 #include "vehicle/VehiclelInput.h"
 
 namespace lj::content::menu {

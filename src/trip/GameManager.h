@@ -21,6 +21,9 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTypes.h"
+#include "vehicle/VehicleDoors.h"
+#include "vehicle/VehicleLamps.h"
+#include "vehicle/VehicleWipers.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +36,12 @@ class PenumpangManager;
 class PickupManager;
 class KapalManager;
 
-class GameManager : public lj::Behaviour, public lj::PhysicsStepListener {
+// One class in several files by concern; GameManager.cpp lists them.
+class GameManager : public lj::Behaviour,
+                    public lj::PhysicsStepListener,
+                    public VehicleLamps,
+                    public VehicleDoors,
+                    public VehicleWipers {
 public:
     GameManager() = default;
     ~GameManager() override;
@@ -104,9 +112,9 @@ public:
     bool rewarded = false;                           // a pending rewarded teleport
 
     // ---- dashboard
-    // Head lamps on: one value for the whole program, kept from one trip to the next
-    // (cleared only when the engine is reset); the vehicle's brake-lamp logic reads it.
-    static inline bool LampuOn = false;
+    // The lamps, doors and wipers the buttons work are the vehicle's (the VehicleLamps,
+    // VehicleDoors and VehicleWipers bases, taken on the first frame); the program-wide
+    // head-lamp flag is VehicleLamps::LampuOn, read here as GameManager::LampuOn.
     bool isShowing = false;                          // head-lamp toggle
     bool isKiri = false, isKanan = false, isHazard = false;
     bool isStrobo = false;
@@ -123,44 +131,6 @@ public:
     lj::Color activeColor{1.f, 1.f, 1.f, 1.f};
     lj::Color redColor{1.f, 0.f, 0.f, 1.f};
     lj::Color yellowColor{1.f, 0.92156863f, 0.015686275f, 1.f};
-
-    // ---- vehicle parts, copied from vehicleManager on the first frame
-    lj::Ref<lj::GameObject> LampuNyalaDepan;
-    lj::Ref<lj::GameObject> LampuNyalaBelakang;
-    lj::Ref<lj::GameObject> LampuJauh;
-    lj::Ref<lj::GameObject> Reting;
-    lj::Ref<lj::Renderer> LampuDepan;
-    lj::Ref<lj::Renderer> LampuBelakang;
-    lj::Ref<lj::Renderer> LampuBelakangG;
-    lj::Ref<lj::Renderer> LampuRetingKiri;
-    lj::Ref<lj::Renderer> LampuRetingKanan;
-    lj::Ref<lj::Renderer> LampuRetingKiriG;
-    lj::Ref<lj::Renderer> LampuRetingKananG;
-    lj::Ref<lj::Renderer> StroboLamp;
-    lj::Ref<lj::Renderer> StroboList;
-    lj::Ref<lj::GameObject> PintuKiri;               // door leaves (their transforms)
-    lj::Ref<lj::GameObject> PintuKanan;
-    lj::Ref<lj::GameObject> PintuAtas;
-    lj::Ref<lj::GameObject> PintuBawah;
-    std::shared_ptr<lj::Material> LampuMati;
-    std::shared_ptr<lj::Material> LampuKuning;
-    std::shared_ptr<lj::Material> LampuPutih;
-    std::shared_ptr<lj::Material> LampuMerah;
-    std::shared_ptr<lj::Material> LampuStroboOff;
-    std::shared_ptr<lj::Material> LampuStroboOn;
-    lj::Ref<lj::GameObject> WiperKiri;
-    lj::Ref<lj::GameObject> WiperKanan;
-    lj::Ref<lj::Animator> animWiperKiri;
-    lj::Ref<lj::Animator> animWiperKanan;
-    lj::Ref<lj::GameObject> SuaraWiper;
-    // Doors: open requests, closed flags and each leaf's target local rotation (its rest
-    // rotation at the first frame).
-    bool rotateKiri = false, rotateKanan = false, rotateAtas = false, rotateBawah = false;
-    bool kiri = true, kanan = true, atas = true, bawah = true;
-    lj::Quaternion Rotasi_Pintu_Kiri;
-    lj::Quaternion Rotasi_Pintu_Kanan;
-    lj::Quaternion Rotasi_Pintu_Atas;
-    lj::Quaternion Rotasi_Pintu_Bawah;
 
     // ---- cargo, passengers and ferry, copied from the sensors
     lj::Ref<lj::GameObject> ButtonBukaPintu;         // board button
@@ -235,11 +205,11 @@ public:
     void prePhysicsStep(float dt) override;
 
 private:
-    void SwingDoors();
     void SensorSpawn();
     void SensorPickup();
     void SensorPenumpang();
     void SensorKapal();
+    void RewardedTeleport();
     void CollectTeleportPoints();
     void StartFade(lj::Routine fade);
     void LaunchKeSceneAwal();
@@ -248,7 +218,6 @@ private:
     float FadeAlpha() const;
     void SetFill(float f);
     static void Show(const lj::Ref<lj::GameObject>& g, bool on);
-    static void Look(const lj::Ref<lj::Renderer>& r, const std::shared_ptr<lj::Material>& m);
     static void Tint(const lj::Ref<lj::Image>& i, const lj::Color& c);
 
     lj::RoutineHandle fade_;         // the fade running now; a new fade replaces it

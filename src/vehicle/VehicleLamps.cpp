@@ -2,6 +2,8 @@
 
 #include "platform/core/Engine.h"
 
+bool VehicleLamps::LampuOn = false;
+
 namespace {
 
 // The head-lamp flag outlives trip scenes but not an engine reset (tests start clean).

@@ -35,7 +35,9 @@ struct VehicleLamps {
     std::shared_ptr<lj::Material> LampuStroboOff;  // strobe looks
     std::shared_ptr<lj::Material> LampuStroboOn;
 
-    static inline bool LampuOn = false;  // head lamps on, for the whole program
+    // Head lamps on, for the whole program. Defined beside the rules, with the engine-reset
+    // hook that clears it, so whatever reads it also links the hook.
+    static bool LampuOn;
 
     // Head lamps and tail lights together; sets the program-wide flag.
     void HeadLamps(bool on);

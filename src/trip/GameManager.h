@@ -5,6 +5,12 @@
 // connects itself to the vehicle's parts. Every frame it refreshes the balance, holds the
 // parking brake, polls the sensors on the vehicle in a fixed order and turns their flags
 // into chunk loads, buttons and panels. Chunk changes happen behind a black screen.
+//
+// Its fields and operations are the names the builders, the buttons and the tests use;
+// the work behind them is kept in one file per concern (GameManager.cpp lists them), and
+// what belongs to the vehicle is the vehicle's: the lamps, doors and wipers come from the
+// VehicleLamps, VehicleDoors and VehicleWipers bases, whose rules the dashboard buttons
+// call, with handles taken from the vehicle on the first frame.
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
@@ -36,7 +42,6 @@ class PenumpangManager;
 class PickupManager;
 class KapalManager;
 
-// One class in several files by concern; GameManager.cpp lists them.
 class GameManager : public lj::Behaviour,
                     public lj::PhysicsStepListener,
                     public VehicleLamps,
@@ -147,7 +152,7 @@ public:
     bool KapalTutup = false;
     bool KapalMaju = false;
 
-    // ---- dashboard buttons
+    // ---- dashboard buttons (GameManagerDashboard.cpp)
     void TombolLampuUtama();
     void TombolLampuJauh();
     void TombolLampuJauhMati();
@@ -171,19 +176,20 @@ public:
     lj::Routine BlinkKanan();
     lj::Routine BlinkHazard();
 
-    // ---- buttons
+    // ---- heads-up buttons (GameManagerPanels.cpp)
     void ToggleParking();
     void SembunyiKontrol();
     void TampilMap();
     void TutupMap();
     void KembaliKemenu();
 
-    // ---- choices applied at creation
+    // ---- choices applied at creation (GameManager.cpp)
     void PilihKemudi();
     void PilihGraphic();
     void PilihTraffic();
 
-    // ---- timed routines (each returns the routine to be started)
+    // ---- timed routines (each returns the routine to be started): the fades
+    // (GameManagerPanels.cpp), the loads and the way back (GameManagerStreaming.cpp)
     lj::Routine ScreenFadeOut(float speed);
     lj::Routine ScreenFadeIn(float speed);
     lj::Routine LoadSceneAwal(std::string terrain);
@@ -197,6 +203,7 @@ public:
     lj::Ref<lj::GameObject>* CityMarkerField(std::string_view city);
     lj::GameObject* CityMarker(std::string_view city, bool destination) const;
 
+    // Creation and the first frame (GameManager.cpp); the frame loop (GameManagerFrame.cpp).
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -205,19 +212,24 @@ public:
     void prePhysicsStep(float dt) override;
 
 private:
+    // GameManagerFrame.cpp
     void SensorSpawn();
     void SensorPickup();
     void SensorPenumpang();
     void SensorKapal();
+    // GameManagerRewards.cpp
     void RewardedTeleport();
+    void TeleportToClosest();
+    // GameManagerStreaming.cpp
     void CollectTeleportPoints();
+    void SetFill(float f);
+    // GameManagerPanels.cpp
     void StartFade(lj::Routine fade);
     void LaunchKeSceneAwal();
-    void TeleportToClosest();
     void SetFadeAlpha(float a);
     float FadeAlpha() const;
-    void SetFill(float f);
     static void Show(const lj::Ref<lj::GameObject>& g, bool on);
+    // GameManagerDashboard.cpp
     static void Tint(const lj::Ref<lj::Image>& i, const lj::Color& c);
 
     lj::RoutineHandle fade_;         // the fade running now; a new fade replaces it

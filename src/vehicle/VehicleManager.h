@@ -14,9 +14,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Material.h"
 #include "platform/physics/VehiclePhysics.h"
-#include "platform/render/Renderer.h"
 #include "vehicle/VehicleDoors.h"
 #include "vehicle/VehicleLamps.h"
 #include "vehicle/VehicleWipers.h"
@@ -24,16 +22,19 @@
 #include <memory>
 #include <span>
 
-class VehicleManager : public lj::Behaviour, public VehicleLamps, public VehicleDoorLeaves, public VehicleWiperParts {
+class VehicleManager : public lj::Behaviour,
+                       public VehicleLamps,
+                       public VehicleDoorLeaves,
+                       public VehicleWiperParts {
 public:
     // The lamp parts and looks, the door leaves and the wipers are in the bases; the
     // head-lamp flag (LampuOn) is the lamps' program-wide one.
-    lj::Ref<lj::GameObject> steeringWheel;    // transform of the steering-wheel model; may be empty
-    bool m_prevBrakes = false;                // handbrake state at the previous frame
-    float degreesOfRotation = 420.f;          // steering-wheel model, lock to lock
-    lj::Ref<lj::GameObject> driverView;          // transform where the driver's camera sits
-    float viewDistance = 10.f;                   // m, orbiting and following camera
-    float viewHeight = 3.5f;                     // m, following camera
+    lj::Ref<lj::GameObject> steeringWheel;  // transform of the steering-wheel model; may be empty
+    bool m_prevBrakes = false;              // handbrake state at the previous frame
+    float degreesOfRotation = 420.f;        // steering-wheel model, lock to lock
+    lj::Ref<lj::GameObject> driverView;     // transform where the driver's camera sits
+    float viewDistance = 10.f;              // m, orbiting and following camera
+    float viewHeight = 3.5f;                // m, following camera
     bool Finish = false;  // the vehicle has entered the finish volume; never cleared
     bool Laut = false;    // the vehicle has entered the sea; never cleared
 

@@ -1,6 +1,7 @@
 #include "trip/GameManager.h"
 
 #include "common/Cities.h"
+#include "common/Keuangan.h"
 #include "common/Keys.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -11,7 +12,6 @@
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "trip/KapalManager.h"
-#include "trip/Keuangan.h"
 #include "trip/PenumpangManager.h"
 #include "trip/PickupManager.h"
 #include "trip/SpawnManager.h"

@@ -11,6 +11,7 @@
 #include "trip/GameManager.h"
 
 #include "common/Cities.h"
+#include "common/Keuangan.h"
 #include "common/Keys.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"

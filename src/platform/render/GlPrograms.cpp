@@ -1,3 +1,5 @@
+// The GL side of the renderer: the context flags, the shaders by name, the programs behind
+// them, and the GL objects and state caches the passes share.
 #include "platform/core/Log.h"
 #include "platform/render/RenderPasses.h"
 #include "platform/render/Shader.h"
@@ -118,6 +120,7 @@ void Program::build(const char* vs, const char* fs, const char* what) {
     if (GLint t = loc("uEmissionMap"); t >= 0) glUniform1i(t, 1);
     if (GLint t = loc("uShadowMap"); t >= 0) glUniform1i(t, 2);
 }
+
 void Program::release() {
     if (id) glDeleteProgram(id);
     id = 0;
@@ -139,6 +142,7 @@ void RenderSystem::Impl::initGl() {
     glBufferData(GL_UNIFORM_BUFFER, sizeof(rendering::FrameBlock), nullptr, GL_DYNAMIC_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
 }
+
 void RenderSystem::Impl::releaseGl() {
     if (!glReady) return;
     standard.release();
@@ -156,7 +160,7 @@ void RenderSystem::Impl::releaseGl() {
     shadowMap.release();
     glReady = false;
 }
-// One upload per pass; the old storage is dropped so the GPU never waits on it.
+
 void RenderSystem::Impl::uploadInstances() {
     if (!instanceVbo) glGenBuffers(1, &instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -165,6 +169,7 @@ void RenderSystem::Impl::uploadInstances() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity, 64)), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
+
 void RenderSystem::Impl::bindMaterial(const Program& p, Material* m) {
     if (boundMaterial == m && boundMaterialVersion == m->version()) return;
     boundMaterial = m;

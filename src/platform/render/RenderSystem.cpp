@@ -2,6 +2,7 @@
 // ShadowPass.cpp, CameraPass.cpp, TransparentPass.cpp and ScreenPass.cpp.
 #include "platform/render/RenderSystem.h"
 
+#include "platform/core/Assert.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
@@ -60,7 +61,10 @@ void RenderSystem::add(Renderer* r) {
 }
 void RenderSystem::remove(Renderer* r) {
     int i = r->systemIndex;
-    if (i < 0 || i >= static_cast<int>(renderers_.size()) || renderers_[static_cast<size_t>(i)] != r) return;
+    if (i < 0) return;  // never added, or removed already
+    if (!LJ_CHECK(i < static_cast<int>(renderers_.size()) && renderers_[static_cast<size_t>(i)] == r,
+                  "renderer '{}' is not at its recorded place {} of {}", r->name(), i, renderers_.size()))
+        return;
     renderers_[static_cast<size_t>(i)] = renderers_.back();
     renderers_[static_cast<size_t>(i)]->systemIndex = i;
     renderers_.pop_back();

@@ -10,6 +10,10 @@
 //
 // BM_SteadyFrame/0 is headless; BM_SteadyFrame/1 opens a hidden window (run it with
 // SDL_VIDEODRIVER=offscreen) at quality 2, so the frame really draws.
+//
+//   LJ_ALLOC_TRACE=1 bench_frame   prints the call stack of each of our allocations in
+//                                  the first steady frame that has any (addresses for
+//                                  addr2line when the symbols are not exported)
 #include "app/Autopilot.h"
 #include "content/Content.h"
 #include "platform/core/Core.h"
@@ -17,6 +21,7 @@
 #include "platform/store/PersistentStore.h"
 
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,15 +47,29 @@ void __libc_free(void*);
 namespace {
 std::atomic<long> g_ours{0};
 std::atomic<long> g_libs{0};
+std::atomic<bool> g_trace{false};
+thread_local bool t_tracing = false;
+
+void traceHere() {
+    if (!g_trace.load(std::memory_order_relaxed) || t_tracing) return;
+    t_tracing = true;
+    void* frames[24];
+    int n = backtrace(frames, 24);
+    std::fputs("-- allocation in a steady frame:\n", stderr);
+    backtrace_symbols_fd(frames, n, 2);
+    t_tracing = false;
+}
 
 void* ourAlloc(std::size_t n) {
     g_ours.fetch_add(1, std::memory_order_relaxed);
+    traceHere();
     // Straight to the C library's allocator, so the malloc count below stays the others'.
     if (void* p = __libc_malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* ourAlignedAlloc(std::size_t n, std::align_val_t a) {
     g_ours.fetch_add(1, std::memory_order_relaxed);
+    traceHere();
     if (void* p = __libc_memalign(static_cast<size_t>(a), n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -78,10 +97,12 @@ void* operator new(std::size_t n) { return ourAlloc(n); }
 void* operator new[](std::size_t n) { return ourAlloc(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     g_ours.fetch_add(1, std::memory_order_relaxed);
+    traceHere();
     return __libc_malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
     g_ours.fetch_add(1, std::memory_order_relaxed);
+    traceHere();
     return __libc_malloc(n ? n : 1);
 }
 void* operator new(std::size_t n, std::align_val_t a) { return ourAlignedAlloc(n, a); }
@@ -135,6 +156,11 @@ Steady driveSteady(bool windowed, int settle, int frames) {
     std::ostringstream out, err;
     using Clock = std::chrono::steady_clock;
     bool over = false;
+    bool trace = std::getenv("LJ_ALLOC_TRACE") != nullptr;
+    if (trace) {
+        void* f[2];
+        backtrace(f, 2);  // loads the unwinder now, not inside a traced frame
+    }
     for (int frame = 0; frame < settle && !over; ++frame) {
         engine.frame(1.f / 60.f);
         over = pilot.afterFrame(out, err).has_value();
@@ -142,15 +168,18 @@ Steady driveSteady(bool windowed, int settle, int frames) {
     for (int guard = 0; !over && static_cast<int>(run.frameUs.size()) < frames && guard < frames * 20; ++guard) {
         bool busy = SceneManager::busy();
         long o0 = g_ours.load(), l0 = g_libs.load();
+        g_trace = trace && !busy;
         auto t0 = Clock::now();
         engine.frame(1.f / 60.f);
         double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        g_trace = false;
         long o = g_ours.load() - o0, l = g_libs.load() - l0;
         if (!busy && !SceneManager::busy()) {
             run.frameUs.push_back(us);
             run.ours.push_back(o);
             run.libs.push_back(l);
         }
+        if (trace && o > 0 && !busy) trace = false;
         over = pilot.afterFrame(out, err).has_value();
     }
     run.ok = static_cast<int>(run.frameUs.size()) == frames;

@@ -83,18 +83,21 @@ GlUiRenderer::GlUiRenderer() {
     uMode_ = glGetUniformLocation(program_, "uMode");
     uTex_ = glGetUniformLocation(program_, "uTex");
 
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
+    glGenVertexArrays(kRing, vaos_);
+    glGenBuffers(kRing, vbos_);
     glGenBuffers(1, &ebo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    for (int i = 0; i < kRing; ++i) {
+        glBindVertexArray(vaos_[i]);
+        glBindBuffer(GL_ARRAY_BUFFER, vbos_[i]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                              reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    }
     glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -109,8 +112,8 @@ GlUiRenderer::~GlUiRenderer() {
     for (const Atlas& a : atlases_) glDeleteTextures(1, &a.id);
     if (white_) glDeleteTextures(1, &white_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (vbos_[0]) glDeleteBuffers(kRing, vbos_);
+    if (vaos_[0]) glDeleteVertexArrays(kRing, vaos_);
     if (program_) glDeleteProgram(program_);
 }
 
@@ -135,14 +138,16 @@ void GlUiRenderer::draw(const UiDrawList& list) {
     if (!program_ || list.vertices.empty() || list.screenWidth <= 0 || list.screenHeight <= 0) return;
     const size_t quads = list.quadCount();
 
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // Frames take the buffers of the ring in turn and overwrite them in place: no new
+    // storage each frame (orphaning made the driver allocate), and the buffer written
+    // is not the one the previous frames may still be drawing from.
+    ring_ = (ring_ + 1) % kRing;
+    glBindVertexArray(vaos_[ring_]);
+    glBindBuffer(GL_ARRAY_BUFFER, vbos_[ring_]);
     size_t bytes = list.vertices.size() * sizeof(UiVertex);
-    if (bytes > vboBytes_) {
-        vboBytes_ = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);  // orphan
+    if (bytes > vboBytes_[ring_]) {
+        vboBytes_[ring_] = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_[ring_]), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
     if (quads > indexQuads_) {

@@ -14,25 +14,31 @@ const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aKind;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vKind;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vKind = aKind;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kFragment = R"(
-uniform sampler2D uTex;
-uniform int uMode;  // 0: colour texture, 1: glyph coverage in red
+uniform sampler2D uTex;    // the batch's pictures
+uniform sampler2D uAtlas;  // the batch's glyphs: coverage in red
 in vec2 vUv;
 in vec4 vColor;
+flat in float vKind;  // 0 plain colour, 1 picture, 2 glyph
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-    if (uMode == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+    // Both sampled outside any branch, so texture lookups stay in uniform control flow.
+    vec4 picture = texture(uTex, vUv);
+    float coverage = texture(uAtlas, vUv).r;
+    vec4 t = vKind > 1.5 ? vec4(1.0, 1.0, 1.0, coverage) : (vKind > 0.5 ? picture : vec4(1.0));
     fragColor = t * vColor;
 }
 )";
@@ -80,8 +86,8 @@ GlUiRenderer::GlUiRenderer() {
     if (fs) glDeleteShader(fs);
     if (!program_) return;
     uScreen_ = glGetUniformLocation(program_, "uScreen");
-    uMode_ = glGetUniformLocation(program_, "uMode");
     uTex_ = glGetUniformLocation(program_, "uTex");
+    uAtlas_ = glGetUniformLocation(program_, "uAtlas");
 
     glGenVertexArrays(kRing, vaos_);
     glGenBuffers(kRing, vbos_);
@@ -97,6 +103,8 @@ GlUiRenderer::GlUiRenderer() {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
                               reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, kind)));
     }
     glBindVertexArray(0);
 
@@ -172,12 +180,15 @@ void GlUiRenderer::draw(const UiDrawList& list) {
     glUseProgram(program_);
     glUniform2f(uScreen_, static_cast<float>(list.screenWidth), static_cast<float>(list.screenHeight));
     glUniform1i(uTex_, 0);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(uAtlas_, 1);
     for (const UiBatch& b : list.batches) {
         if (!b.quadCount) continue;
-        unsigned tex = b.atlas ? atlasTexture(*b.atlas) : (b.texture ? b.texture : white_);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glUniform1i(uMode_, b.atlas ? 1 : 0);
+        // The atlas first: uploading a new one binds it on the active unit.
+        unsigned glyphs = b.atlas ? atlasTexture(*b.atlas) : white_;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, glyphs);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white_);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
     }

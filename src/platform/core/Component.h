@@ -58,7 +58,11 @@ public:
     Component() = default;
     ~Component() override;
 
-    GameObject& gameObject() const { return *gameObject_; }
+    // Components live only on objects (AddComponent); one made on its own has none.
+    GameObject& gameObject() const {
+        LJ_ASSERT(gameObject_ != nullptr, "a component used outside any game object");
+        return *gameObject_;
+    }
     Transform& transform() const;
     const std::string& name() const;
     const std::string& tag() const;

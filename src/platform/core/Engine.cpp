@@ -208,6 +208,12 @@ void Engine::cleanup() {
     }
     for (GameObject* g : deadObjects) {
         size_t i = g->worldIndex_;
+        if (!LJ_CHECK(i < objects_.size() && objects_[i].get() == g, "'{}' is not at its place {} of {} in the object list",
+                      g->name(), i, objects_.size())) {
+            auto it = std::find_if(objects_.begin(), objects_.end(), [g](auto& o) { return o.get() == g; });
+            if (it == objects_.end()) continue;
+            i = static_cast<size_t>(it - objects_.begin());
+        }
         // Components first: their destructors may still look at the object.
         g->components_.clear();
         if (i + 1 != objects_.size()) {

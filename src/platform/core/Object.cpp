@@ -36,7 +36,10 @@ void ObjectTable::add(Object* o) {
 
 void ObjectTable::remove(Object* o) {
     auto& t = entries();
-    if (o->slot_ == 0 || o->slot_ >= t.size()) return;
+    // Every object took its slot in its constructor; anything else is a broken table.
+    if (!LJ_CHECK(o->slot_ != 0 && o->slot_ < t.size() && t[o->slot_].object == o,
+                  "object table slot {} of {} does not hold the object being removed", o->slot_, t.size()))
+        return;
     Entry& e = t[o->slot_];
     e.object = nullptr;
     // Generation 0 is never handed out, so an all-zero handle stays empty.

@@ -4,9 +4,12 @@
 // Every GameObject and Component has a slot in one table. A Ref<T> keeps the slot
 // and the generation it saw; once the object is removed the slot's generation moves
 // on, so the handle reads as empty instead of dangling.
+#include "platform/core/Assert.h"
+
 #include <cstdint>
 #include <cstddef>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace lj {
@@ -75,9 +78,12 @@ public:
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& o) : Ref(o.get()) {}
 
+    // The object, or nullptr when it is gone: the way to ask without asserting.
     T* get() const { return static_cast<T*>(ObjectTable::lookup(slot_, gen_)); }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Dereferencing an empty handle is a programmer error (test it first, or use get()).
+    // With asserts off the error is logged and the null pointer handed on as before.
+    T* operator->() const { return checked(); }
+    T& operator*() const { return *checked(); }
     explicit operator bool() const { return get() != nullptr; }
     // Same slot and generation; two empty handles are equal.
     bool operator==(const Ref& o) const { return get() == o.get(); }
@@ -91,6 +97,12 @@ public:
 private:
     template <class U>
     friend class Ref;
+    T* checked() const {
+        T* p = get();
+        LJ_ASSERT(p != nullptr, "empty Ref<{}> dereferenced: its object is gone or was never set",
+                  detail::demangledTypeName(typeid(T).name()));
+        return p;
+    }
     uint32_t slot_ = 0;
     uint32_t gen_ = 0;
 };

@@ -244,6 +244,7 @@ int SceneManager::sceneCount() {
 }
 
 Scene& SceneManager::sceneAt(int i) {
+    if (!LJ_CHECK(i >= 0 && i < sceneCount(), "scene {} asked of {} loaded", i, sceneCount())) return GetActiveScene();
     for (auto& sc : st().scenes)
         if (sc->loaded_ && !sc->persistent_ && i-- == 0) return *sc;
     return GetActiveScene();

@@ -395,28 +395,34 @@ float VehiclePhysics::steerAngle() const {
     return n ? sum / static_cast<float>(n) : 0.f;
 }
 
+// Callers walk 0..wheelCount(); an index past it is their fault, answered as no wheel.
+const VehiclePhysics::Wheel* VehiclePhysics::wheelAt(int i) const {
+    if (!LJ_CHECK(i >= 0 && i < wheelCount(), "wheel {} asked of a vehicle with {}", i, wheelCount())) return nullptr;
+    return &wheels[static_cast<size_t>(i)];
+}
 bool VehiclePhysics::wheelDriven(int i) const {
-    return i >= 0 && i < wheelCount() && wheels[static_cast<size_t>(i)].drive;
+    const Wheel* w = wheelAt(i);
+    return w && w->drive;
 }
 float VehiclePhysics::wheelAngularVelocity(int i) const {
-    if (i < 0 || i >= wheelCount()) return 0.f;
-    WheelCollider* w = wheels[static_cast<size_t>(i)].collider.get();
-    return w ? w->angularVelocity() : 0.f;
+    const Wheel* w = wheelAt(i);
+    WheelCollider* c = w ? w->collider.get() : nullptr;
+    return c ? c->angularVelocity() : 0.f;
 }
 float VehiclePhysics::wheelCombinedSlip(int i) const {
-    if (!extendedTyreData || i < 0 || i >= wheelCount()) return 0.f;
-    WheelCollider* w = wheels[static_cast<size_t>(i)].collider.get();
-    return w ? w->combinedSlip() : 0.f;
+    const Wheel* w = wheelAt(i);
+    WheelCollider* c = w && extendedTyreData ? w->collider.get() : nullptr;
+    return c ? c->combinedSlip() : 0.f;
 }
 GroundHardness VehiclePhysics::wheelGround(int i) const {
-    if (i < 0 || i >= wheelCount()) return GroundHardness::None;
-    WheelCollider* w = wheels[static_cast<size_t>(i)].collider.get();
-    return w ? w->groundHardness() : GroundHardness::None;
+    const Wheel* w = wheelAt(i);
+    WheelCollider* c = w ? w->collider.get() : nullptr;
+    return c ? c->groundHardness() : GroundHardness::None;
 }
 bool VehiclePhysics::wheelGrounded(int i) const {
-    if (i < 0 || i >= wheelCount()) return false;
-    WheelCollider* w = wheels[static_cast<size_t>(i)].collider.get();
-    return w && w->isGrounded();
+    const Wheel* w = wheelAt(i);
+    WheelCollider* c = w ? w->collider.get() : nullptr;
+    return c && c->isGrounded();
 }
 
 int VehiclePhysics::addImpactListener(std::function<void(const VehicleImpact&)> f) {

@@ -143,6 +143,7 @@ public:
     void postPhysicsStep(float dt) override;
 
 private:
+    const Wheel* wheelAt(int i) const;
     float clean(float v, float lo, float hi);
     void onContact(const ContactReport& c);
     float curveTorque(float rpm) const;

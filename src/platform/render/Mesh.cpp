@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/render/Gl.h"
 
@@ -40,7 +41,9 @@ void Mesh::Clear() {
 
 Mesh::SubMesh Mesh::subMesh(int i) const {
     if (subMeshes.empty()) return {0, static_cast<uint32_t>(triangles.size())};
-    if (i < 0 || i >= static_cast<int>(subMeshes.size())) return {0, 0};
+    if (!LJ_CHECK(i >= 0 && i < static_cast<int>(subMeshes.size()), "sub-mesh {} of {} in mesh '{}'", i,
+                  subMeshes.size(), name))
+        return {0, 0};
     SubMesh s = subMeshes[static_cast<size_t>(i)];
     // A sub-mesh past the index array draws only what exists.
     if (s.start > triangles.size()) s.start = static_cast<uint32_t>(triangles.size());

@@ -1,0 +1,208 @@
+// The GL side of the renderer: the context flags, the shaders by name, the programs behind
+// them, and the GL objects and state caches the passes share.
+#include "platform/core/Log.h"
+#include "platform/render/RenderPasses.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Texture.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+namespace lj {
+
+#include "platform/render/Shaders.inl"
+
+// ------------------------------------------------------------------ GL availability
+
+namespace gl {
+namespace {
+bool g_available = false;
+bool g_es = false;
+unsigned g_generation = 0;
+}  // namespace
+bool available() { return g_available; }
+void setAvailable(bool on) {
+    if (on && !g_available) ++g_generation;
+    g_available = on;
+}
+unsigned generation() { return g_generation; }
+void setEs(bool es) { g_es = es; }
+const char* versionHeader() {
+    return g_es ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+                : "#version 330 core\n";
+}
+}  // namespace gl
+
+// ------------------------------------------------------------------ shaders by name
+
+Shader* Shader::Find(std::string_view name) {
+    static const std::vector<std::string_view> surface = {"_Color", "_MainTex", "_MainTex_ST", "_EmissionColor",
+                                                          "_EmissionMap", "_EmissionMapScaleOffset", "_Glossiness",
+                                                          "_Cutoff"};
+    static const std::vector<std::string_view> sky = {"_SkyTop", "_SkyHorizon", "_SkyGround", "_SunSize", "_Stars",
+                                                      "_Exposure", "_SunColor", "_LightScale", "_AmbientSky",
+                                                      "_AmbientGround", "_FogColor"};
+    static std::array<Shader, 6> all = {
+        Shader("Standard", Program::Standard, true, false, 2000, surface),
+        Shader("Unlit", Program::Standard, false, false, 2000, surface),
+        Shader("Transparent", Program::Standard, true, true, 3000, surface),
+        Shader("Unlit/Transparent", Program::Standard, false, true, 3000, surface),
+        Shader("Skybox", Program::Sky, false, false, 1000, sky),
+        Shader("Particles", Program::Particles, false, true, 3100, {"_Color", "_MainTex"}),
+    };
+    for (Shader& s : all)
+        if (s.name() == name) return &s;
+    Debug::LogWarning("Shader '{}' not found", name);
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ programs
+
+namespace rendering {
+
+namespace {
+
+GLuint compile(GLenum type, const char* body, const char* what) {
+    std::string src = std::string(gl::versionHeader()) + kFrameBlock + body;
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Debug::LogError("Shader '{}' does not compile: {}", what, log);
+    }
+    return s;
+}
+
+}  // namespace
+
+void Program::build(const char* vs, const char* fs, const char* what) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
+    id = glCreateProgram();
+    glAttachShader(id, v);
+    glAttachShader(id, f);
+    glLinkProgram(id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        Debug::LogError("Shader '{}' does not link: {}", what, log);
+    }
+    GLuint block = glGetUniformBlockIndex(id, "Frame");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(id, block, 0);
+    glUseProgram(id);
+    auto loc = [&](const char* n) { return glGetUniformLocation(id, n); };
+    color = loc("uColor");
+    mainST = loc("uMainST");
+    emissionColor = loc("uEmissionColor");
+    emissionST = loc("uEmissionST");
+    hasEmission = loc("uHasEmissionMap");
+    gloss = loc("uGloss");
+    lit = loc("uLit");
+    cutoff = loc("uCutoff");
+    receiveShadows = loc("uReceiveShadows");
+    lightViewProj = loc("uLightViewProj");
+    skyTop = loc("uSkyTop");
+    skyHorizon = loc("uSkyHorizon");
+    skyGround = loc("uSkyGround");
+    skySun = loc("uSkySun");
+    skyMisc = loc("uSkyMisc");
+    if (GLint t = loc("uMainTex"); t >= 0) glUniform1i(t, 0);
+    if (GLint t = loc("uEmissionMap"); t >= 0) glUniform1i(t, 1);
+    if (GLint t = loc("uShadowMap"); t >= 0) glUniform1i(t, 2);
+}
+
+void Program::release() {
+    if (id) glDeleteProgram(id);
+    id = 0;
+}
+
+}  // namespace rendering
+
+// ------------------------------------------------------------------ GL objects and state
+
+void RenderSystem::Impl::initGl() {
+    if (glReady) return;
+    glReady = true;
+    standard.build(kStandardVS, kStandardFS, "Standard");
+    sky.build(kSkyVS, kSkyFS, "Skybox");
+    particles.build(kParticleVS, kParticleFS, "Particles");
+    shadow.build(kShadowVS, kShadowFS, "Shadow");
+    glGenBuffers(1, &ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(rendering::FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
+}
+
+void RenderSystem::Impl::releaseGl() {
+    if (!glReady) return;
+    standard.release();
+    sky.release();
+    particles.release();
+    shadow.release();
+    if (ubo) glDeleteBuffers(1, &ubo);
+    ubo = 0;
+    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    emptyVao = 0;
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    instanceVbo = 0;
+    instanceCapacity = 0;
+    screen.release();
+    shadowMap.release();
+    glReady = false;
+}
+
+void RenderSystem::Impl::uploadInstances() {
+    if (!instanceVbo) glGenBuffers(1, &instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    size_t bytes = instances.size() * sizeof(rendering::Instance);
+    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity, 64)), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+void RenderSystem::Impl::bindMaterial(const Program& p, Material* m) {
+    if (boundMaterial == m && boundMaterialVersion == m->version()) return;
+    boundMaterial = m;
+    boundMaterialVersion = m->version();
+    Shader* s = m->shader();
+    // glId() may upload, which binds on the active unit: take every id first.
+    std::shared_ptr<Texture> main = m->mainTexture();
+    GLuint mainId = main ? main->glId() : 0;
+    if (!mainId) mainId = Texture2D::whiteTexture()->glId();
+    GLuint emId = 0;
+    if (&p == &standard) {
+        std::shared_ptr<Texture> em = m->GetTexture("_EmissionMap");
+        emId = em ? em->glId() : 0;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, emId ? emId : Texture2D::blackTexture()->glId());
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, mainId);
+    Color c = m->color();
+    glUniform4f(p.color, c.r, c.g, c.b, c.a);
+    Vector4 st = m->GetVector("_MainTex_ST");
+    glUniform4f(p.mainST, st.x, st.y, st.z, st.w);
+    if (&p == &standard) {
+        glUniform1f(p.hasEmission, emId ? 1.f : 0.f);
+        Color e = m->GetColor("_EmissionColor");
+        glUniform4f(p.emissionColor, e.r, e.g, e.b, e.a);
+        Vector4 est = m->GetVector("_EmissionMapScaleOffset");
+        glUniform4f(p.emissionST, est.x, est.y, est.z, est.w);
+        glUniform1f(p.gloss, Mathf::Clamp01(m->GetFloat("_Glossiness", 0.2f)));
+        glUniform1f(p.lit, s && s->lit() ? 1.f : 0.f);
+        glUniform1f(p.cutoff, m->GetFloat("_Cutoff", -1.f));
+    }
+    setCull(!m->doubleSided);
+}
+
+}  // namespace lj

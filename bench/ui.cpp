@@ -2,7 +2,8 @@
 // buttons with labels, a filled gauge, a radial minimap frame, a turning steering
 // wheel under a canvas group) whose 20 texts change every frame, laid out and turned
 // into a draw list. Also counts heap allocations per frame once warm; the figure to
-// keep is 0.
+// keep is 0. The argument builds that HUD so many times over (the texts of the first
+// copy change), to show how the frame grows with the widget count.
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
 
@@ -39,55 +40,58 @@ struct Hud {
     int widgets = 0;
 };
 
-Hud buildHud() {
+Hud buildHud(int copies) {
     Engine::instance().reset();
     UiSystem::instance().setScreenSize(2400, 1080);
     Hud h;
     GameObject& root = GameObject::Create("Canvas");
     root.AddComponent<Canvas>();
-    auto add = [&](const char* name, Transform* parent, Vector2 anchor, Vector2 size, Vector2 offset) -> GameObject& {
-        GameObject& g = CreateWidget(name, parent ? parent : &root.transform());
-        g.GetComponent<RectTransform>()->Anchor(anchor, size, offset);
-        ++h.widgets;
-        return g;
-    };
-    // Top bar: a panel with 6 buttons and their labels (13 widgets).
-    GameObject& top = add("PanelTopMenu", nullptr, {0.5f, 1.f}, {1280.f, 90.f}, {});
-    top.AddComponent<Image>().color = Color(0.f, 0.f, 0.f, 0.4f);
-    for (int i = 0; i < 6; ++i) {
-        GameObject& b = add("Tombol", &top.transform(), {0.f, 0.5f}, {180.f, 70.f}, {20.f + i * 200.f, 0.f});
-        b.AddComponent<Image>();
-        b.AddComponent<Button>().onClick.AddListener([] {});
-        GameObject& l = add("Label", &b.transform(), {0.5f, 0.5f}, {170.f, 60.f}, {});
-        Text& t = l.AddComponent<Text>();
-        t.fontSize = 22;
-        t.alignment = TextAnchor::MiddleCenter;
-        t.text = "Tombol";
-    }
-    // Driving controls in a canvas group: wheel, pedals, 4 lamp buttons (7 widgets).
-    GameObject& controls = add("PanelSembunyi", nullptr, {0.5f, 0.5f}, {1280.f, 720.f}, {});
-    controls.GetComponent<RectTransform>()->Stretch();
-    controls.AddComponent<CanvasGroup>().setAlpha(0.8f);
-    GameObject& wheel = add("Setir", &controls.transform(), {0.15f, 0.25f}, {260.f, 260.f}, {});
-    wheel.AddComponent<Image>();
-    wheel.AddComponent<EventTrigger>().AddListener(EventTriggerType::Drag, [](PointerEventData& e) { e.Use(); });
-    h.wheel = &wheel.transform();
-    for (int i = 0; i < 5; ++i) add("Pedal", &controls.transform(), {0.9f, 0.2f}, {120.f, 160.f}, {-i * 130.f, 0.f}).AddComponent<Image>();
-    // Gauge: a filled dial, a radial minimap frame (2 widgets).
-    GameObject& gauge = add("Gauge", nullptr, {0.5f, 0.f}, {300.f, 300.f}, {0.f, 20.f});
-    h.gauge = &gauge.AddComponent<Image>();
-    h.gauge->type = ImageType::Filled;
-    h.gauge->fillMethod = FillMethod::Radial360;
-    Image& mini = add("Minimap", nullptr, {1.f, 1.f}, {260.f, 260.f}, {-20.f, -110.f}).AddComponent<Image>();
-    mini.type = ImageType::Filled;
-    mini.fillAmount = 0.9f;
-    // Readouts: 18 live texts (balance, speed, clock, route, distance ...).
-    for (int i = 0; i < 18; ++i) {
-        GameObject& r = add("Readout", nullptr, {0.f, 1.f}, {260.f, 36.f}, {20.f, -110.f - i * 34.f});
-        Text& t = r.AddComponent<Text>();
-        t.fontSize = 24;
-        t.color = Color::white();
-        h.live.push_back(&t);
+    for (int copy = 0; copy < copies; ++copy) {
+        auto add = [&](const char* name, Transform* parent, Vector2 anchor, Vector2 size, Vector2 offset) -> GameObject& {
+            GameObject& g = CreateWidget(name, parent ? parent : &root.transform());
+            g.GetComponent<RectTransform>()->Anchor(anchor, size, offset);
+            ++h.widgets;
+            return g;
+        };
+        // Top bar: a panel with 6 buttons and their labels (13 widgets).
+        GameObject& top = add("PanelTopMenu", nullptr, {0.5f, 1.f}, {1280.f, 90.f}, {});
+        top.AddComponent<Image>().color = Color(0.f, 0.f, 0.f, 0.4f);
+        for (int i = 0; i < 6; ++i) {
+            GameObject& b = add("Tombol", &top.transform(), {0.f, 0.5f}, {180.f, 70.f}, {20.f + i * 200.f, 0.f});
+            b.AddComponent<Image>();
+            b.AddComponent<Button>().onClick.AddListener([] {});
+            GameObject& l = add("Label", &b.transform(), {0.5f, 0.5f}, {170.f, 60.f}, {});
+            Text& t = l.AddComponent<Text>();
+            t.fontSize = 22;
+            t.alignment = TextAnchor::MiddleCenter;
+            t.text = "Tombol";
+        }
+        // Driving controls in a canvas group: wheel, pedals, 4 lamp buttons (7 widgets).
+        GameObject& controls = add("PanelSembunyi", nullptr, {0.5f, 0.5f}, {1280.f, 720.f}, {});
+        controls.GetComponent<RectTransform>()->Stretch();
+        controls.AddComponent<CanvasGroup>().setAlpha(0.8f);
+        GameObject& wheel = add("Setir", &controls.transform(), {0.15f, 0.25f}, {260.f, 260.f}, {});
+        wheel.AddComponent<Image>();
+        wheel.AddComponent<EventTrigger>().AddListener(EventTriggerType::Drag, [](PointerEventData& e) { e.Use(); });
+        if (copy == 0) h.wheel = &wheel.transform();
+        for (int i = 0; i < 5; ++i) add("Pedal", &controls.transform(), {0.9f, 0.2f}, {120.f, 160.f}, {-i * 130.f, 0.f}).AddComponent<Image>();
+        // Gauge: a filled dial, a radial minimap frame (2 widgets).
+        GameObject& gauge = add("Gauge", nullptr, {0.5f, 0.f}, {300.f, 300.f}, {0.f, 20.f});
+        Image& dial = gauge.AddComponent<Image>();
+        if (copy == 0) h.gauge = &dial;
+        dial.type = ImageType::Filled;
+        dial.fillMethod = FillMethod::Radial360;
+        Image& mini = add("Minimap", nullptr, {1.f, 1.f}, {260.f, 260.f}, {-20.f, -110.f}).AddComponent<Image>();
+        mini.type = ImageType::Filled;
+        mini.fillAmount = 0.9f;
+        // Readouts: 18 live texts (balance, speed, clock, route, distance ...).
+        for (int i = 0; i < 18; ++i) {
+            GameObject& r = add("Readout", nullptr, {0.f, 1.f}, {260.f, 36.f}, {20.f, -110.f - i * 34.f});
+            Text& t = r.AddComponent<Text>();
+            t.fontSize = 24;
+            t.color = Color::white();
+            if (copy == 0) h.live.push_back(&t);
+        }
     }
     // Two of the button labels change too (a clock and the gear).
     for (auto* t : root.GetComponentsInChildren<Text>())
@@ -103,7 +107,7 @@ void setNumber(Text& t, int i, long frame) {
 
 void BM_HudFrame(benchmark::State& state) {
     Debug::setQuiet(true);
-    Hud h = buildHud();
+    Hud h = buildHud(static_cast<int>(state.range(0)));
     UiSystem& ui = UiSystem::instance();
     long frame = 0;
     auto step = [&] {
@@ -127,13 +131,13 @@ void BM_HudFrame(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(ui.drawList().quadCount());
     Engine::instance().reset();
 }
-BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The same HUD through the whole engine frame (layout, hover refresh with a touch
 // held on the wheel, draw list), as the game runs it.
 void BM_HudEngineFrame(benchmark::State& state) {
     Debug::setQuiet(true);
-    Hud h = buildHud();
+    Hud h = buildHud(static_cast<int>(state.range(0)));
     UiSystem& ui = UiSystem::instance();
     Vector2 w = h.wheel->gameObject().GetComponent<RectTransform>()->screenCenter();
     Engine& e = Engine::instance();
@@ -158,7 +162,7 @@ void BM_HudEngineFrame(benchmark::State& state) {
     ui.pointerUp(0, w);
     Engine::instance().reset();
 }
-BENCHMARK(BM_HudEngineFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudEngineFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // Baking one glyph atlas (the first use of a text size, or a new screen scale).
 void BM_BakeAtlas(benchmark::State& state) {

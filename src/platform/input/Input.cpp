@@ -51,6 +51,7 @@ struct Pad {
 
 struct State {
     std::vector<Event> queue;
+    std::vector<Event> applying;  // the queue being applied; kept to keep its capacity
     std::vector<std::string> held, down, up;
     std::array<bool, 3> mouse{}, mouseDown{}, mouseUp{};
     Vector2 mousePos, mouseDelta, lastMousePos;
@@ -75,6 +76,19 @@ std::string lower(std::string_view n) {
 }
 
 bool has(const std::vector<std::string>& v, std::string_view n) { return std::find(v.begin(), v.end(), n) != v.end(); }
+// Stored names are lower case; the asked name may not be. Compared in place, since the
+// game asks for keys every frame and a lower-cased copy would allocate each time.
+bool sameKey(std::string_view stored, std::string_view asked) {
+    if (stored.size() != asked.size()) return false;
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (stored[i] != static_cast<char>(std::tolower(static_cast<unsigned char>(asked[i])))) return false;
+    return true;
+}
+bool hasKey(const std::vector<std::string>& v, std::string_view asked) {
+    for (const std::string& k : v)
+        if (sameKey(k, asked)) return true;
+    return false;
+}
 void put(std::vector<std::string>& v, const std::string& n) {
     if (!has(v, n)) v.push_back(n);
 }
@@ -282,7 +296,11 @@ void InputSystem::pollInput() {
     s.lastMousePos = s.mousePos;
     s.scroll = 0.f;
 
-    std::vector<Event> q;
+    // Swapped with a kept buffer, so both keep their capacity from frame to frame;
+    // events queued while these are applied wait for the next poll. Held locally while
+    // applied: a handler may reset the input state.
+    std::vector<Event> q = std::move(s.applying);
+    q.clear();
     q.swap(s.queue);
     for (Event& e : q) {
         switch (e.kind) {
@@ -377,6 +395,8 @@ void InputSystem::pollInput() {
         }
         }
     }
+    q.clear();
+    s.applying = std::move(q);
     s.mouseDelta = s.mousePos - s.lastMousePos;
 
     // Touches as the game sees them this frame.
@@ -406,9 +426,9 @@ void InputSystem::pollInput() {
 
 // ------------------------------------------------------------------ Input
 
-bool Input::GetKey(std::string_view n) { return has(S().held, lower(n)); }
-bool Input::GetKeyDown(std::string_view n) { return has(S().down, lower(n)); }
-bool Input::GetKeyUp(std::string_view n) { return has(S().up, lower(n)); }
+bool Input::GetKey(std::string_view n) { return hasKey(S().held, n); }
+bool Input::GetKeyDown(std::string_view n) { return hasKey(S().down, n); }
+bool Input::GetKeyUp(std::string_view n) { return hasKey(S().up, n); }
 bool Input::anyKey() { return !S().held.empty() || S().mouse[0] || S().mouse[1] || S().mouse[2]; }
 bool Input::anyKeyDown() { return !S().down.empty() || S().mouseDown[0] || S().mouseDown[1] || S().mouseDown[2]; }
 

@@ -1,6 +1,8 @@
 #pragma once
 // What the user interface draws in a frame: textured, coloured quads in screen pixels,
-// in draw order, grouped into batches that share a texture. Built on the CPU each
+// in draw order, grouped into batches that share a texture and a font atlas (plain
+// quads, pictures and glyphs mix in one batch, so a HUD of panels and labels is a few
+// draws rather than one per change of kind). Built on the CPU each
 // frame into reused storage; the renderer uploads and draws it.
 #include "platform/math/Math.h"
 #include "platform/ui/UiTypes.h"
@@ -27,11 +29,15 @@ struct UiVertex {
     float x, y;  // screen pixels
     float u, v;
     uint32_t color;
+    // What the quad shows: its colour alone, the batch's texture tinted, or the batch's
+    // font atlas's coverage as alpha.
+    float kind;
+    static constexpr float kPlain = 0.f, kPicture = 1.f, kGlyph = 2.f;
 };
 
 struct UiBatch {
-    unsigned texture = 0;              // GL texture name; 0 with no atlas: white
-    const FontAtlas* atlas = nullptr;  // a font atlas (coverage in one channel)
+    unsigned texture = 0;              // GL texture name of its pictures; 0: it has none
+    const FontAtlas* atlas = nullptr;  // the font atlas of its glyphs (coverage in one channel)
     uint32_t firstQuad = 0;
     uint32_t quadCount = 0;
 };
@@ -54,10 +60,11 @@ public:
     void addQuad(const glm::mat4& m, const Vector2 (&p)[4], const Vector2 (&uv)[4], uint32_t color, unsigned texture,
                  const FontAtlas* atlas) {
         beginBatch(texture, atlas);
+        const float kind = atlas ? UiVertex::kGlyph : texture ? UiVertex::kPicture : UiVertex::kPlain;
         for (int i = 0; i < 4; ++i) {
             float x = m[0].x * p[i].x + m[1].x * p[i].y + m[3].x;
             float y = m[0].y * p[i].x + m[1].y * p[i].y + m[3].y;
-            vertices.push_back({x, y, uv[i].x, uv[i].y, color});
+            vertices.push_back({x, y, uv[i].x, uv[i].y, color, kind});
         }
         ++batches.back().quadCount;
     }
@@ -70,8 +77,16 @@ public:
     }
 
 private:
+    // A new batch only when the last one already uses another texture or atlas.
     void beginBatch(unsigned texture, const FontAtlas* atlas) {
-        if (!batches.empty() && batches.back().texture == texture && batches.back().atlas == atlas) return;
+        if (!batches.empty()) {
+            UiBatch& b = batches.back();
+            if ((!texture || !b.texture || b.texture == texture) && (!atlas || !b.atlas || b.atlas == atlas)) {
+                if (texture) b.texture = texture;
+                if (atlas) b.atlas = atlas;
+                return;
+            }
+        }
         batches.push_back({texture, atlas, static_cast<uint32_t>(vertices.size() / 4), 0});
     }
 };

@@ -14,25 +14,31 @@ const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aKind;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vKind;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vKind = aKind;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kFragment = R"(
-uniform sampler2D uTex;
-uniform int uMode;  // 0: colour texture, 1: glyph coverage in red
+uniform sampler2D uTex;    // the batch's pictures
+uniform sampler2D uAtlas;  // the batch's glyphs: coverage in red
 in vec2 vUv;
 in vec4 vColor;
+flat in float vKind;  // 0 plain colour, 1 picture, 2 glyph
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-    if (uMode == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+    // Both sampled outside any branch, so texture lookups stay in uniform control flow.
+    vec4 picture = texture(uTex, vUv);
+    float coverage = texture(uAtlas, vUv).r;
+    vec4 t = vKind > 1.5 ? vec4(1.0, 1.0, 1.0, coverage) : (vKind > 0.5 ? picture : vec4(1.0));
     fragColor = t * vColor;
 }
 )";
@@ -80,21 +86,26 @@ GlUiRenderer::GlUiRenderer() {
     if (fs) glDeleteShader(fs);
     if (!program_) return;
     uScreen_ = glGetUniformLocation(program_, "uScreen");
-    uMode_ = glGetUniformLocation(program_, "uMode");
     uTex_ = glGetUniformLocation(program_, "uTex");
+    uAtlas_ = glGetUniformLocation(program_, "uAtlas");
 
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
+    glGenVertexArrays(kRing, vaos_);
+    glGenBuffers(kRing, vbos_);
     glGenBuffers(1, &ebo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    for (int i = 0; i < kRing; ++i) {
+        glBindVertexArray(vaos_[i]);
+        glBindBuffer(GL_ARRAY_BUFFER, vbos_[i]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                              reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, kind)));
+    }
     glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -109,8 +120,8 @@ GlUiRenderer::~GlUiRenderer() {
     for (const Atlas& a : atlases_) glDeleteTextures(1, &a.id);
     if (white_) glDeleteTextures(1, &white_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (vbos_[0]) glDeleteBuffers(kRing, vbos_);
+    if (vaos_[0]) glDeleteVertexArrays(kRing, vaos_);
     if (program_) glDeleteProgram(program_);
 }
 
@@ -135,14 +146,16 @@ void GlUiRenderer::draw(const UiDrawList& list) {
     if (!program_ || list.vertices.empty() || list.screenWidth <= 0 || list.screenHeight <= 0) return;
     const size_t quads = list.quadCount();
 
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // Frames take the buffers of the ring in turn and overwrite them in place: no new
+    // storage each frame (orphaning made the driver allocate), and the buffer written
+    // is not the one the previous frames may still be drawing from.
+    ring_ = (ring_ + 1) % kRing;
+    glBindVertexArray(vaos_[ring_]);
+    glBindBuffer(GL_ARRAY_BUFFER, vbos_[ring_]);
     size_t bytes = list.vertices.size() * sizeof(UiVertex);
-    if (bytes > vboBytes_) {
-        vboBytes_ = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);  // orphan
+    if (bytes > vboBytes_[ring_]) {
+        vboBytes_[ring_] = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_[ring_]), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
     if (quads > indexQuads_) {
@@ -167,12 +180,15 @@ void GlUiRenderer::draw(const UiDrawList& list) {
     glUseProgram(program_);
     glUniform2f(uScreen_, static_cast<float>(list.screenWidth), static_cast<float>(list.screenHeight));
     glUniform1i(uTex_, 0);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(uAtlas_, 1);
     for (const UiBatch& b : list.batches) {
         if (!b.quadCount) continue;
-        unsigned tex = b.atlas ? atlasTexture(*b.atlas) : (b.texture ? b.texture : white_);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glUniform1i(uMode_, b.atlas ? 1 : 0);
+        // The atlas first: uploading a new one binds it on the active unit.
+        unsigned glyphs = b.atlas ? atlasTexture(*b.atlas) : white_;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, glyphs);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white_);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
     }

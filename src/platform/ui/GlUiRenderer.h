@@ -29,9 +29,12 @@ public:
 
 private:
     unsigned atlasTexture(const FontAtlas& atlas);
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, white_ = 0;
-    int uScreen_ = -1, uMode_ = -1, uTex_ = -1;
-    size_t vboBytes_ = 0;
+    static constexpr int kRing = 3;
+    unsigned program_ = 0, ebo_ = 0, white_ = 0;
+    unsigned vaos_[kRing] = {}, vbos_[kRing] = {};
+    int uScreen_ = -1, uTex_ = -1, uAtlas_ = -1;
+    size_t vboBytes_[kRing] = {};
+    int ring_ = 0;
     size_t indexQuads_ = 0;
     struct Atlas {
         uint64_t serial;

@@ -10,13 +10,15 @@
 
 namespace lj {
 
-bool Selectable::IsInteractable() const {
-    if (!interactable) return false;
-    for (const Transform* t = &transform(); t; t = t->parent()) {
+bool Selectable::IsInteractable() const { return interactable && GroupsAllowInteraction(&transform()); }
+
+bool GroupsAllowInteraction(const Transform* from) {
+    for (const Transform* t = from; t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject().components()) {
-            auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-            if (!g || !g->isActiveAndEnabled()) continue;
+            const UiBehaviour* ub = UiBehaviour::from(c.get());
+            if (!ub || !(ub->uiKind() & UiBehaviour::kGroup) || !ub->isActiveAndEnabled()) continue;
+            auto* g = static_cast<const CanvasGroup*>(ub);
             if (!g->interactable) return false;
             if (g->ignoreParentGroups) stop = true;
         }
@@ -25,9 +27,11 @@ bool Selectable::IsInteractable() const {
     return true;
 }
 
-Color Selectable::stateColor() const {
-    if (!IsInteractable()) return disabledColor;
-    if (isPressed()) return pressedColor;
+Color Selectable::stateColor() const { return stateColor(GroupsAllowInteraction(&transform())); }
+
+Color Selectable::stateColor(bool groupsAllow) const {
+    if (!interactable || !groupsAllow) return disabledColor;
+    if (pointerDown_ && pointerInside_) return pressedColor;
     return normalColor;
 }
 

@@ -9,6 +9,10 @@ namespace lj {
 class Graphic;
 class RectTransform;
 
+// No canvas group from `from` up through its parents disables interaction (a group
+// that ignores its parent groups ends the search).
+bool GroupsAllowInteraction(const Transform* from);
+
 class Selectable : public UiBehaviour {
 public:
     bool interactable = true;
@@ -24,6 +28,9 @@ public:
     bool isPressed() const { return pointerDown_ && pointerInside_ && IsInteractable(); }
     // The tint its target graphic shows now.
     Color stateColor() const;
+    // The same, told whether the canvas groups above allow interaction (the UI's walk
+    // knows it already).
+    Color stateColor(bool groupsAllow) const;
     Graphic* graphic() const;
 
     bool handlesEvent(EventTriggerType t) const override;

@@ -30,6 +30,15 @@ struct PointerEventData {
 // Widgets and anything else that takes pointer events. Nothing per frame by default.
 class UiBehaviour : public Behaviour {
 public:
+    UiBehaviour();
+    ~UiBehaviour() override;
+
+    // The component as a widget, or nullptr. The UI's walk asks this of every component
+    // of every widget each frame, so it is a table lookup by object slot rather than a
+    // dynamic_cast (whose failed type compares cost more than the whole layout).
+    static UiBehaviour* from(Component* c);
+    static const UiBehaviour* from(const Component* c) { return from(const_cast<Component*>(c)); }
+
     unsigned callbacks() const override { return 0; }
     virtual bool handlesEvent(EventTriggerType) const { return false; }
     virtual void onEvent(EventTriggerType, PointerEventData&) {}

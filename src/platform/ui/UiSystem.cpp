@@ -50,7 +50,7 @@ GameObject* FindEventHandler(GameObject* start, EventTriggerType type) {
         GameObject& g = t->gameObject();
         if (g.destroyed()) return nullptr;
         for (auto& c : g.components()) {
-            auto* ub = dynamic_cast<UiBehaviour*>(c.get());
+            auto* ub = UiBehaviour::from(c.get());
             if (ub && ub->isActiveAndEnabled() && ub->handlesEvent(type)) return &g;
         }
     }
@@ -63,7 +63,7 @@ void ExecuteEvent(GameObject* target, EventTriggerType type, PointerEventData& d
     // By index: a handler may add components to its object.
     const auto& cs = target->components();
     for (size_t i = 0; i < cs.size(); ++i) {
-        auto* ub = dynamic_cast<UiBehaviour*>(cs[i].get());
+        auto* ub = UiBehaviour::from(cs[i].get());
         if (ub && ub->isActiveAndEnabled() && ub->handlesEvent(type)) ub->onEvent(type, data);
     }
 }
@@ -123,41 +123,57 @@ void UiSystem::updateLayout() {
     for (Canvas* c : canvases_) {
         if (!c->isActiveAndEnabled() || c->destroyed()) continue;
         // A canvas inside another is laid out as part of it.
-        Transform* parent = c->transform().parent();
-        if (parent && parent->gameObject().GetComponentInParent<Canvas>()) continue;
-        auto* rt = c->GetComponent<RectTransform>();
+        if (insideCanvas(c->transform().parent())) continue;
+        auto* rt = static_cast<RectTransform*>(firstOfKind(c->gameObject(), UiBehaviour::kRect, true));
         if (!rt) continue;
         float s = c->scaleFor(screen_);
         c->computedScale_ = s;
         rt->layoutAsRoot({screen_.x / s, screen_.y / s}, s, screen_ * 0.5f);
-        visit(c->gameObject(), rt, {1.f, true, s});
+        visit(c->gameObject(), rt, {1.f, true, GroupsAllowInteraction(c->transform().parent()), s});
     }
 }
 
 void UiSystem::visit(GameObject& go, RectTransform* rt, WalkContext ctx) {
-    Graphic* g = nullptr;
-    for (auto& comp : go.components()) {
-        auto* ub = dynamic_cast<UiBehaviour*>(comp.get());
+    const auto& comps = go.components();
+    // First the groups (which decide this object's alpha, blocking and interaction for
+    // it and everything below) and the graphic.
+    Graphic* g = nullptr;      // drawn: the first live graphic
+    Graphic* shown = nullptr;  // a selectable's default target: the first one not destroyed
+    bool groupsAllow = true, ignoreParents = false, hasSelectable = false;
+    for (auto& comp : comps) {
+        UiBehaviour* ub = UiBehaviour::from(comp.get());
         if (!ub) continue;
         unsigned k = ub->uiKind();
+        if ((k & UiBehaviour::kGraphic) && !shown && !ub->destroyed()) shown = static_cast<Graphic*>(ub);
         if (!k || !ub->isActiveAndEnabled()) continue;
         if (k & UiBehaviour::kGroup) {
             auto* cg = static_cast<CanvasGroup*>(ub);
             if (cg->ignoreParentGroups) {
                 ctx.alpha = cg->alpha();
                 ctx.blocks = cg->blocksRaycasts;
+                ignoreParents = true;
             } else {
                 ctx.alpha *= cg->alpha();
                 ctx.blocks = ctx.blocks && cg->blocksRaycasts;
             }
+            groupsAllow = groupsAllow && cg->interactable;
         }
         if (k & UiBehaviour::kSlider) static_cast<Slider*>(ub)->updateVisuals();
-        if (k & UiBehaviour::kSelectable) {
-            auto* sel = static_cast<Selectable*>(ub);
-            if (Graphic* tg = sel->graphic()) tg->stateTint = sel->stateColor();
-        }
+        if (k & UiBehaviour::kSelectable) hasSelectable = true;
         if ((k & UiBehaviour::kGraphic) && !g) g = static_cast<Graphic*>(ub);
     }
+    // Every group on this object counts; one that ignores its parents cuts off the
+    // groups above.
+    ctx.interactable = groupsAllow && (ignoreParents || ctx.interactable);
+    if (hasSelectable)
+        for (auto& comp : comps) {
+            UiBehaviour* ub = UiBehaviour::from(comp.get());
+            if (!ub || !(ub->uiKind() & UiBehaviour::kSelectable) || !ub->isActiveAndEnabled()) continue;
+            auto* sel = static_cast<Selectable*>(ub);
+            Graphic* tg = sel->targetGraphic.get();
+            if (!tg) tg = shown;
+            if (tg) tg->stateTint = sel->stateColor(ctx.interactable);
+        }
     if (g && rt) {
         g->canvasScale = ctx.scale;
         drawItems_.push_back({g, rt, ctx.alpha});
@@ -168,15 +184,23 @@ void UiSystem::visit(GameObject& go, RectTransform* rt, WalkContext ctx) {
     for (Transform* child : go.transform().children()) {
         GameObject& cgo = child->gameObject();
         if (!cgo.activeSelf() || cgo.destroyed()) continue;
-        RectTransform* crt = nullptr;
-        for (auto& comp : cgo.components())
-            if (auto* ub = dynamic_cast<UiBehaviour*>(comp.get()); ub && (ub->uiKind() & UiBehaviour::kRect)) {
-                crt = static_cast<RectTransform*>(ub);
-                break;
-            }
+        auto* crt = static_cast<RectTransform*>(firstOfKind(cgo, UiBehaviour::kRect, false));
         if (crt) crt->layoutIn(parentRect);
         visit(cgo, crt, ctx);
     }
+}
+
+UiBehaviour* UiSystem::firstOfKind(const GameObject& go, unsigned kind, bool skipDestroyed) {
+    for (auto& comp : go.components())
+        if (UiBehaviour* ub = UiBehaviour::from(comp.get()); ub && (ub->uiKind() & kind))
+            if (!skipDestroyed || !ub->destroyed()) return ub;
+    return nullptr;
+}
+
+bool UiSystem::insideCanvas(const Transform* t) {
+    for (; t; t = t->parent())
+        if (firstOfKind(t->gameObject(), UiBehaviour::kCanvas, true)) return true;
+    return false;
 }
 
 const UiDrawList& UiSystem::buildDrawList() {
@@ -194,8 +218,11 @@ const UiDrawList& UiSystem::buildDrawList() {
 }
 
 void UiSystem::render() {
+    // Without a renderer (headless) nothing would draw the list: the layout of step 1
+    // stands, and buildDrawList() still makes one on demand.
+    if (!renderer_) return;
     buildDrawList();
-    if (renderer_) renderer_->draw(drawList_);
+    renderer_->draw(drawList_);
 }
 
 void UiSystem::pollInput() {
@@ -329,7 +356,7 @@ void UiSystem::move(PointerState& st, const Vector2& pos) {
     if (!d.dragging) {
         bool threshold = true;
         for (auto& c : drag->components())
-            if (auto* ub = dynamic_cast<UiBehaviour*>(c.get()); ub && ub->handlesEvent(EventTriggerType::Drag))
+            if (auto* ub = UiBehaviour::from(c.get()); ub && ub->handlesEvent(EventTriggerType::Drag))
                 threshold = threshold && ub->usesDragThreshold();
         float dist = Vector2::Distance(pos, d.pressPosition);
         if (threshold ? dist < dragThreshold() : dist <= 0.f) return;

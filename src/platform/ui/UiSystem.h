@@ -85,6 +85,7 @@ private:
     struct WalkContext {
         float alpha;
         bool blocks;
+        bool interactable;  // the canvas groups above allow interaction
         float scale;
     };
     struct DrawItem {
@@ -98,6 +99,8 @@ private:
     };
 
     void visit(GameObject& go, RectTransform* rt, WalkContext ctx);
+    static UiBehaviour* firstOfKind(const GameObject& go, unsigned kind, bool skipDestroyed);
+    static bool insideCanvas(const Transform* t);
     GameObject* hitTest(const Vector2& position) const;
     PointerState* find(int id);
     const PointerState* find(int id) const;

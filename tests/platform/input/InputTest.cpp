@@ -3,6 +3,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/VirtualInput.h"
+#include "platform/ui/Ui.h"
 #include "support/Support.h"
 
 namespace lj::test {
@@ -35,6 +36,61 @@ TEST_F(InputTest, KeyIsDownForExactlyOneFrame) {
     frames(1);
     EXPECT_TRUE(Input::GetKeyUp("space"));
     EXPECT_FALSE(Input::GetKey("space"));
+}
+
+// Names are asked in any case; a name that only shares a prefix or differs by one
+// letter is another key.
+TEST_F(InputTest, KeyNamesMatchWholeAndInAnyCase) {
+    for (const char* held : {"left shift", "joystick 1 button 10", "f12"}) ScriptedInput::pressKey(held);
+    frames(1);
+    struct Case {
+        const char* asked;
+        bool held;
+    } cases[] = {
+        {"left shift", true}, {"Left Shift", true}, {"LEFT SHIFT", true}, {"Joystick 1 Button 10", true},
+        {"F12", true},        {"left", false},      {"left shif", false}, {"left shifts", false},
+        {"right shift", false}, {"joystick 1 button 1", false}, {"f1", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Input::GetKey(c.asked), c.held) << c.asked;
+        EXPECT_EQ(Input::GetKeyDown(c.asked), c.held) << c.asked;
+    }
+    for (const char* held : {"left shift", "joystick 1 button 10", "f12"}) ScriptedInput::releaseKey(held);
+    frames(1);
+    EXPECT_TRUE(Input::GetKeyUp("LEFT SHIFT"));
+    EXPECT_FALSE(Input::GetKeyUp("left"));
+}
+
+// A handler that runs while the frame's events are applied (a button clicked with the
+// mouse) may queue more: they are applied at the next poll, each exactly once, however
+// the queue's buffers are reused from frame to frame.
+TEST_F(InputTest, EventsQueuedWhileEventsAreAppliedComeNextFrame) {
+    UiSystem::instance().setScreenSize(1280, 720);
+    GameObject& canvas = GameObject::Create("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& go = CreateWidget("Tombol", &canvas.transform());
+    go.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {200.f, 200.f});
+    go.AddComponent<Image>();
+    int clicks = 0;
+    go.AddComponent<Button>().onClick.AddListener([&] {
+        ++clicks;
+        InputSystem::instance().keyDown(clicks % 2 ? "K" : "J");
+    });
+    frames(1);
+    const Vector2 centre{640.f, 360.f};
+    for (int round = 1; round <= 3; ++round) {
+        InputSystem::instance().mouseButton(0, true, centre);
+        InputSystem::instance().mouseButton(0, false, centre);
+        frames(1);
+        EXPECT_EQ(clicks, round);
+        EXPECT_FALSE(Input::GetKeyDown("k") || Input::GetKeyDown("j")) << "round " << round;
+        frames(1);
+        EXPECT_TRUE(Input::GetKeyDown(round % 2 ? "k" : "j")) << "round " << round;
+        frames(1);
+        EXPECT_FALSE(Input::GetKeyDown("k") || Input::GetKeyDown("j")) << "round " << round;
+        InputSystem::instance().releaseAll();
+        frames(1);
+    }
 }
 
 TEST_F(InputTest, JoystickButtonsByPadAndAnyPad) {

@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include <cmath>
+#include <vector>
 
 namespace lj::test {
 namespace {
@@ -140,6 +141,53 @@ TEST_F(DrawTest, QuadsFollowDrawOrderAndShareBatches) {
     ASSERT_EQ(l.batches.size(), 1u);
     EXPECT_LT(l.vertices[0].x, l.vertices[4].x);
     EXPECT_LT(l.vertices[4].x, l.vertices[8].x);
+}
+
+// Plain quads, pictures and glyphs mix in one batch; only another texture or another
+// atlas than the batch already uses begins a new one. Each vertex says what it shows.
+TEST_F(DrawTest, BatchesBreakOnlyForAnotherTextureOrAtlas) {
+    Font font(Font::kDefaultPath);
+    const FontAtlas* A = font.atlas(20);
+    const FontAtlas* B = font.atlas(30);
+    ASSERT_TRUE(A && B && A != B);
+    struct Quad {
+        unsigned texture;
+        const FontAtlas* atlas;
+    };
+    struct Batch {
+        unsigned texture;
+        const FontAtlas* atlas;
+        uint32_t first, count;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Quad> quads;
+        std::vector<Batch> batches;
+    } cases[] = {
+        {"plain quads", {{0, nullptr}, {0, nullptr}}, {{0, nullptr, 0, 2}}},
+        {"a panel, a picture, a label, a panel", {{0, nullptr}, {7, nullptr}, {0, A}, {0, nullptr}}, {{7, A, 0, 4}}},
+        {"two pictures", {{7, nullptr}, {9, nullptr}}, {{7, nullptr, 0, 1}, {9, nullptr, 1, 1}}},
+        {"two text sizes", {{0, A}, {0, B}}, {{0, A, 0, 1}, {0, B, 1, 1}}},
+        {"labels on two pictures", {{7, nullptr}, {0, A}, {9, nullptr}, {0, A}}, {{7, A, 0, 2}, {9, A, 2, 2}}},
+        {"two sizes on one picture", {{0, A}, {7, nullptr}, {0, B}, {7, nullptr}}, {{7, A, 0, 2}, {7, B, 2, 2}}},
+    };
+    const glm::mat4 m(1.f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiDrawList l;
+        for (const Quad& q : c.quads) l.addRect(m, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 1.f, 1.f, 0xffffffffu, q.texture, q.atlas);
+        ASSERT_EQ(l.batches.size(), c.batches.size());
+        for (size_t i = 0; i < c.batches.size(); ++i) {
+            EXPECT_EQ(l.batches[i].texture, c.batches[i].texture) << i;
+            EXPECT_EQ(l.batches[i].atlas, c.batches[i].atlas) << i;
+            EXPECT_EQ(l.batches[i].firstQuad, c.batches[i].first) << i;
+            EXPECT_EQ(l.batches[i].quadCount, c.batches[i].count) << i;
+        }
+        for (size_t q = 0; q < c.quads.size(); ++q) {
+            float want = c.quads[q].atlas ? UiVertex::kGlyph : c.quads[q].texture ? UiVertex::kPicture : UiVertex::kPlain;
+            for (size_t v = 0; v < 4; ++v) EXPECT_EQ(l.vertices[q * 4 + v].kind, want) << q;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- text

@@ -160,5 +160,33 @@ TEST_F(GlDrawTest, TextsPutInkInsideTheirRectangle) {
     EXPECT_EQ(outside, 0);
 }
 
+// A picture, a plain panel and a text in one batch: each quad keeps its own look (a
+// panel sampling the batch's picture, or a glyph the picture, would change colour).
+TEST_F(GlDrawTest, PicturesPanelsAndTextsShareOneDrawAndKeepTheirLooks) {
+    canvas->uiScaleMode = CanvasScaleMode::ConstantPixelSize;
+    const uint8_t blue[] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    RawImage& raw = widget("Peta", nullptr, {0.f, 0.f}, {80.f, 80.f}, {10.f, 10.f}).AddComponent<RawImage>();
+    raw.texture = GlUiRenderer::CreateTexture(2, 2, blue);
+    widget("Panel", nullptr, {0.f, 0.f}, {80.f, 80.f}, {100.f, 10.f}).AddComponent<Image>().color = Color::red();
+    Text& t = widget("Uang", nullptr, {0.f, 0.f}, {300.f, 60.f}, {10.f, 100.f}).AddComponent<Text>();
+    t.text = "Rp 1.000";
+    t.fontSize = 40;
+    t.color = Color::green();
+    t.alignment = TextAnchor::MiddleLeft;
+    draw();
+    EXPECT_EQ(ui().drawList().batches.size(), 1u);
+    EXPECT_EQ(gl->pixel(50, 50), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(gl->pixel(140, 50), (std::array<int, 4>{255, 0, 0, 255}));
+    int ink = 0, stray = 0;
+    for (int y = 100; y < 160; ++y)
+        for (int x = 10; x < 310; x += 2) {
+            auto p = gl->pixel(x, y);
+            ink += p[1] > 128;
+            stray += p[0] > 0 || p[2] > 0;
+        }
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(stray, 0);
+}
+
 }  // namespace
 }  // namespace lj::test

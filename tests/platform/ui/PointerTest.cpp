@@ -93,6 +93,77 @@ TEST_F(PointerTest, ACanvasGroupAtAlphaZeroHidesButStillTakesClicks) {
     EXPECT_EQ(clicks, 1);
 }
 
+// Canvas groups on three levels above and on a button: its look, its clicks and
+// IsInteractable agree in every arrangement.
+TEST_F(PointerTest, CanvasGroupsDecideLookClicksAndInteractionAlike) {
+    enum G { None, On, Off, OnIgnoring, OffDisabled, OffBesideIgnoring };
+    struct Case {
+        const char* name;
+        G top, parent, self;
+        bool interactable;
+    } cases[] = {
+        {"no groups", None, None, None, true},
+        {"a group above allows", On, On, On, true},
+        {"a group two levels up disables", Off, None, None, false},
+        {"the parent's group disables", None, Off, None, false},
+        {"a group on the button itself disables", None, None, Off, false},
+        {"ignoring parents cuts off the group above", None, Off, OnIgnoring, true},
+        {"ignoring parents cuts off every group above", Off, Off, OnIgnoring, true},
+        {"ignoring only cuts off what lies above it", Off, OnIgnoring, Off, false},
+        {"a group above an ignoring one still has no say", Off, OnIgnoring, None, true},
+        {"a disabled group has no say", OffDisabled, None, None, true},
+        {"every group of one object counts", None, OffBesideIgnoring, None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::instance().reset();
+        SetUp();
+        auto group = [](GameObject& go, G g) {
+            if (g == None) return;
+            CanvasGroup& cg = go.AddComponent<CanvasGroup>();
+            cg.interactable = g == On || g == OnIgnoring;
+            cg.ignoreParentGroups = g == OnIgnoring;
+            if (g == OffDisabled) cg.setEnabled(false);
+            if (g == OffBesideIgnoring) go.AddComponent<CanvasGroup>().ignoreParentGroups = true;
+        };
+        GameObject& top = widget("Atas", nullptr, {0.5f, 0.5f}, {600.f, 600.f});
+        GameObject& parent = widget("Induk", &top.transform(), {0.5f, 0.5f}, {400.f, 400.f});
+        int clicks = 0;
+        Button& b = button("Tombol", &parent.transform(), {0.5f, 0.5f}, {100.f, 100.f}, {}, &clicks);
+        b.disabledColor = Color(1.f, 0.f, 0.f, 1.f);
+        group(top, c.top);
+        group(parent, c.parent);
+        group(b.gameObject(), c.self);
+
+        EXPECT_EQ(b.IsInteractable(), c.interactable);
+        ASSERT_EQ(ui().buildDrawList().quadCount(), 1u);
+        EXPECT_EQ(UnpackColor(ui().drawList().vertices[0].color), c.interactable ? b.normalColor : b.disabledColor);
+        tap({640.f, 360.f});
+        EXPECT_EQ(clicks, c.interactable ? 1 : 0);
+    }
+}
+
+// The walk tells widgets from other components by their object's slot: a slot freed by
+// a widget and taken by a plain component must not read as a widget.
+TEST_F(PointerTest, AWidgetsSlotTakenByAnotherComponentIsNoWidget) {
+    class Plain : public Behaviour {};
+    GameObject& go = widget("Gambar", nullptr, {0.5f, 0.5f}, {100.f, 100.f});
+    Image& img = go.AddComponent<Image>();
+    Plain& before = go.AddComponent<Plain>();
+    EXPECT_EQ(UiBehaviour::from(&img), &img);
+    EXPECT_EQ(UiBehaviour::from(&before), nullptr);
+    EXPECT_EQ(UiBehaviour::from(static_cast<Component*>(nullptr)), nullptr);
+
+    const uint32_t slot = static_cast<uint32_t>(img.instanceId());
+    Destroy(&img);
+    frames(1);
+    Plain& after = go.AddComponent<Plain>();
+    ASSERT_EQ(static_cast<uint32_t>(after.instanceId()), slot) << "the freed slot is handed out again";
+    EXPECT_EQ(UiBehaviour::from(&after), nullptr);
+    EXPECT_EQ(ui().buildDrawList().quadCount(), 0u);
+    EXPECT_EQ(ui().raycast({640.f, 360.f}), nullptr);
+}
+
 TEST_F(PointerTest, NestedGroupsMultiplyTheirAlpha) {
     GameObject& outer = CreateWidget("Outer", &canvasObject->transform());
     outer.AddComponent<CanvasGroup>().setAlpha(0.5f);

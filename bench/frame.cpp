@@ -1,0 +1,221 @@
+// The steady frame of a trip: the bus on Jakarta to Bandung under the autopilot, timed
+// and its heap allocations counted once it has settled, away from chunk changes.
+//
+// Two counts per frame:
+//   ours       C++ allocations (operator new): the game, the engine and the standard
+//              library on their behalf
+//   libraries  C allocations (malloc, calloc, realloc) of everything else: the GL driver,
+//              SDL, OpenAL, SQLite, Bullet's aligned allocator
+// so the driver's share can be told from ours. The goal for ours is 0.
+//
+// BM_SteadyFrame/0 is headless; BM_SteadyFrame/1 opens a hidden window (run it with
+// SDL_VIDEODRIVER=offscreen) at quality 2, so the frame really draws.
+//
+//   LJ_ALLOC_TRACE=1 bench_frame   prints the call stack of each of our allocations in
+//                                  the first steady frame that has any (addresses for
+//                                  addr2line when the symbols are not exported)
+#include "app/Autopilot.h"
+#include "content/Content.h"
+#include "platform/core/Core.h"
+#include "platform/render/Display.h"
+#include "platform/store/PersistentStore.h"
+
+#include <benchmark/benchmark.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------- counting allocator
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+std::atomic<long> g_ours{0};
+std::atomic<long> g_libs{0};
+std::atomic<bool> g_trace{false};
+thread_local bool t_tracing = false;
+
+void traceHere() {
+    if (!g_trace.load(std::memory_order_relaxed) || t_tracing) return;
+    t_tracing = true;
+    void* frames[24];
+    int n = backtrace(frames, 24);
+    std::fputs("-- allocation in a steady frame:\n", stderr);
+    backtrace_symbols_fd(frames, n, 2);
+    t_tracing = false;
+}
+
+void* ourAlloc(std::size_t n) {
+    g_ours.fetch_add(1, std::memory_order_relaxed);
+    traceHere();
+    // Straight to the C library's allocator, so the malloc count below stays the others'.
+    if (void* p = __libc_malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* ourAlignedAlloc(std::size_t n, std::align_val_t a) {
+    g_ours.fetch_add(1, std::memory_order_relaxed);
+    traceHere();
+    if (void* p = __libc_memalign(static_cast<size_t>(a), n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) {
+    g_libs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t m) {
+    g_libs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, m);
+}
+void* realloc(void* p, size_t n) {
+    g_libs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
+
+// GCC cannot see that these replacements pair up.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) { return ourAlloc(n); }
+void* operator new[](std::size_t n) { return ourAlloc(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_ours.fetch_add(1, std::memory_order_relaxed);
+    traceHere();
+    return __libc_malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    g_ours.fetch_add(1, std::memory_order_relaxed);
+    traceHere();
+    return __libc_malloc(n ? n : 1);
+}
+void* operator new(std::size_t n, std::align_val_t a) { return ourAlignedAlloc(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return ourAlignedAlloc(n, a); }
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete[](void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+
+using namespace lj;
+
+namespace {
+
+struct Steady {
+    bool ok = false;
+    std::vector<double> frameUs;
+    std::vector<long> ours, libs;  // per steady frame
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Drives until the trip has settled, then records `frames` steady frames: frames in
+// which no scene is being built, before or after.
+Steady driveSteady(bool windowed, int settle, int frames) {
+    Steady run;
+    Debug::setQuiet(true);
+    Engine& engine = Engine::instance();
+    engine.reset();
+    std::string dir = (std::filesystem::temp_directory_path() / "lintasjawa-bench-frame").string();
+    std::filesystem::remove_all(dir);
+    PersistentStore::Open(dir);
+    DisplayOptions d;
+    d.headless = !windowed;
+    d.hidden = windowed;
+    d.vsync = false;
+    if (!Display::open(d)) return run;
+    content::registerScenes();
+    app::AutopilotTrip pilot("Jakarta", "Bandung");
+    std::string why;
+    if (!pilot.prepare(why)) return run;
+    SceneManager::LoadScene("Play");
+    SceneManager::applyPending();
+    std::ostringstream out, err;
+    using Clock = std::chrono::steady_clock;
+    bool over = false;
+    bool trace = std::getenv("LJ_ALLOC_TRACE") != nullptr;
+    if (trace) {
+        void* f[2];
+        backtrace(f, 2);  // loads the unwinder now, not inside a traced frame
+    }
+    for (int frame = 0; frame < settle && !over; ++frame) {
+        engine.frame(1.f / 60.f);
+        over = pilot.afterFrame(out, err).has_value();
+    }
+    for (int guard = 0; !over && static_cast<int>(run.frameUs.size()) < frames && guard < frames * 20; ++guard) {
+        bool busy = SceneManager::busy();
+        long o0 = g_ours.load(), l0 = g_libs.load();
+        g_trace = trace && !busy;
+        auto t0 = Clock::now();
+        engine.frame(1.f / 60.f);
+        double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        g_trace = false;
+        long o = g_ours.load() - o0, l = g_libs.load() - l0;
+        if (!busy && !SceneManager::busy()) {
+            run.frameUs.push_back(us);
+            run.ours.push_back(o);
+            run.libs.push_back(l);
+        }
+        if (trace && o > 0 && !busy) trace = false;
+        over = pilot.afterFrame(out, err).has_value();
+    }
+    run.ok = static_cast<int>(run.frameUs.size()) == frames;
+    engine.reset();
+    PersistentStore::Close();
+    Display::close();
+    return run;
+}
+
+void BM_SteadyFrame(benchmark::State& state) {
+    const bool windowed = state.range(0) != 0;
+    const int settle = windowed ? 300 : 900, frames = windowed ? 120 : 600;
+    Steady run;
+    for (auto _ : state) run = driveSteady(windowed, settle, frames);
+    if (!run.ok) {
+        state.SkipWithError(windowed ? "no window (set SDL_VIDEODRIVER=offscreen) or the trip ended early"
+                                     : "the trip ended before the frames were counted");
+        return;
+    }
+    auto mean = [](const std::vector<long>& v) {
+        long sum = 0;
+        for (long x : v) sum += x;
+        return static_cast<double>(sum) / static_cast<double>(v.size());
+    };
+    const double ours = mean(run.ours), libs = mean(run.libs);
+    const long oursMax = *std::max_element(run.ours.begin(), run.ours.end());
+    std::printf("%s trip: allocations per frame %.2f ours (worst frame %ld), %.2f libraries\n",
+                windowed ? "windowed" : "headless", ours, oursMax, libs);
+    state.counters["allocs_ours"] = ours;
+    state.counters["allocs_ours_worst"] = static_cast<double>(oursMax);
+    state.counters["allocs_libraries"] = libs;
+    state.counters["frame_median_us"] = median(run.frameUs);
+    state.SetLabel(windowed ? "windowed, quality 2" : "headless");
+}
+BENCHMARK(BM_SteadyFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -191,6 +191,30 @@ TEST_F(ScriptRunnerTest, ReadsScriptFiles) {
     EXPECT_NE(err.str().find("cannot read the script"), std::string::npos);
 }
 
+TEST(ScriptParse, AxisValuesAreClampedAndOverlongLinesRefused) {
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    LogCapture log;
+    ASSERT_TRUE(ParseScript("axis Vertical 1e308\naxis Horizontal -1e308\naxis Vertical 0.5\n", cmds, error)) << error;
+    ASSERT_EQ(cmds.size(), 3u);
+    EXPECT_EQ(cmds[0].number, 1.0);
+    EXPECT_EQ(cmds[1].number, -1.0);
+    EXPECT_EQ(cmds[2].number, 0.5);
+    EXPECT_EQ(log.count("beyond -1..1"), 2);
+
+    EXPECT_FALSE(ParseScript("wait 1\ntap " + std::string(app::kMaxScriptLine, 'x') + "\n", cmds, error));
+    EXPECT_NE(error.find("line 2: longer than"), std::string::npos) << error;
+}
+
+TEST_F(ScriptRunnerTest, AStopRequestEndsALongWaitAtTheNextFrame) {
+    long f0 = Time::frameCount();
+    hooks.stopRequested = [f0] { return Time::frameCount() - f0 >= 3; };
+    EXPECT_EQ(run("wait 86400\ntap Tombol Play\n"), 1);
+    EXPECT_EQ(Time::frameCount() - f0, 3);
+    EXPECT_EQ(presses, 0);
+    EXPECT_NE(err.str().find("stopped by a signal at line 1"), std::string::npos) << err.str();
+}
+
 TEST_F(ScriptRunnerTest, ShotsGoToTheCaptureHook) {
     EXPECT_EQ(run("shot a.png\nshot b.png\n"), 0) << err.str();
     EXPECT_EQ(shots, (std::vector<std::string>{"a.png", "b.png"}));

@@ -362,11 +362,13 @@ std::optional<Chunk> parseChunk(const std::string& text, const std::string& sour
         {"stops", &c.stops}, {"cargoPoints", &c.cargoPoints}, {"ferries", &c.ferries},
         {"crossings", &c.crossings}, {"intersections", &c.intersections},
         {"trafficLanes", &c.trafficLanes}, {"ambient", &c.ambient}};
-    for (const auto& [key, list] : placements)
-        r.each(doc, key, "", false, [&](const json& e, const std::string& w) {
+    for (const auto& placement : placements) {
+        std::vector<Placement>* list = placement.second;  // named: clang 14 cannot capture a structured binding
+        r.each(doc, placement.first, "", false, [&](const json& e, const std::string& w) {
             Placement p = readPlacement(r, e, w);
             if (r.ok()) list->push_back(std::move(p));
         });
+    }
 
     if (r.ok()) validate(r, c);
     if (!r.ok()) {

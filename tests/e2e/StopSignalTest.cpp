@@ -6,6 +6,7 @@
 #include <csignal>
 #include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
 using namespace lj::test;
@@ -22,6 +23,18 @@ bool waitForHandlers(const RunningProcess& p) {
     return false;
 }
 
+// Reads the child's output (bounded) until a whole line has come: the script is then
+// past its first command.
+bool waitForALine(const RunningProcess& p) {
+    std::string got;
+    char c = 0;
+    for (int i = 0; i < 600 && got.find('\n') == std::string::npos; ++i) {
+        pollfd fd{p.out, POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0 && read(p.out, &c, 1) == 1) got.push_back(c);
+    }
+    return got.find('\n') != std::string::npos;
+}
+
 }  // namespace
 
 TEST(StopSignal, ScriptedRunsEndOnTermOrIntAndKeepTheStore) {
@@ -32,10 +45,11 @@ TEST(StopSignal, ScriptedRunsEndOnTermOrIntAndKeepTheStore) {
         bool closeInput;    // false: standard input stays open with nothing more to come
         const char* said;
     };
+    // Scripts start with a 'store' line, so the signal is sent once it is printed.
     const Case cases[] = {
         {"a day's wait, TERM", SIGTERM, "store Currency\nwait 86400\n", true, "stopped by a signal at line 2"},
-        {"a day's hold, INT", SIGINT, "hold W 86400\n", true, "stopped by a signal at line 1"},
-        {"input that never ends", SIGTERM, "wait 1\n", false, "while reading standard input"},
+        {"a day's hold, INT", SIGINT, "store Currency\nhold W 86400\n", true, "stopped by a signal at line 2"},
+        {"input that never ends", SIGTERM, "store Currency\n", false, "while reading standard input"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -45,7 +59,9 @@ TEST(StopSignal, ScriptedRunsEndOnTermOrIntAndKeepTheStore) {
         ASSERT_EQ(write(p.in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
         if (c.closeInput) closeInput(p);
         ASSERT_TRUE(waitForHandlers(p)) << c.what;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the command
+        if (c.closeInput) {
+            ASSERT_TRUE(waitForALine(p)) << c.what;
+        }
         kill(p.pid, c.signal);
         ProcessResult r = finishProcess(p, 120.0);
         EXPECT_EQ(r.signal, 0) << c.what << ": ended by signal " << r.signal << " instead of stopping\n" << r.err;

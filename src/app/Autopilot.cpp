@@ -1,6 +1,7 @@
 #include "app/Autopilot.h"
 
 #include "common/Cities.h"
+#include "common/Keuangan.h"
 #include "common/Keys.h"
 #include "content/world/WorldLoader.h"
 #include "platform/core/GameObject.h"
@@ -10,7 +11,6 @@
 #include "platform/input/VirtualInput.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Text.h"
-#include "trip/Keuangan.h"
 #include "trip/MoneyFinish.h"
 #include "vehicle/VehicleManager.h"
 

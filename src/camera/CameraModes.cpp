@@ -3,7 +3,6 @@
 #include "camera/CameraController.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
-#include "trip/GameManager.h"
 #include "vehicle/VehicleManager.h"
 
 #include <cmath>
@@ -184,7 +183,7 @@ void CameraCinematic::Initialize(Transform& rig) { m_camera = rig.gameObject().G
 
 void CameraCinematic::OnEnable(Transform&, Transform*, const Vector3&) {
     cameraPositions.clear();
-    CinematicParent = gameManager ? gameManager->CinematicParent : Ref<GameObject>();
+    CinematicParent = gameManager.group();
     if (GameObject* group = CinematicParent.get()) cameraPositions = CollectCameraPositions(group);
 }
 

@@ -13,7 +13,31 @@
 
 class VehicleManager;
 class CameraController;
-class GameManager;
+
+// The trip controller as the cinematic mode sees it: the component given is read only for
+// its current marker group (its CinematicParent field), so the camera needs no trip
+// header. Reads empty until one is given and once that component is gone.
+class CinematicGroupSource {
+public:
+    CinematicGroupSource() = default;
+    template <class Owner>
+        requires requires(Owner& o) { o.CinematicParent.get(); }
+    CinematicGroupSource(Owner* owner)
+        : owner_(owner), read_([](lj::Object& o) -> lj::GameObject* { return static_cast<Owner&>(o).CinematicParent.get(); }) {}
+    template <class Owner>
+        requires requires(Owner& o) { o.CinematicParent.get(); }
+    CinematicGroupSource(Owner& owner) : CinematicGroupSource(&owner) {}
+
+    explicit operator bool() const { return owner_.get() != nullptr; }
+    lj::GameObject* group() const {
+        lj::Object* o = owner_.get();
+        return o && read_ ? read_(*o) : nullptr;
+    }
+
+private:
+    lj::Ref<lj::Object> owner_;
+    lj::GameObject* (*read_)(lj::Object&) = nullptr;
+};
 
 class CameraMode {
 public:
@@ -97,7 +121,7 @@ lj::GameObject* ClosestCameraPosition(const std::vector<lj::Ref<lj::GameObject>>
 class CameraCinematic : public CameraMode {
 public:
     lj::Ref<lj::Camera> m_camera;
-    lj::Ref<GameManager> gameManager;          // its CinematicParent is the marker group
+    CinematicGroupSource gameManager;          // the trip controller: its CinematicParent is the marker group
     lj::Ref<lj::GameObject> CinematicParent;   // the group used at the last activation
     std::vector<lj::Ref<lj::GameObject>> cameraPositions;
     lj::Ref<lj::GameObject> closestPosition;

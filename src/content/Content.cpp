@@ -1,6 +1,6 @@
 #include "content/Content.h"
 
-#include "content/MenuScene.h"
+#include "content/menu/MenuScene.h"
 #include "content/TownBlock.h"
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/PlayScene.h"

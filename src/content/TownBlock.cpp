@@ -1,13 +1,12 @@
 #include "content/TownBlock.h"
 
+#include "camera/CamInvert.h"
 #include "platform/core/Core.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
 #include <memory>
@@ -25,19 +24,6 @@ struct Lcg {
         return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
     }
     float range(float a, float b) { return a + (b - a) * next(); }
-};
-
-// The mirror shows the scene flipped left to right, keeping front faces.
-class DemoMirror : public Component, public CameraListener {
-public:
-    unsigned callbacks() const override { return 0; }
-    void OnPreCull(Camera& cam) override {
-        cam.ResetWorldToCameraMatrix();
-        cam.ResetProjectionMatrix();
-        cam.setProjectionMatrix(cam.projectionMatrix() * glm::scale(glm::mat4(1.f), glm::vec3(-1.f, 1.f, 1.f)));
-    }
-    void OnPreRender(Camera&) override { GL::invertCulling = true; }
-    void OnPostRender(Camera&) override { GL::invertCulling = false; }
 };
 
 std::shared_ptr<Texture2D> facade(const Color& wall, const Color& glass, Lcg& rnd) {
@@ -300,7 +286,7 @@ TownBlockInfo BuildTownBlock(TimeOfDay time) {
     mirror.targetTexture = std::make_shared<RenderTexture>(320, 96);
     mirror.fieldOfView = 35.f;
     mirror.farClipPlane = 400.f;
-    mirrorGo.AddComponent<DemoMirror>();
+    mirrorGo.AddComponent<CamInvert>();  // flipped left to right, front faces kept
     b.info.mirrorCamera = &mirror;
     auto mirrorMat = std::make_shared<Material>("Unlit", "Mirror");
     mirrorMat->setMainTexture(mirror.targetTexture);

@@ -1,6 +1,7 @@
 #include "menu/MenuManager.h"
 
 #include "common/Cities.h"
+#include "common/Keuangan.h"
 #include "common/Keys.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -10,7 +11,6 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
-#include "trip/Keuangan.h"
 
 #include <algorithm>
 #include <cctype>

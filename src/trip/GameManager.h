@@ -5,6 +5,12 @@
 // connects itself to the vehicle's parts. Every frame it refreshes the balance, holds the
 // parking brake, polls the sensors on the vehicle in a fixed order and turns their flags
 // into chunk loads, buttons and panels. Chunk changes happen behind a black screen.
+//
+// Its fields and operations are the names the builders, the buttons and the tests use;
+// the work behind them is kept in one file per concern (GameManager.cpp lists them), and
+// what belongs to the vehicle is the vehicle's: the lamps, doors and wipers come from the
+// VehicleLamps, VehicleDoors and VehicleWipers bases, whose rules the dashboard buttons
+// call, with handles taken from the vehicle on the first frame.
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
@@ -21,6 +27,9 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTypes.h"
+#include "vehicle/VehicleDoors.h"
+#include "vehicle/VehicleLamps.h"
+#include "vehicle/VehicleWipers.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +42,11 @@ class PenumpangManager;
 class PickupManager;
 class KapalManager;
 
-class GameManager : public lj::Behaviour, public lj::PhysicsStepListener {
+class GameManager : public lj::Behaviour,
+                    public lj::PhysicsStepListener,
+                    public VehicleLamps,
+                    public VehicleDoors,
+                    public VehicleWipers {
 public:
     GameManager() = default;
     ~GameManager() override;
@@ -104,9 +117,9 @@ public:
     bool rewarded = false;                           // a pending rewarded teleport
 
     // ---- dashboard
-    // Head lamps on: one value for the whole program, kept from one trip to the next
-    // (cleared only when the engine is reset); the vehicle's brake-lamp logic reads it.
-    static inline bool LampuOn = false;
+    // The lamps, doors and wipers the buttons work are the vehicle's (the VehicleLamps,
+    // VehicleDoors and VehicleWipers bases, taken on the first frame); the program-wide
+    // head-lamp flag is VehicleLamps::LampuOn, read here as GameManager::LampuOn.
     bool isShowing = false;                          // head-lamp toggle
     bool isKiri = false, isKanan = false, isHazard = false;
     bool isStrobo = false;
@@ -124,44 +137,6 @@ public:
     lj::Color redColor{1.f, 0.f, 0.f, 1.f};
     lj::Color yellowColor{1.f, 0.92156863f, 0.015686275f, 1.f};
 
-    // ---- vehicle parts, copied from vehicleManager on the first frame
-    lj::Ref<lj::GameObject> LampuNyalaDepan;
-    lj::Ref<lj::GameObject> LampuNyalaBelakang;
-    lj::Ref<lj::GameObject> LampuJauh;
-    lj::Ref<lj::GameObject> Reting;
-    lj::Ref<lj::Renderer> LampuDepan;
-    lj::Ref<lj::Renderer> LampuBelakang;
-    lj::Ref<lj::Renderer> LampuBelakangG;
-    lj::Ref<lj::Renderer> LampuRetingKiri;
-    lj::Ref<lj::Renderer> LampuRetingKanan;
-    lj::Ref<lj::Renderer> LampuRetingKiriG;
-    lj::Ref<lj::Renderer> LampuRetingKananG;
-    lj::Ref<lj::Renderer> StroboLamp;
-    lj::Ref<lj::Renderer> StroboList;
-    lj::Ref<lj::GameObject> PintuKiri;               // door leaves (their transforms)
-    lj::Ref<lj::GameObject> PintuKanan;
-    lj::Ref<lj::GameObject> PintuAtas;
-    lj::Ref<lj::GameObject> PintuBawah;
-    std::shared_ptr<lj::Material> LampuMati;
-    std::shared_ptr<lj::Material> LampuKuning;
-    std::shared_ptr<lj::Material> LampuPutih;
-    std::shared_ptr<lj::Material> LampuMerah;
-    std::shared_ptr<lj::Material> LampuStroboOff;
-    std::shared_ptr<lj::Material> LampuStroboOn;
-    lj::Ref<lj::GameObject> WiperKiri;
-    lj::Ref<lj::GameObject> WiperKanan;
-    lj::Ref<lj::Animator> animWiperKiri;
-    lj::Ref<lj::Animator> animWiperKanan;
-    lj::Ref<lj::GameObject> SuaraWiper;
-    // Doors: open requests, closed flags and each leaf's target local rotation (its rest
-    // rotation at the first frame).
-    bool rotateKiri = false, rotateKanan = false, rotateAtas = false, rotateBawah = false;
-    bool kiri = true, kanan = true, atas = true, bawah = true;
-    lj::Quaternion Rotasi_Pintu_Kiri;
-    lj::Quaternion Rotasi_Pintu_Kanan;
-    lj::Quaternion Rotasi_Pintu_Atas;
-    lj::Quaternion Rotasi_Pintu_Bawah;
-
     // ---- cargo, passengers and ferry, copied from the sensors
     lj::Ref<lj::GameObject> ButtonBukaPintu;         // board button
     lj::Ref<lj::GameObject> ButtonPickup;            // pick-up button
@@ -177,7 +152,7 @@ public:
     bool KapalTutup = false;
     bool KapalMaju = false;
 
-    // ---- dashboard buttons
+    // ---- dashboard buttons (GameManagerDashboard.cpp)
     void TombolLampuUtama();
     void TombolLampuJauh();
     void TombolLampuJauhMati();
@@ -201,19 +176,20 @@ public:
     lj::Routine BlinkKanan();
     lj::Routine BlinkHazard();
 
-    // ---- buttons
+    // ---- heads-up buttons (GameManagerPanels.cpp)
     void ToggleParking();
     void SembunyiKontrol();
     void TampilMap();
     void TutupMap();
     void KembaliKemenu();
 
-    // ---- choices applied at creation
+    // ---- choices applied at creation (GameManager.cpp)
     void PilihKemudi();
     void PilihGraphic();
     void PilihTraffic();
 
-    // ---- timed routines (each returns the routine to be started)
+    // ---- timed routines (each returns the routine to be started): the fades
+    // (GameManagerPanels.cpp), the loads and the way back (GameManagerStreaming.cpp)
     lj::Routine ScreenFadeOut(float speed);
     lj::Routine ScreenFadeIn(float speed);
     lj::Routine LoadSceneAwal(std::string terrain);
@@ -227,6 +203,7 @@ public:
     lj::Ref<lj::GameObject>* CityMarkerField(std::string_view city);
     lj::GameObject* CityMarker(std::string_view city, bool destination) const;
 
+    // Creation and the first frame (GameManager.cpp); the frame loop (GameManagerFrame.cpp).
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -235,20 +212,24 @@ public:
     void prePhysicsStep(float dt) override;
 
 private:
-    void SwingDoors();
+    // GameManagerFrame.cpp
     void SensorSpawn();
     void SensorPickup();
     void SensorPenumpang();
     void SensorKapal();
+    // GameManagerRewards.cpp
+    void RewardedTeleport();
+    void TeleportToClosest();
+    // GameManagerStreaming.cpp
     void CollectTeleportPoints();
+    void SetFill(float f);
+    // GameManagerPanels.cpp
     void StartFade(lj::Routine fade);
     void LaunchKeSceneAwal();
-    void TeleportToClosest();
     void SetFadeAlpha(float a);
     float FadeAlpha() const;
-    void SetFill(float f);
     static void Show(const lj::Ref<lj::GameObject>& g, bool on);
-    static void Look(const lj::Ref<lj::Renderer>& r, const std::shared_ptr<lj::Material>& m);
+    // GameManagerDashboard.cpp
     static void Tint(const lj::Ref<lj::Image>& i, const lj::Color& c);
 
     lj::RoutineHandle fade_;         // the fade running now; a new fade replaces it

@@ -1,9 +1,9 @@
 #include "trip/MoneyFinish.h"
 
 #include "common/Cities.h"
+#include "common/Keuangan.h"
 #include "common/Keys.h"
 #include "platform/store/PersistentStore.h"
-#include "trip/Keuangan.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The on-screen steering wheel: a picture turned by a finger going round its centre.
-// It only shows and reports its turn (GetInput); how the turn reaches the touch-control
-// rig's "Horizontal" axis is the scene's wiring.
+// It only shows and reports its turn (GetInput); SetirFeed, put beside it by the scene,
+// writes the turn into the touch-control rig's "Horizontal" axis.
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"

@@ -2,7 +2,6 @@
 
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
-#include "trip/GameManager.h"
 
 #include <cmath>
 #include <numbers>
@@ -13,14 +12,6 @@ namespace {
 
 // value mapped from lo..hi onto 0..1; 0 when the bounds meet.
 float ratio(float value, float lo, float hi) { return hi == lo ? 0.f : Clamp01((value - lo) / (hi - lo)); }
-
-void setLook(const lj::Ref<lj::Renderer>& r, const std::shared_ptr<lj::Material>& m) {
-    if (lj::Renderer* x = r.get()) x->setSharedMaterial(m);
-}
-
-void show(const lj::Ref<lj::GameObject>& g, bool on) {
-    if (lj::GameObject* o = g.get()) o->SetActive(on);
-}
 
 }  // namespace
 
@@ -56,9 +47,8 @@ void VehicleManager::OnDisable() {
 }
 
 void VehicleManager::Update() {
-    LampuOn = GameManager::LampuOn;
     SteeringWheel();
-    BrakeLamps();
+    HandbrakeLamps();
     EngineAudio();
     TyreAudio();
     m_lastGear = m_gear;
@@ -74,7 +64,7 @@ void VehicleManager::SteeringWheel() {
     wheel->transform().setLocalEulerAngles({e.x, e.y, z});
 }
 
-void VehicleManager::BrakeLamps() {
+void VehicleManager::HandbrakeLamps() {
     lj::VehiclePhysics* v = m_vehicle.get();
     if (!v) return;
     const float h = v->handbrakeInput();
@@ -163,22 +153,6 @@ float VehicleManager::SkidShare(const Wheels& w, float slip, lj::GroundHardness 
     // Tyres on grass or sand do not squeal.
     if (ground == lj::GroundHardness::Soft) return 0.f;
     return ratio(slip, w.skidMinSlip, w.skidMaxSlip);
-}
-
-void VehicleManager::TombolLampuRem() {
-    show(LampuNyalaBelakang, true);
-    setLook(LampuBelakang, LampuMerah);
-    setLook(LampuBelakangG, LampuMerah);
-}
-
-void VehicleManager::TombolLampuRemMati() {
-    if (LampuOn) {
-        TombolLampuRem();
-        return;
-    }
-    show(LampuNyalaBelakang, false);
-    setLook(LampuBelakang, LampuMati);
-    setLook(LampuBelakangG, LampuMati);
 }
 
 void VehicleManager::PlaySound() {

@@ -1,62 +1,40 @@
 #pragma once
-// The player's vehicle described to the rest of the game: its lamp bodies and lamp looks,
-// light sources, door leaves, wipers, strobes, the steering-wheel model and the driver's
-// view point; and the two flags raised when the vehicle drives into the finish volume or
-// into the sea. The trip controller copies the parts on its first frame and polls the
-// flags every frame; this component owns none of the part objects.
+// The player's vehicle described to the rest of the game: its lamps (VehicleLamps: bodies,
+// looks, light sources, strobes and the rules that light them), door leaves, wipers, the
+// steering-wheel model and the driver's view point; and the two flags raised when the
+// vehicle drives into the finish volume or into the sea. The trip controller takes the
+// parts' handles on its first frame and polls the flags every frame; this component owns
+// none of the part objects.
 //
 // It also simulates an engine speed and a gear from the driven wheels and plays the
 // engine loop from them (the dashboard gauge shows both), plays the tyre skid loop and
 // one-shot impact sounds, lights the rear lamps and hisses while the handbrake is on,
 // and turns the steering-wheel model with the wheels.
-//
-// Fields keep the component's declaration order.
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/Material.h"
 #include "platform/physics/VehiclePhysics.h"
-#include "platform/render/Renderer.h"
+#include "vehicle/VehicleDoors.h"
+#include "vehicle/VehicleLamps.h"
+#include "vehicle/VehicleWipers.h"
 
 #include <memory>
 #include <span>
 
-class VehicleManager : public lj::Behaviour {
+class VehicleManager : public lj::Behaviour,
+                       public VehicleLamps,
+                       public VehicleDoorLeaves,
+                       public VehicleWiperParts {
 public:
-    lj::Ref<lj::Renderer> LampuBelakang;      // rear lamp body
-    lj::Ref<lj::Renderer> LampuDepan;         // front lamp body
-    lj::Ref<lj::Renderer> LampuRetingKanan;   // right indicator body
-    lj::Ref<lj::Renderer> LampuRetingKiri;    // left indicator body
-    bool LampuOn = false;                     // copy of the trip's head-lamp flag, every frame
-    lj::Ref<lj::Renderer> LampuBelakangG;     // second rear lamp body
-    lj::Ref<lj::Renderer> LampuRetingKananG;  // second right indicator body
-    lj::Ref<lj::Renderer> LampuRetingKiriG;   // second left indicator body
-    lj::Ref<lj::GameObject> steeringWheel;    // transform of the steering-wheel model; may be empty
-    lj::Ref<lj::GameObject> PintuKiri;        // door leaves (their transforms)
-    lj::Ref<lj::GameObject> PintuKanan;
-    lj::Ref<lj::GameObject> PintuAtas;
-    lj::Ref<lj::GameObject> PintuBawah;
-    lj::Ref<lj::Renderer> StroboLamp;         // strobe lamp bodies
-    lj::Ref<lj::Renderer> StroboList;
-    bool m_prevBrakes = false;                // handbrake state at the previous frame
-    float degreesOfRotation = 420.f;          // steering-wheel model, lock to lock
-    lj::Ref<lj::GameObject> LampuNyalaDepan;     // front light source
-    lj::Ref<lj::GameObject> LampuNyalaBelakang;  // rear light source
-    lj::Ref<lj::GameObject> LampuJauh;           // high-beam light source
-    lj::Ref<lj::GameObject> Reting;              // indicator light source
-    lj::Ref<lj::GameObject> WiperKiri;           // wipers, each with an animator
-    lj::Ref<lj::GameObject> WiperKanan;
-    lj::Ref<lj::GameObject> SuaraWiper;          // wiper sound object
-    lj::Ref<lj::GameObject> driverView;          // transform where the driver's camera sits
-    float viewDistance = 10.f;                   // m, orbiting and following camera
-    float viewHeight = 3.5f;                     // m, following camera
-    std::shared_ptr<lj::Material> LampuMati;     // lamp looks: off, amber, red, white
-    std::shared_ptr<lj::Material> LampuKuning;
-    std::shared_ptr<lj::Material> LampuMerah;
-    std::shared_ptr<lj::Material> LampuPutih;
-    std::shared_ptr<lj::Material> LampuStroboOff;  // strobe looks
-    std::shared_ptr<lj::Material> LampuStroboOn;
+    // The lamp parts and looks, the door leaves and the wipers are in the bases; the
+    // head-lamp flag (LampuOn) is the lamps' program-wide one.
+    lj::Ref<lj::GameObject> steeringWheel;  // transform of the steering-wheel model; may be empty
+    bool m_prevBrakes = false;              // handbrake state at the previous frame
+    float degreesOfRotation = 420.f;        // steering-wheel model, lock to lock
+    lj::Ref<lj::GameObject> driverView;     // transform where the driver's camera sits
+    float viewDistance = 10.f;              // m, orbiting and following camera
+    float viewHeight = 3.5f;                // m, following camera
     bool Finish = false;  // the vehicle has entered the finish volume; never cleared
     bool Laut = false;    // the vehicle has entered the sea; never cleared
 
@@ -119,8 +97,9 @@ public:
     int simulatedGear() const { return m_gear; }
     float simulatedEngineRpm() const { return m_engineRpm; }
 
-    void TombolLampuRem();
-    void TombolLampuRemMati();
+    // The brake lamps on, and off back to the tail lights (the lamps' one brake rule).
+    void TombolLampuRem() { BrakeLamps(true); }
+    void TombolLampuRemMati() { BrakeLamps(false); }
     void PlaySound();
     void DoImpactAudio(const lj::VehicleImpact& impact);
     static void StopAudio(lj::AudioSource* source);
@@ -143,7 +122,7 @@ public:
 
 private:
     void SteeringWheel();
-    void BrakeLamps();
+    void HandbrakeLamps();
     void EngineAudio();
     void TyreAudio();
     int impactListener_ = 0;

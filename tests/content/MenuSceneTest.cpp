@@ -4,7 +4,7 @@
 // real input, camera and physics.
 #include "common/Keys.h"
 #include "content/Content.h"
-#include "content/MenuScene.h"
+#include "content/menu/MenuScene.h"
 #include "content/scenes/Vehicles.h"
 #include "menu/MenuManager.h"
 #include "menu/PilihKota.h"

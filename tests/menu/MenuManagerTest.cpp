@@ -1,10 +1,10 @@
 // The menu's navigation, balance, ads, leaving for the trip, the first-run grant and the
 // garage, and the settings buttons.
 #include "MenuFixture.h"
+#include "common/Keuangan.h"
 #include "menu/ButtonClick.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/render/RenderSettings.h"
-#include "trip/Keuangan.h"
 
 #include <array>
 #include <functional>

@@ -1,11 +1,11 @@
 // The fare paid at the finish, and the dashboard gauge's needle, gear and speed.
+#include "common/Keuangan.h"
 #include "common/Keys.h"
 #include "platform/core/Core.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
 #include "trip/ComboGauge.h"
-#include "trip/Keuangan.h"
 #include "trip/MoneyFinish.h"
 #include "vehicle/VehicleManager.h"
 

@@ -1,9 +1,9 @@
 // The frame loop and the heads-up display: balance, buttons, finish and sea, sensors, rewarded teleport.
 #include "TripFixture.h"
 
+#include "common/Keuangan.h"
 #include "platform/core/NumberFormat.h"
 #include "trip/KapalManager.h"
-#include "trip/Keuangan.h"
 #include "trip/PenumpangManager.h"
 #include "trip/PickupManager.h"
 

@@ -1,8 +1,8 @@
+#include "common/Keuangan.h"
 #include "common/Keys.h"
 #include "platform/core/Core.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/store/PersistentStore.h"
-#include "trip/Keuangan.h"
 
 #include <gtest/gtest.h>
 

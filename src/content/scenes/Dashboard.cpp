@@ -4,14 +4,13 @@
 #include "content/scenes/Hud.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
-#include "platform/input/Input.h"
 #include "platform/ui/Ui.h"
 #include "trip/ComboGauge.h"
+#include "trip/DashboardKeys.h"
 #include "trip/GameManager.h"
 
 #include <cctype>
 #include <cmath>
-#include <iterator>
 #include <string>
 
 namespace lj::content {
@@ -21,25 +20,6 @@ namespace {
 const Color kFace(0.06f, 0.07f, 0.09f, 0.92f);
 const Color kKey(0.2f, 0.22f, 0.26f, 0.92f);
 const Color kIdle(0.35f, 0.4f, 0.35f, 1.f);  // the icons' idle colour
-
-constexpr DashKey kKeys[] = {
-    {"l", "LAMPU", "Lampu utama", &GameManager::TombolLampuUtama, nullptr},
-    {"k", "JAUH", "Lampu jauh (tahan)", &GameManager::TombolLampuJauh, &GameManager::TombolLampuJauhMati},
-    {"b", "REM", "Lampu rem (tahan)", &GameManager::TombolLampuRem, &GameManager::TombolLampuRemMati},
-    {"r", "MUNDUR", "Lampu mundur (tahan)", &GameManager::TombolLampuMundur, &GameManager::TombolLampuMundurMati},
-    {"q", "<", "Sein kiri", &GameManager::TombolLampuKiri, nullptr},
-    {"e", ">", "Sein kanan", &GameManager::TombolLampuKanan, nullptr},
-    {"h", "HAZARD", "Lampu hazard", &GameManager::TombolLampuHazard, nullptr},
-    {"t", "STROBO", "Lampu strobo", &GameManager::TombolLampuStrobo, nullptr},
-    {"v", "WIPER", "Wiper", &GameManager::TombolWiper, nullptr},
-    {"g", "GPS", "Layar GPS", &GameManager::TombolGPS, nullptr},
-    {"y", "360", "Layar kamera 360", &GameManager::Tombol360, nullptr},
-    {"1", "PINTU KR", "Pintu kiri", &GameManager::BukaPintuKiri, nullptr},
-    {"2", "PINTU KN", "Pintu kanan", &GameManager::BukaPintuKanan, nullptr},
-    {"3", "BAGASI", "Pintu atas (mesin)", &GameManager::BukaPintuAtas, nullptr},
-    {"4", "KOLONG", "Pintu bawah (bagasi)", &GameManager::BukaPintuBawah, nullptr},
-    {"p", "P", "Rem parkir", &GameManager::ToggleParking, nullptr},
-};
 
 std::string upper(std::string_view s) {
     std::string o(s);
@@ -59,24 +39,6 @@ Image& icon(const char* name, Transform* parent, const Vector2& offset, const ch
 }
 
 }  // namespace
-
-std::span<const DashKey> dashKeys() { return kKeys; }
-
-void DashboardKeys::Update() {
-    GameManager* gm = gameManager.get();
-    if (!gm) return;
-    if (Input::GetKeyDown("f1"))
-        if (GameObject* h = help.get()) h->SetActive(!h->activeSelf());
-    // Only while the driving controls are up (not over the map, the finish or the failure).
-    if (gm->PanelKontrol && !gm->PanelKontrol->activeInHierarchy()) return;
-    for (const DashKey& k : kKeys) {
-        if (Input::GetKeyDown(k.key)) {
-            (gm->*k.down)();
-            gm->PlaySound();
-        }
-        if (k.up && Input::GetKeyUp(k.key)) (gm->*k.up)();
-    }
-}
 
 void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
     GameManager* g = &gm;
@@ -154,9 +116,10 @@ void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
     gm.IndRetingKanan = icon("IndRetingKanan", d, {120.f, -8.f}, ">");
 
     // Buttons: a block of four columns either side of the gauge.
-    const size_t n = std::size(kKeys);
+    const std::span<const DashKey> keyTable = dashKeys();
+    const size_t n = keyTable.size();
     for (size_t i = 0; i < n; ++i) {
-        const DashKey& k = kKeys[i];
+        const DashKey& k = keyTable[i];
         if (k.down == &GameManager::ToggleParking) continue;  // the big P button has it
         const bool leftSide = i < 8;
         const size_t j = leftSide ? i : i - 8;
@@ -190,7 +153,7 @@ void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
     // The help overlay.
     GameObject& help = panel("Bantuan", canvas, Color(0.02f, 0.03f, 0.05f, 0.88f));
     std::string lines = "Kemudi: panah atau W A S D, Spasi rem tangan, C kamera\n\n";
-    for (const DashKey& k : kKeys) lines += upper(k.key) + "   " + std::string(k.help) + "\n";
+    for (const DashKey& k : keyTable) lines += upper(k.key) + "   " + std::string(k.help) + "\n";
     lines += "\nF1   tutup bantuan";
     label("Judul", &help.transform(), "Tombol Papan Kendali", 34, Color::white(), TextAnchor::UpperCenter)
         .GetComponent<RectTransform>()

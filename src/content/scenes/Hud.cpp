@@ -1,10 +1,8 @@
 #include "content/scenes/Hud.h"
 
 #include "platform/core/Core.h"
-#include "platform/input/VirtualInput.h"
 #include "platform/render/Display.h"
 #include "platform/ui/GlUiRenderer.h"
-#include "vehicle/Setir.h"
 
 #include <cmath>
 #include <vector>
@@ -143,17 +141,6 @@ GameObject& holdButton(const char* name, Transform* parent, const std::string& t
     trig.AddListener(EventTriggerType::PointerDown, [down](PointerEventData&) { down(); });
     trig.AddListener(EventTriggerType::PointerUp, [up](PointerEventData&) { up(); });
     return g;
-}
-
-void SetirFeed::Update() {
-    if (Setir* s = wheel.get()) TouchControlRig::SetAxis("Horizontal", s->GetInput());
-}
-
-void SetirFeed::OnDisable() { TouchControlRig::SetAxis("Horizontal", 0.f); }
-
-void AxisRelease::OnDisable() {
-    TouchControlRig::SetAxis("Horizontal", 0.f);
-    VirtualInput::SetAxis("Vertical", 0.f);
 }
 
 }  // namespace lj::content

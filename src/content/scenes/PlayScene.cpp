@@ -21,7 +21,9 @@
 #include "trip/GameManager.h"
 #include "trip/LoadingScene.h"
 #include "trip/MoneyFinish.h"
+#include "vehicle/AxisRelease.h"
 #include "vehicle/Setir.h"
+#include "vehicle/SetirFeed.h"
 
 namespace lj::content {
 

@@ -2,8 +2,6 @@
 
 #include "content/audio/Sounds.h"
 #include "content/scenes/Looks.h"
-#include "content/scenes/SpawnHold.h"
-#include "content/scenes/WheelSpin.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
 #include "platform/core/DataField.h"
@@ -13,8 +11,11 @@
 #include "platform/render/Renderer.h"
 #include "trip/SpawnManager.h"
 #include "vehicle/LampuReting.h"
+#include "vehicle/RetingSisi.h"
+#include "vehicle/SpawnHold.h"
 #include "vehicle/VehicleManager.h"
 #include "vehicle/VehiclelInput.h"
+#include "vehicle/WheelSpin.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -45,21 +46,6 @@ CatalogueEntry builtInCoach() {
 }
 
 // ---------------------------------------------------------------- model helpers
-
-// Shows one side's indicator flash only while the dashboard has lit that side's bodies.
-class RetingSisi : public Behaviour {
-public:
-    Ref<Renderer> body;
-    std::shared_ptr<Material> lit;
-    Ref<GameObject> gate;
-    void LateUpdate() override {
-        GameObject* g = gate.get();
-        Renderer* r = body.get();
-        if (!g || !r) return;
-        const bool on = r->sharedMaterial() == lit;
-        if (g->activeSelf() != on) g->SetActive(on);
-    }
-};
 
 struct Parts {
     GameObject* root = nullptr;

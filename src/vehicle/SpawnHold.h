@@ -5,7 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/physics/Physics.h"
 
-namespace lj::content {
+namespace lj {
 
 class SpawnHold : public Behaviour {
 public:
@@ -23,4 +23,4 @@ private:
     Quaternion rot_;
 };
 
-}  // namespace lj::content
+}  // namespace lj

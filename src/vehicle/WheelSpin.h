@@ -4,21 +4,14 @@
 #include "platform/core/Component.h"
 #include "platform/physics/Physics.h"
 
-namespace lj::content {
+namespace lj {
 
 class WheelSpin : public Behaviour {
 public:
     Ref<WheelCollider> wheel;
 
     unsigned callbacks() const override { return kLateUpdate; }
-    void LateUpdate() override {
-        WheelCollider* w = wheel.get();
-        if (!w) return;
-        Vector3 p;
-        Quaternion q;
-        w->GetWorldPose(p, q);
-        transform().SetPositionAndRotation(p, q);
-    }
+    void LateUpdate() override;
 };
 
-}  // namespace lj::content
+}  // namespace lj

@@ -1,4 +1,4 @@
-#include "trip/Keuangan.h"
+#include "common/Keuangan.h"
 
 #include "common/Keys.h"
 #include "platform/core/Engine.h"

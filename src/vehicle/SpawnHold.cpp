@@ -1,8 +1,8 @@
-#include "content/scenes/SpawnHold.h"
+#include "vehicle/SpawnHold.h"
 
 #include "platform/core/Core.h"
 
-namespace lj::content {
+namespace lj {
 
 void SpawnHold::Start() {
     Rigidbody* rb = GetComponent<Rigidbody>();
@@ -44,4 +44,4 @@ void SpawnHold::FixedUpdate() {
     setEnabled(false);
 }
 
-}  // namespace lj::content
+}  // namespace lj

@@ -1,0 +1,228 @@
+#pragma once
+// What the physics files share: the records behind colliders and bodies, the world that
+// owns the Bullet objects, and small conversions. Included only inside platform/physics/,
+// the one folder of the game that includes Bullet's headers.
+#include "platform/physics/Physics.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lj {
+namespace physics_detail {
+
+enum class ObjKind { Static, Trigger, Body };
+
+// Stored as the user pointer of every Bullet object we create.
+struct ObjTag {
+    ObjKind kind = ObjKind::Static;
+    Collider* collider = nullptr;  // static and trigger objects
+    Rigidbody* body = nullptr;     // owner (trigger on a body, or the body itself)
+};
+
+struct ColliderImpl {
+    bool registered = false;
+    bool needsBuild = true;
+    bool ignored = false;  // e.g. a mesh under a rigid body
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::shared_ptr<const CollisionMesh> meshRef;
+    std::unique_ptr<btCollisionObject> object;  // static or trigger object
+    ObjTag tag;
+    Rigidbody* body = nullptr;
+    btTransform localInBody = btTransform::getIdentity();
+    Vector3 lastPos;
+    Quaternion lastRot;
+    float volume = 0.f;
+};
+
+struct BodyImpl {
+    bool registered = false;
+    bool dirty = true;
+    bool inWorld = false;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    std::vector<Collider*> solids;  // compound child i is solids[i]
+    std::vector<Collider*> triggers;
+    std::vector<WheelCollider*> wheels;
+    btVector3 comLocal{0, 0, 0};
+    Vector3 writtenPos;
+    Quaternion writtenRot;
+    btTransform lastGood = btTransform::getIdentity();
+    btVector3 preLin{0, 0, 0}, preAng{0, 0, 0};
+    ObjTag tag;
+    bool hasContact = false;
+    ContactReport contact;
+};
+
+// Kept inline here: the step and the wheel solver call these for every wheel and body.
+inline btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 toLj(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion toLj(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
+inline btTransform poseOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
+inline bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+inline constexpr float kAbsurdPosition = 100000.f;
+inline constexpr float kAbsurdSpeed = 1000.f;
+inline constexpr int kFrictionIterations = 8;
+inline constexpr float kDefaultFriction = 0.8f;
+
+// Collision groups: who may touch whom in the broadphase.
+enum Group : int {
+    G_STATIC = 1,
+    G_DYNAMIC = 2,
+    G_KINEMATIC = 4,
+    G_TRIGGER_STATIC = 8,
+    G_TRIGGER_BODY = 16,
+};
+inline constexpr int kMaskStatic = G_DYNAMIC | G_TRIGGER_BODY;
+inline constexpr int kMaskDynamic = G_STATIC | G_DYNAMIC | G_KINEMATIC | G_TRIGGER_STATIC | G_TRIGGER_BODY;
+inline constexpr int kMaskKinematic = G_DYNAMIC | G_TRIGGER_STATIC | G_TRIGGER_BODY;
+inline constexpr int kMaskTriggerStatic = G_DYNAMIC | G_KINEMATIC | G_TRIGGER_BODY;
+inline constexpr int kMaskTriggerBody = G_STATIC | G_DYNAMIC | G_KINEMATIC | G_TRIGGER_STATIC | G_TRIGGER_BODY;
+
+inline ObjTag* tagOf(const btCollisionObject* co) { return co ? static_cast<ObjTag*>(co->getUserPointer()) : nullptr; }
+
+inline bool layerOk(const Collider* c, int mask) { return c && (mask & (1 << (c->gameObject().layer() & 31))) != 0; }
+
+}  // namespace physics_detail
+
+struct WheelCollider::State {
+    btTransform localMount = btTransform::getIdentity();  // in the body object's frame
+    bool grounded = false;
+    float suspLen = 0.f;
+    float compression = 0.f;
+    float prevCompression = 0.f;
+    float omega = 0.f;
+    bool fresh = true;  // no last compression to damp against (new, or just moved)
+    float spin = 0.f;  // radians
+    float load = 0.f;
+    float fwdSlip = 0.f, sideSlip = 0.f;
+    Vector3 point, normal;
+    Ref<Collider> ground;  // a handle: the chunk under the tyre may be unloaded before the next step
+    // solver scratch
+    btVector3 f, s, rel;
+    btVector3 groundVel{0, 0, 0};  // of the ground under the tyre (a ferry deck)
+    float mEffF = 0, mEffS = 0, maxP = 0, accF = 0, accS = 0, accB = 0, brakeCap = 0;
+};
+
+// ---------------------------------------------------------------- the world
+//
+// Split by concern over the files of this folder: Physics.cpp (the world and the step),
+// PhysicsBodies.cpp (colliders and bodies as Bullet objects), PhysicsContacts.cpp
+// (trigger overlaps and contact reports), PhysicsWheels.cpp (the wheel solver),
+// PhysicsCasts.cpp (casts) and PhysicsComponents.cpp (the components' own methods).
+
+class PhysicsWorld final : public EngineSystem {
+public:
+    static PhysicsWorld& get() {
+        // Never destroyed: components may outlive static destruction order at exit.
+        static PhysicsWorld* w = new PhysicsWorld();
+        return *w;
+    }
+
+    void registerCollider(Collider* c);
+    void unregisterCollider(Collider* c);
+    void registerBody(Rigidbody* b);
+    void unregisterBody(Rigidbody* b);
+    void markDirty(Rigidbody* b) {
+        if (b && b->impl_) b->impl_->dirty = true;
+        structureDirty_ = true;
+    }
+    void markStructure(Collider* c) { queue(c); }
+    void flush();
+
+    bool raycast(const Vector3& origin, const Vector3& dir, float maxDist, const CastOptions& o, RaycastHit* hit);
+    bool sphereCast(const Vector3& origin, float radius, const Vector3& dir, float maxDist, const CastOptions& o,
+                    RaycastHit* hit);
+
+    void physicsStep(float dt) override;
+    void onReset() override;
+
+    btDiscreteDynamicsWorld* world() { return world_.get(); }
+    std::vector<PhysicsStepListener*> listeners;
+    uint64_t steps = 0;
+    Vector3 gravity{0.f, -9.81f, 0.f};
+    bool warnedBadCast = false;
+
+    Collider* colliderOf(const btCollisionObject* co, int childIndex) const {
+        physics_detail::ObjTag* t = physics_detail::tagOf(co);
+        if (!t) return nullptr;
+        if (t->kind != physics_detail::ObjKind::Body) return t->collider;
+        auto& s = t->body->impl_->solids;
+        if (childIndex >= 0 && childIndex < static_cast<int>(s.size())) return s[childIndex];
+        return s.empty() ? nullptr : s.front();
+    }
+
+private:
+    PhysicsWorld();
+    void createWorld();
+    void attach(Collider* c, Rigidbody* owner);
+    void detach(Collider* c);
+    bool buildShape(Collider* c);
+    void rebuildBody(Rigidbody* b);
+    void syncBeforeStep(float dt);
+    void solveWheels(Rigidbody* b, float dt);
+    void followParts(Rigidbody* b, const btTransform& frame);
+    void syncAfterStep();
+    void scanManifolds();
+    void deliver();
+    Rigidbody* findOwner(Collider* c) const;
+    void endOverlapsOf(Collider* c, Rigidbody* b);
+    void updateStaticBounds(Collider* c);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> pending_;  // colliders whose owner is to be found again
+    bool structureDirty_ = false;
+    void queue(Collider* c) {
+        if (std::find(pending_.begin(), pending_.end(), c) == pending_.end()) pending_.push_back(c);
+        structureDirty_ = true;
+    }
+
+    // Trigger overlaps: one record per pair of participants (a body, or a collider
+    // without one), kept in the order they began.
+    struct Overlap {
+        const void* pa;
+        const void* pb;
+        Collider* ca;
+        Collider* cb;
+        Rigidbody* ba;
+        Rigidbody* bb;
+        uint64_t seen;
+        bool fresh;
+    };
+    std::vector<Overlap> overlaps_;
+    enum class Ev { Enter, Stay, Exit };
+    struct Event {
+        Ev type;
+        Collider* self;   // receiving side's collider
+        Rigidbody* body;  // receiving side's body
+        Collider* other;  // argument
+        bool cancelled;
+    };
+    std::vector<Event> events_;
+    std::vector<Rigidbody*> contactBodies_;
+    bool delivering_ = false;
+    void sendTo(Ev type, Collider* self, Rigidbody* body, Collider* other);
+};
+
+}  // namespace lj

@@ -1,0 +1,31 @@
+#pragma once
+// The vehicle's door leaves, and the doors as the driver works them: an open request per
+// leaf, whether it is closed, and the local rotation each leaf eases towards. The
+// vehicle names its leaves; whoever works the doors takes the leaves and their rest
+// rotations once and then swings them every frame.
+#include "platform/core/GameObject.h"
+#include "platform/math/Math.h"
+
+struct VehicleDoorLeaves {
+    lj::Ref<lj::GameObject> PintuKiri;  // door leaves (their transforms)
+    lj::Ref<lj::GameObject> PintuKanan;
+    lj::Ref<lj::GameObject> PintuAtas;
+    lj::Ref<lj::GameObject> PintuBawah;
+};
+
+struct VehicleDoors : VehicleDoorLeaves {
+    // Open requests, closed flags and each leaf's target local rotation (its rest
+    // rotation when the leaves were taken).
+    bool rotateKiri = false, rotateKanan = false, rotateAtas = false, rotateBawah = false;
+    bool kiri = true, kanan = true, atas = true, bawah = true;
+    lj::Quaternion Rotasi_Pintu_Kiri;
+    lj::Quaternion Rotasi_Pintu_Kanan;
+    lj::Quaternion Rotasi_Pintu_Atas;
+    lj::Quaternion Rotasi_Pintu_Bawah;
+
+    // The leaves of `from`, each target set to the leaf's rotation now.
+    void TakeDoors(const VehicleDoorLeaves& from);
+    // A changed request turns its target 75° open or back; every leaf eases towards its
+    // target, covering a share 2·dt of the rest of the way.
+    void SwingDoors(float dt);
+};

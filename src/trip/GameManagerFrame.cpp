@@ -3,9 +3,9 @@
 // panels.
 #include "trip/GameManager.h"
 
+#include "common/Keuangan.h"
 #include "platform/core/Time.h"
 #include "trip/KapalManager.h"
-#include "trip/Keuangan.h"
 #include "trip/PenumpangManager.h"
 #include "trip/PickupManager.h"
 #include "trip/SpawnManager.h"

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace lj::test {
 namespace {
 
@@ -213,6 +215,25 @@ TEST_F(ScriptRunnerTest, AStopRequestEndsALongWaitAtTheNextFrame) {
     EXPECT_EQ(Time::frameCount() - f0, 3);
     EXPECT_EQ(presses, 0);
     EXPECT_NE(err.str().find("stopped by a signal at line 1"), std::string::npos) << err.str();
+}
+
+// A script named at a folder, a device or a pipe is refused with the reason, at once.
+TEST_F(ScriptRunnerTest, ScriptFilesMustBeRegularFiles) {
+    TempDir dir;
+    const std::string fifo = dir.str() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.str(), "a folder, not a regular file"},
+        {"/dev/zero", "a device, not a regular file"},
+        {fifo, "a pipe, not a regular file"},
+    };
+    for (const auto& [path, why] : cases) {
+        err.str("");
+        app::ScriptRunner r(hooks, out, err);
+        EXPECT_EQ(r.runFile(path), 1) << path;
+        EXPECT_NE(err.str().find("cannot read the script '" + path + "': " + why), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(Time::frameCount(), 0);
 }
 
 TEST_F(ScriptRunnerTest, ShotsGoToTheCaptureHook) {

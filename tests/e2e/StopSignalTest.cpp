@@ -45,10 +45,12 @@ TEST(StopSignal, ScriptedRunsEndOnTermOrIntAndKeepTheStore) {
         bool closeInput;    // false: standard input stays open with nothing more to come
         const char* said;
     };
-    // Scripts start with a 'store' line, so the signal is sent once it is printed.
+    // Scripts start with a 'store' line, so the signal is sent once it is printed; it
+    // lands just after that line or during the day-long one, and either way the run ends
+    // long before the day is over (finishProcess kills it after two minutes).
     const Case cases[] = {
-        {"a day's wait, TERM", SIGTERM, "store Currency\nwait 86400\n", true, "stopped by a signal at line 2"},
-        {"a day's hold, INT", SIGINT, "store Currency\nhold W 86400\n", true, "stopped by a signal at line 2"},
+        {"a day's wait, TERM", SIGTERM, "store Currency\nwait 86400\n", true, "stopped by a signal at line"},
+        {"a day's hold, INT", SIGINT, "store Currency\nhold W 86400\n", true, "stopped by a signal at line"},
         {"input that never ends", SIGTERM, "store Currency\n", false, "while reading standard input"},
     };
     for (const Case& c : cases) {

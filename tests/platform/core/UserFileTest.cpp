@@ -1,7 +1,6 @@
 // Files named by stored or user data: only regular files are opened, never blocking,
 // with the size checked first. Every reader of such names goes this way, so each is
 // tried here on the names a player could leave in the store.
-#include "app/ScriptRunner.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserFile.h"
@@ -10,7 +9,6 @@
 #include "support/Support.h"
 
 #include <fstream>
-#include <sstream>
 
 #include <sys/stat.h>
 
@@ -61,7 +59,7 @@ TEST_F(UserFileTest, OnlyRegularFilesWithinTheLimitAreRead) {
     EXPECT_FALSE(UserFile::writableAsRegular("/dev/null", why));
 }
 
-// A livery, a sound, a script and a screenshot named at a pipe, a device or a folder
+// A livery, a sound and a screenshot named at a pipe, a device or a folder
 // are refused with a logged reason; none of them waits or reads without end.
 TEST_F(UserFileTest, EveryReaderOfStoredNamesRefusesWhatIsNotARegularFile) {
     for (const std::string& bad : {fifo, std::string("/dev/zero"), folder}) {
@@ -72,11 +70,6 @@ TEST_F(UserFileTest, EveryReaderOfStoredNamesRefusesWhatIsNotARegularFile) {
         EXPECT_EQ(AudioClip::Load(bad), nullptr) << bad;
         EXPECT_EQ(AudioClip::LoadStreamed(bad), nullptr) << bad;
         EXPECT_EQ(log.count("not a regular file"), 2) << bad;
-
-        std::ostringstream out, err;
-        app::ScriptRunner runner({}, out, err);
-        EXPECT_EQ(runner.runFile(bad), 1) << bad;
-        EXPECT_NE(err.str().find("not a regular file"), std::string::npos) << err.str();
     }
     PixelImage img;
     img.width = img.height = 2;

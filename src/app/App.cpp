@@ -27,7 +27,41 @@ namespace {
 
 // Set by SIGINT/SIGTERM so that the loop ends normally and the store is flushed.
 volatile std::sig_atomic_t stopSignal = 0;
-void onStopSignal(int) { stopSignal = 1; }
+void onStopSignal(int sig) {
+    // A second signal means the player really wants out: the default action ends us.
+    if (stopSignal) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    stopSignal = 1;
+}
+
+// No SA_RESTART: a blocking read of a script from standard input returns EINTR, so the
+// runner sees the request instead of waiting for input that may never come.
+void installStopHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+// A value for an option, never the next option: "--data-dir --scene Menu" is a
+// forgotten folder, not a folder named "--scene".
+bool looksLikeOption(const std::string& s) { return s.size() > 2 && s[0] == '-' && s[1] == '-'; }
+
+// "WIDTHxHEIGHT" and nothing else.
+bool parseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    auto r1 = std::from_chars(b, b + x, w);
+    auto r2 = std::from_chars(b + x + 1, e, h);
+    return x > 0 && r1.ec == std::errc() && r1.ptr == b + x && r2.ec == std::errc() && r2.ptr == e;
+}
 
 bool parseDouble(const std::string& s, double& out) {
     char* end = nullptr;
@@ -104,7 +138,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
+            if (i + 1 >= args.size() || looksLikeOption(args[i + 1])) {
                 error = a + " needs " + what;
                 return nullptr;
             }
@@ -139,6 +173,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;
+            // An empty name would silently mean the player's real save folder.
+            if (v->empty()) {
+                error = "--data-dir needs a folder, not an empty name";
+                return std::nullopt;
+            }
             o.dataDir = *v;
         } else if (a == "--print-store") {
             o.printStore = true;
@@ -150,7 +189,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             auto v = value("a size like 1280x720");
             if (!v) return std::nullopt;
             int w = 0, h = 0;
-            if (std::sscanf(v->c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
+            if (!parseSize(*v, w, h) || w < 64 || h < 64 || w > 16384 || h > 16384) {
                 error = "--size needs WIDTHxHEIGHT, not '" + *v + "'";
                 return std::nullopt;
             }
@@ -192,8 +231,7 @@ int run(const Options& o) {
 
     if (o.printStore) return printStore(o.dataDir, std::cout);
 
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    installStopHandlers();
     PersistentStore::Open(o.dataDir);
     const std::string dataDir = o.dataDir.empty() ? PersistentStore::defaultDataDir() : o.dataDir;
     // Headless runs never touch a sound card; without a device the game runs silent.
@@ -260,6 +298,7 @@ int run(const Options& o) {
 
     if (!o.script.empty()) {
         ScriptHooks hooks = runnerHooks();
+        hooks.stopRequested = [] { return stopSignal != 0; };
         std::optional<AutopilotTrip> tripPilot;
         bool pilotDone = false;
         if (scriptedTrip)

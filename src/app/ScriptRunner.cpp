@@ -1,18 +1,22 @@
 #include "app/ScriptRunner.h"
 
 #include "platform/core/Core.h"
+#include "platform/core/UserFile.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace lj::app {
 namespace {
@@ -89,6 +93,10 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         std::string_view line = trim(text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos));
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         ++lineNo;
+        if (line.size() > kMaxScriptLine) {
+            error = "line " + std::to_string(lineNo) + ": longer than " + std::to_string(kMaxScriptLine) + " characters";
+            return false;
+        }
         if (line.empty() || line.front() == '#') continue;
         size_t sp = line.find_first_of(" \t");
         std::string_view word = line.substr(0, sp);
@@ -113,6 +121,12 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
             if (!splitLast(rest, c.name, num) || !parseNumber(num, v))
                 return fail(std::string(word) + (word == "hold" ? " needs a key and a number of seconds" : " needs an axis name and a value"));
             if (word == "hold" && (v < 0.0 || v > kMaxSeconds)) return fail("hold needs seconds from 0 to 86400");
+            // Axes run -1..1; clamping here also keeps the value inside a float.
+            if (word == "axis" && (v < -1.0 || v > 1.0)) {
+                const double clamped = std::clamp(v, -1.0, 1.0);
+                Debug::LogWarning("script line {}: axis {} value {} is beyond -1..1; using {}", lineNo, c.name, v, clamped);
+                v = clamped;
+            }
             c.kind = word == "hold" ? K::Hold : K::Axis;
             c.number = v;
         } else if (word == "shot") {
@@ -146,17 +160,48 @@ ScriptRunner::ScriptRunner(ScriptHooks hooks, std::ostream& out, std::ostream& e
     if (!hooks_.storeValue) hooks_.storeValue = StoredValueText;
 }
 
+bool ScriptRunner::stopping() { return hooks_.stopRequested && hooks_.stopRequested(); }
+
 int ScriptRunner::runFile(const std::string& path) {
     std::string text;
     if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        // poll(2) with a short timeout rather than a blocking stream read: a stop
+        // request (SIGTERM, SIGINT) is seen even when no input ever comes, and the
+        // size is checked as the text arrives.
+        char buf[65536];
+        while (true) {
+            if (stopping()) {
+                err_ << "script: stopped by a signal while reading standard input\n";
+                return 1;
+            }
+            pollfd pfd{STDIN_FILENO, POLLIN, 0};
+            const int ready = ::poll(&pfd, 1, 200);
+            if (ready < 0 && errno != EINTR) {
+                err_ << "cannot read the script from standard input: " << std::strerror(errno) << "\n";
+                return 1;
+            }
+            if (ready <= 0) continue;
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n < 0) {
+                err_ << "cannot read the script from standard input: " << std::strerror(errno) << "\n";
+                return 1;
+            }
+            if (n == 0) break;
+            if (text.size() + static_cast<size_t>(n) > kMaxScriptBytes) {
+                err_ << "the script on standard input is larger than " << kMaxScriptBytes << " bytes\n";
+                return 1;
+            }
+            text.append(buf, static_cast<size_t>(n));
+        }
     } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            err_ << "cannot read the script '" << path << "'\n";
+        std::string why;
+        auto file = UserFile::readRegular(path, kMaxScriptBytes, why);
+        if (!file) {
+            err_ << "cannot read the script '" << path << "': " << why << "\n";
             return 1;
         }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = std::move(*file);
     }
     return run(text);
 }
@@ -172,6 +217,11 @@ int ScriptRunner::run(std::string_view text) {
         if (c.kind == ScriptCommand::Kind::Quit) break;
         if (!execute(c)) return 1;
         if (Application::quitRequested()) break;
+        if (stopping()) {
+            err_ << "script: stopped by a signal at line " << c.line << "\n";
+            out_.flush();
+            return 1;
+        }
     }
     out_.flush();
     return 0;
@@ -181,7 +231,7 @@ bool ScriptRunner::step(double seconds) {
     float dt = frameTime > 0.f && std::isfinite(frameTime) ? frameTime : 1.f / 60.f;
     // Whole frames, counted rather than summed, so long waits do not drift.
     long long n = std::llround(seconds / dt);
-    for (long long i = 0; i < n && !Application::quitRequested(); ++i) {
+    for (long long i = 0; i < n && !Application::quitRequested() && !stopping(); ++i) {
         Engine::instance().frame(dt);
         if (hooks_.afterFrame) hooks_.afterFrame();
     }

@@ -16,7 +16,8 @@
 // Blank lines and lines starting with '#' are skipped. Names run to the end of the
 // line (or up to the last word where a number follows), so they may hold spaces.
 // The whole script is checked before anything runs: an unknown or malformed line is
-// reported as "line N: ..." and the runner returns non-zero.
+// reported as "line N: ..." and the runner returns non-zero. An axis value beyond
+// -1..1 is clamped there, with a warning.
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -42,7 +43,14 @@ struct ScriptHooks {
     std::function<bool(const std::string&)> capture;
     // Called after every frame the runner steps (the autopilot watches the trip here).
     std::function<void()> afterFrame;
+    // Asked before every frame and while standard input is read: true stops the script
+    // (SIGTERM, SIGINT), so the game can flush the store and exit.
+    std::function<bool()> stopRequested;
 };
+
+// Limits on what the runner reads: a script is text a person wrote or a test made.
+constexpr size_t kMaxScriptBytes = 4u << 20;
+constexpr size_t kMaxScriptLine = 4096;
 
 struct ScriptCommand {
     enum class Kind { Wait, Tap, Hold, Axis, Text, Store, Shot, Quit };
@@ -68,12 +76,14 @@ public:
     // Checks and runs a script; 0 when every command ran, 1 on an error.
     int run(std::string_view text);
     // Reads the script from a file ("-": standard input) and runs it. Standard input
-    // is read to its end before the first command runs.
+    // is read to its end before the first command runs. A file must be a regular file;
+    // either is refused beyond kMaxScriptBytes.
     int runFile(const std::string& path);
 
 private:
     bool execute(const ScriptCommand& c);
     bool step(double seconds);
+    bool stopping();
     ScriptHooks hooks_;
     std::ostream& out_;
     std::ostream& err_;

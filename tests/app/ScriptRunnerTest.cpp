@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace lj::test {
 namespace {
 
@@ -189,6 +191,49 @@ TEST_F(ScriptRunnerTest, ReadsScriptFiles) {
     EXPECT_EQ(out.str(), "2\n");
     EXPECT_NE(r.runFile(dir.str() + "/missing.txt"), 0);
     EXPECT_NE(err.str().find("cannot read the script"), std::string::npos);
+}
+
+TEST(ScriptParse, AxisValuesAreClampedAndOverlongLinesRefused) {
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    LogCapture log;
+    ASSERT_TRUE(ParseScript("axis Vertical 1e308\naxis Horizontal -1e308\naxis Vertical 0.5\n", cmds, error)) << error;
+    ASSERT_EQ(cmds.size(), 3u);
+    EXPECT_EQ(cmds[0].number, 1.0);
+    EXPECT_EQ(cmds[1].number, -1.0);
+    EXPECT_EQ(cmds[2].number, 0.5);
+    EXPECT_EQ(log.count("beyond -1..1"), 2);
+
+    EXPECT_FALSE(ParseScript("wait 1\ntap " + std::string(app::kMaxScriptLine, 'x') + "\n", cmds, error));
+    EXPECT_NE(error.find("line 2: longer than"), std::string::npos) << error;
+}
+
+TEST_F(ScriptRunnerTest, AStopRequestEndsALongWaitAtTheNextFrame) {
+    long f0 = Time::frameCount();
+    hooks.stopRequested = [f0] { return Time::frameCount() - f0 >= 3; };
+    EXPECT_EQ(run("wait 86400\ntap Tombol Play\n"), 1);
+    EXPECT_EQ(Time::frameCount() - f0, 3);
+    EXPECT_EQ(presses, 0);
+    EXPECT_NE(err.str().find("stopped by a signal at line 1"), std::string::npos) << err.str();
+}
+
+// A script named at a folder, a device or a pipe is refused with the reason, at once.
+TEST_F(ScriptRunnerTest, ScriptFilesMustBeRegularFiles) {
+    TempDir dir;
+    const std::string fifo = dir.str() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.str(), "a folder, not a regular file"},
+        {"/dev/zero", "a device, not a regular file"},
+        {fifo, "a pipe, not a regular file"},
+    };
+    for (const auto& [path, why] : cases) {
+        err.str("");
+        app::ScriptRunner r(hooks, out, err);
+        EXPECT_EQ(r.runFile(path), 1) << path;
+        EXPECT_NE(err.str().find("cannot read the script '" + path + "': " + why), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(Time::frameCount(), 0);
 }
 
 TEST_F(ScriptRunnerTest, ShotsGoToTheCaptureHook) {

@@ -24,6 +24,13 @@ TEST(CommandLine, BadArgumentsAreRefusedWithUsage) {
         {{"--seconds", "-1"}, "non-negative"},
         {{"--frames", "abc"}, "whole number"},
         {{"--size", "10x10"}, "--size needs"},
+        {{"--size", "640x480junk"}, "--size needs"},
+        {{"--size", "640x"}, "--size needs"},
+        {{"--size", "x480"}, "--size needs"},
+        {{"--size", " 640x480"}, "--size needs"},
+        {{"--data-dir", "", "--headless", "--frames", "1"}, "--data-dir needs a folder"},
+        {{"--data-dir", "--scene", "Menu"}, "--data-dir needs a folder"},
+        {{"--script", "--headless"}, "--script needs a file"},
         {{"--headless", "--scene", "NoSuchScene", "--frames", "1"}, "there is no scene 'NoSuchScene'"},
     };
     for (const Case& c : cases) {

@@ -9,7 +9,24 @@ struct ProcessResult {
     int exitCode = -1;  // -1 when the process did not exit normally
     std::string out;    // standard output
     std::string err;    // standard error
+    int signal = 0;     // the signal that ended it, if one did
 };
+
+// A child that runs while the test acts on it (signals it, feeds it input).
+struct RunningProcess {
+    int pid = -1;
+    int in = -1, out = -1, err = -1;  // its standard input (ours to write), output, errors
+};
+
+// Starts `program`; `fileSizeLimit` > 0 sets RLIMIT_FSIZE (bytes) in the child only.
+RunningProcess startProcess(const std::string& program, const std::vector<std::string>& args,
+                            long fileSizeLimit = 0);
+void closeInput(RunningProcess& p);
+// Whether the child has installed a handler for `sig` yet (from /proc).
+bool catchesSignal(const RunningProcess& p, int sig);
+// Collects its output until it exits. A child still running after `limitSeconds` is
+// killed, so a hang fails the test instead of stalling the suite (exitCode -1).
+ProcessResult finishProcess(RunningProcess& p, double limitSeconds);
 
 // Runs `program` with `args`, standard input from `input` (empty: /dev/null).
 // `fileSizeLimit` > 0: no file the child writes may grow past that many bytes, as under

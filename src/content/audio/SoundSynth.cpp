@@ -549,8 +549,9 @@ SynthSound SoundSynth::ferryHorn() {
 SynthSound SoundSynth::coin() {
     // Money paid: two bright chimes, the second higher.
     Buffer x = silence(0.5);
-    for (auto [at, hz] : {std::pair{0.0, 1568.0}, std::pair{0.07, 2093.0}}) {
-        addAt(x, at, 0.5, [&](double t) {
+    for (const auto& chime : {std::pair{0.0, 1568.0}, std::pair{0.07, 2093.0}}) {
+        const double hz = chime.second;  // a named copy: clang 14 cannot capture a structured binding
+        addAt(x, chime.first, 0.5, [&](double t) {
             return std::min(1.f, static_cast<float>(t / 0.001)) * decay(t, 0.2) *
                    (sine(hz, t) + 0.3f * sine(hz * 2.76, t));
         });

@@ -4,6 +4,8 @@
 #include "content/scenes/Looks.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
+#include "platform/core/DataField.h"
+#include "platform/core/UserFile.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
@@ -19,8 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 
 namespace lj::content {
 
@@ -28,13 +29,14 @@ namespace {
 
 using nlohmann::json;
 
-Color readColor(const json& j, const Color& fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
-    for (int i = 0; i < 3; ++i)
-        if (!j[static_cast<size_t>(i)].is_number()) return fallback;
-    auto f = [&](int i) { return Mathf::Clamp01(j[static_cast<size_t>(i)].get<float>()); };
-    return Color(f(0), f(1), f(2), 1.f);
+// Colours are [r, g, b] in 0..1.
+Color readColor(DataEntry& e, const char* key, const Color& fallback) {
+    float c[3] = {fallback.r, fallback.g, fallback.b};
+    if (!e.numbers(key, c, 3, 0.f, 1.f)) return fallback;
+    return Color(c[0], c[1], c[2], 1.f);
 }
+
+constexpr std::uint64_t kMaxCatalogueBytes = 16u << 20;
 
 CatalogueEntry builtInCoach() {
     CatalogueEntry s;
@@ -511,14 +513,11 @@ GameObject& buildVehicle(const CatalogueEntry& entry, Transform* parent) {
 
 }  // namespace
 
-std::vector<CatalogueEntry> loadVehicleCatalogue(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    if (f) ss << f.rdbuf();
-    const json doc = json::parse(ss.str(), nullptr, false);
-    if (!f || doc.is_discarded() || !doc.is_object() || !doc.contains("vehicles") || !doc["vehicles"].is_array() ||
+std::vector<CatalogueEntry> parseVehicleCatalogue(const std::string& text, const std::string& source) {
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("vehicles") || !doc["vehicles"].is_array() ||
         doc["vehicles"].empty()) {
-        Debug::LogError("Vehicles: '{}' cannot be read as a vehicle list; only the built-in coach is offered", path);
+        Debug::LogError("Vehicles: '{}' cannot be read as a vehicle list; only the built-in coach is offered", source);
         return {builtInCoach()};
     }
     std::vector<CatalogueEntry> out;
@@ -526,35 +525,45 @@ std::vector<CatalogueEntry> loadVehicleCatalogue(const std::string& path) {
     for (const json& v : doc["vehicles"]) {
         CatalogueEntry s = builtInCoach();
         if (!v.is_object()) {
-            Debug::LogWarning("Vehicles: entry {} of '{}' is not an object; the built-in coach takes its place", i, path);
+            Debug::LogWarning("Vehicles: entry {} of '{}' is not an object; the built-in coach takes its place", i,
+                              source);
             out.push_back(s);
             ++i;
             continue;
         }
-        s.id = v.value("id", "vehicle" + std::to_string(i));
-        s.name = v.value("name", s.id);
-        const json& pr = v.contains("price") ? v["price"] : json();
-        s.price = pr.is_number_integer() && pr.get<long long>() >= 0 && pr.get<long long>() <= 2000000000
-                      ? static_cast<int>(pr.get<long long>())
-                      : 0;
-        s.style = v.value("style", std::string("coach"));
-        if (v.contains("size") && v["size"].is_array() && v["size"].size() == 3 && v["size"][0].is_number() &&
-            v["size"][1].is_number() && v["size"][2].is_number())
-            s.size = {v["size"][0].get<float>(), v["size"][1].get<float>(), v["size"][2].get<float>()};
-        const json& sc = v.contains("seats") ? v["seats"] : json();
-        s.seats = sc.is_number_integer() ? std::clamp(static_cast<int>(sc.get<long long>() % 1000), 1, 999) : 40;
-        if (v.contains("colors") && v["colors"].is_object()) {
-            const json& c = v["colors"];
-            s.body = readColor(c.value("body", json()), s.body);
-            s.stripe = readColor(c.value("stripe", json()), s.stripe);
-            s.roof = readColor(c.value("roof", json()), s.roof);
-            s.glass = readColor(c.value("glass", json()), s.glass);
+        // Every field goes through the checked reader: a player's typo costs that field
+        // its default and one warning, never the game.
+        DataEntry e(v, source, fmt::format("vehicle {}", i));
+        s.id = e.text("id", "vehicle" + std::to_string(i));
+        s.name = e.text("name", s.id);
+        s.price = e.integer("price", 0, 0, 2000000000);
+        s.style = e.text("style", "coach");
+        float size[3] = {s.size.x, s.size.y, s.size.z};
+        if (e.numbers("size", size, 3, 0.2f, 40.f)) s.size = {size[0], size[1], size[2]};
+        s.seats = e.integer("seats", 40, 1, 999);
+        if (const json* c = e.object("colors")) {
+            DataEntry ce(*c, source, fmt::format("vehicle {} colors", i));
+            s.body = readColor(ce, "body", s.body);
+            s.stripe = readColor(ce, "stripe", s.stripe);
+            s.roof = readColor(ce, "roof", s.roof);
+            s.glass = readColor(ce, "glass", s.glass);
         }
-        if (v.contains("tuning")) LoadVehicleTuning(v["tuning"].dump(), s.tuning, s.name);
+        if (const json* t = e.object("tuning"))
+            LoadVehicleTuning(t->dump(), s.tuning, fmt::format("{}' in '{}", s.name, source));
         out.push_back(std::move(s));
         ++i;
     }
     return out;
+}
+
+std::vector<CatalogueEntry> loadVehicleCatalogue(const std::string& path) {
+    std::string why;
+    auto text = UserFile::readRegular(path, kMaxCatalogueBytes, why);
+    if (!text) {
+        Debug::LogError("Vehicles: '{}' cannot be read ({}); only the built-in coach is offered", path, why);
+        return {builtInCoach()};
+    }
+    return parseVehicleCatalogue(*text, path);
 }
 
 const std::vector<CatalogueEntry>& vehicleCatalogue() {

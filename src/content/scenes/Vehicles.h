@@ -28,7 +28,11 @@ struct CatalogueEntry {
 
 // Reads a catalogue; a file that is missing or broken gives one logged error and the
 // built-in coach as the only vehicle, so the garage and the trip always have vehicle 0.
+// Every field of every entry is checked: a wrong kind or range is one warning naming the
+// file, the entry and the field, and that field keeps its default.
 std::vector<CatalogueEntry> loadVehicleCatalogue(const std::string& path);
+// The same from the file's text; `source` names it in the log.
+std::vector<CatalogueEntry> parseVehicleCatalogue(const std::string& text, const std::string& source);
 // assets/vehicles.json, read once.
 const std::vector<CatalogueEntry>& vehicleCatalogue();
 

@@ -1,11 +1,12 @@
 #include "content/world/WorldLoader.h"
 
 #include "content/world/CityCheck.h"
+#include "platform/core/DataField.h"
 #include "platform/core/Log.h"
+#include "platform/core/UserFile.h"
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #ifndef LJ_ASSET_DIR
 #define LJ_ASSET_DIR "assets"
@@ -17,8 +18,15 @@ using nlohmann::json;
 
 namespace {
 
-// Reads members without ever throwing: the first problem is remembered with
-// where it was found, and later reads are ignored.
+// Coordinates, sizes and counts of a world stay well inside a float's range.
+constexpr double kMaxCoordinate = 1e7;
+constexpr size_t kMaxText = 64 * 1024;
+constexpr std::uint64_t kMaxWorldFileBytes = 64u << 20;
+
+// Reads members without ever throwing, each through the checked field reads: the
+// first problem is remembered with where it was found, and later reads are ignored.
+// A chunk is all or nothing (its roads, exits and stops must agree), so a problem
+// skips the chunk rather than defaulting one field.
 class Reader {
 public:
     std::string error;
@@ -44,13 +52,10 @@ public:
     float number(const json& obj, const char* key, const std::string& where, std::optional<float> fallback = {}) {
         const json* v = member(obj, key, where, !fallback.has_value());
         if (!v) return fallback.value_or(0.f);
-        if (!v->is_number()) {
-            fail(where, std::string("\"") + key + "\" is not a number");
-            return fallback.value_or(0.f);
-        }
-        const double d = v->get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 1e7) {
-            fail(where, std::string("\"") + key + "\" is out of range");
+        double d = 0.0;
+        std::string why;
+        if (!field::number(*v, -kMaxCoordinate, kMaxCoordinate, d, why)) {
+            fail(where, std::string("\"") + key + "\" " + why);
             return fallback.value_or(0.f);
         }
         return static_cast<float>(d);
@@ -74,11 +79,12 @@ public:
     std::string text(const json& obj, const char* key, const std::string& where, std::optional<std::string> fallback = {}) {
         const json* v = member(obj, key, where, !fallback.has_value());
         if (!v) return fallback.value_or(std::string());
-        if (!v->is_string()) {
-            fail(where, std::string("\"") + key + "\" is not a text");
+        std::string out, why;
+        if (!field::text(*v, kMaxText, out, why)) {
+            fail(where, std::string("\"") + key + "\" " + why);
             return fallback.value_or(std::string());
         }
-        return v->get_ref<const std::string&>();
+        return out;
     }
 
     // A fixed-size array of numbers.
@@ -88,13 +94,10 @@ public:
             return false;
         }
         for (size_t i = 0; i < n; ++i) {
-            if (!v[i].is_number()) {
-                fail(where, "expected numbers");
-                return false;
-            }
-            const double d = v[i].get<double>();
-            if (!std::isfinite(d) || std::fabs(d) > 1e7) {
-                fail(where, "number out of range");
+            double d = 0.0;
+            std::string why;
+            if (!field::number(v[i], -kMaxCoordinate, kMaxCoordinate, d, why)) {
+                fail(where, v[i].is_number() ? "number " + why : "expected numbers");
                 return false;
             }
             out[i] = static_cast<float>(d);
@@ -137,17 +140,8 @@ public:
     }
 };
 
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    // World files are small; anything huge is not ours.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > 64 * 1024 * 1024) return std::nullopt;
-    in.seekg(0, std::ios::beg);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+std::optional<std::string> readText(const std::string& path, std::string& why) {
+    return UserFile::readRegular(path, kMaxWorldFileBytes, why);
 }
 
 Placement readPlacement(Reader& r, const json& e, const std::string& where) {
@@ -368,11 +362,13 @@ std::optional<Chunk> parseChunk(const std::string& text, const std::string& sour
         {"stops", &c.stops}, {"cargoPoints", &c.cargoPoints}, {"ferries", &c.ferries},
         {"crossings", &c.crossings}, {"intersections", &c.intersections},
         {"trafficLanes", &c.trafficLanes}, {"ambient", &c.ambient}};
-    for (const auto& [key, list] : placements)
-        r.each(doc, key, "", false, [&](const json& e, const std::string& w) {
+    for (const auto& placement : placements) {
+        std::vector<Placement>* list = placement.second;  // named: clang 14 cannot capture a structured binding
+        r.each(doc, placement.first, "", false, [&](const json& e, const std::string& w) {
             Placement p = readPlacement(r, e, w);
             if (r.ok()) list->push_back(std::move(p));
         });
+    }
 
     if (r.ok()) validate(r, c);
     if (!r.ok()) {
@@ -383,9 +379,10 @@ std::optional<Chunk> parseChunk(const std::string& text, const std::string& sour
 }
 
 std::optional<Chunk> loadChunkFile(const std::string& path) {
-    const auto text = readText(path);
+    std::string why;
+    const auto text = readText(path, why);
     if (!text) {
-        Debug::LogError("World: chunk file '{}' skipped: cannot be read", path);
+        Debug::LogError("World: chunk file '{}' skipped: cannot be read ({})", path, why);
         return std::nullopt;
     }
     return parseChunk(*text, path);
@@ -394,14 +391,19 @@ std::optional<Chunk> loadChunkFile(const std::string& path) {
 std::string defaultWorldDir() { return std::string(LJ_ASSET_DIR) + "/world"; }
 
 World loadWorld(const std::string& dir) {
-    World w;
     const std::string path = (std::filesystem::path(dir) / "world.json").string();
-    const auto text = readText(path);
+    std::string why;
+    const auto text = readText(path, why);
     if (!text) {
-        Debug::LogError("World: '{}' cannot be read; the world is empty", path);
-        return w;
+        Debug::LogError("World: '{}' cannot be read ({}); the world is empty", path, why);
+        return World{};
     }
-    const json doc = json::parse(*text, nullptr, false);
+    return parseWorld(*text, dir, path);
+}
+
+World parseWorld(const std::string& text, const std::string& dir, const std::string& path) {
+    World w;
+    const json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         Debug::LogError("World: '{}' is not valid JSON; the world is empty", path);
         return w;

@@ -65,6 +65,8 @@ std::string defaultWorldDir();
 
 // Reads world.json and every chunk it lists from `dir`.
 World loadWorld(const std::string& dir);
+// The same from world.json's text; chunk files are read from `dir`, `path` names it in the log.
+World parseWorld(const std::string& text, const std::string& dir, const std::string& path);
 // Reads one chunk file; nullopt (with a logged line) when it cannot be used.
 std::optional<Chunk> loadChunkFile(const std::string& path);
 // Parses one chunk from text; `source` names it in log lines.

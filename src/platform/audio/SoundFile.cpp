@@ -1,16 +1,20 @@
 #include "platform/audio/SoundFile.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/UserFile.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace lj::audio {
 namespace {
 
 constexpr int kMaxChannels = 64;
+// Hours of uncompressed stereo; anything larger is not a sound of ours.
+constexpr std::uint64_t kMaxSoundFileBytes = 2ull << 30;
 
 sf_count_t memLength(void* user) {
     auto* m = static_cast<SoundFileReader::Memory*>(user);
@@ -41,7 +45,16 @@ sf_count_t memTell(void* user) { return static_cast<SoundFileReader::Memory*>(us
 std::unique_ptr<SoundFileReader> SoundFileReader::open(const std::string& path) {
     std::unique_ptr<SoundFileReader> r(new SoundFileReader);
     SF_INFO info{};
-    r->file_ = sf_open(path.c_str(), SFM_READ, &info);
+    // Songs and cached sounds are named by stored or user data: a regular file only,
+    // opened without blocking and no larger than any sound we would play.
+    std::string why;
+    const int fd = UserFile::openRegular(path, kMaxSoundFileBytes, why);
+    if (fd < 0) {
+        Debug::LogError("Audio: cannot read '{}': {}", path, why);
+        return nullptr;
+    }
+    // libsndfile owns the descriptor from here, closing it on failure as on sf_close.
+    r->file_ = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!r->file_) {
         Debug::LogError("Audio: cannot read '{}': {}", path, sf_strerror(nullptr));
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/UserFile.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 
@@ -66,6 +67,12 @@ bool valid(const PixelImage& img, const std::string& path) {
     if (img.width <= 0 || img.height <= 0 ||
         img.rgba.size() != static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4) {
         Debug::LogError("Screenshot '{}': no picture to write", path);
+        return false;
+    }
+    // A pipe or device at that name would block or swallow the write.
+    std::string why;
+    if (!UserFile::writableAsRegular(path, why)) {
+        Debug::LogError("Screenshot '{}' cannot be written: {}", path, why);
         return false;
     }
     std::error_code ec;

@@ -1,5 +1,6 @@
 #include "platform/physics/VehiclePhysics.h"
 
+#include "platform/core/DataField.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -96,14 +97,17 @@ bool LoadVehicleTuning(std::string_view text, VehicleTuning& out, std::string_vi
     auto num = [&](const char* key, float& v) {
         auto it = j.find(key);
         if (it == j.end()) return;
-        if (it->is_number()) v = it->get<float>();
+        // Numbers beyond a float's range are clamped here, where text becomes a
+        // number; SanitizeTuning then brings them into the simulation's range.
+        if (it->is_number()) v = clampToFloat(it->get<double>());
         else bad = key;
     };
     auto vec = [&](const char* key, Vector3& v) {
         auto it = j.find(key);
         if (it == j.end()) return;
         if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() && (*it)[2].is_number())
-            v = Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+            v = Vector3(clampToFloat((*it)[0].get<double>()), clampToFloat((*it)[1].get<double>()),
+                        clampToFloat((*it)[2].get<double>()));
         else bad = key;
     };
     num("mass", t.mass);
@@ -133,10 +137,19 @@ bool LoadVehicleTuning(std::string_view text, VehicleTuning& out, std::string_vi
                     ok = false;
                     break;
                 }
-                curve.push_back({p[0].get<float>(), p[1].get<float>()});
+                curve.push_back({clampToFloat(p[0].get<double>()), clampToFloat(p[1].get<double>())});
             }
-        if (ok) t.torqueCurve = std::move(curve);
-        else bad = "torqueCurve";
+        if (!ok) {
+            bad = "torqueCurve";
+        } else if (curve.empty()) {
+            // An empty curve gives the engine no torque at any speed: the bus would
+            // never move, and nothing would say why.
+            Debug::LogWarning("Vehicle tuning of '{}': 'torqueCurve' is empty, so the engine would give no torque; "
+                              "the previous curve stays",
+                              what);
+        } else {
+            t.torqueCurve = std::move(curve);
+        }
     }
     if (auto it = j.find("gearRatios"); it != j.end()) {
         std::vector<float> g;
@@ -147,7 +160,7 @@ bool LoadVehicleTuning(std::string_view text, VehicleTuning& out, std::string_vi
                     ok = false;
                     break;
                 }
-                g.push_back(r.get<float>());
+                g.push_back(clampToFloat(r.get<double>()));
             }
         if (ok) t.gearRatios = std::move(g);
         else bad = "gearRatios";

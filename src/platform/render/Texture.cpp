@@ -1,19 +1,20 @@
 #include "platform/render/Texture.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/UserFile.h"
 #include "platform/render/Gl.h"
 
 #include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace lj {
 
 namespace {
 uint8_t toByte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.f + 0.5f); }
+// A compressed picture of kMaxSize a side stays far below this.
+constexpr std::uint64_t kMaxPictureFileBytes = 128u << 20;
 }  // namespace
 
 Texture::~Texture() {
@@ -99,12 +100,15 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
 }
 
 std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        Debug::LogWarning("Texture file '{}' cannot be opened", path);
+    // The path comes from stored or user data (a livery): only a regular file of a
+    // picture's size is read.
+    std::string why;
+    const auto text = UserFile::readRegular(path, kMaxPictureFileBytes, why);
+    if (!text) {
+        Debug::LogWarning("Texture file '{}' cannot be opened: {}", path, why);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes(text->begin(), text->end());
     auto t = std::make_shared<Texture2D>(2, 2);
     t->name = path;
     if (!t->LoadImage(bytes)) return nullptr;

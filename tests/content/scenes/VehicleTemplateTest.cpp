@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 using namespace lj;
 using namespace lj::content;
@@ -63,6 +64,47 @@ TEST(VehicleCatalogue, ABrokenFileFallsBackToOneCoach) {
     EXPECT_EQ(c[0].name, "X");
     EXPECT_EQ(c[0].price, 0);
     EXPECT_GT(c[0].tuning.mass, 0.f);
+}
+
+// A player's edit of the catalogue with a value of the wrong kind or size costs that
+// field its default and one warning naming the file, the entry and the field.
+TEST(VehicleCatalogue, AFieldOfTheWrongKindOrRangeKeepsItsDefault) {
+    struct Case {
+        const char* entry;
+        const char* field;  // named in the warning
+        std::function<bool(const CatalogueEntry&)> holds;
+    };
+    const CatalogueEntry d;
+    const Case cases[] = {
+        {R"("name": 5, "id": "elf")", "'name'", [](const CatalogueEntry& e) { return e.name == "elf"; }},
+        {R"("id": null)", "'id'", [](const CatalogueEntry& e) { return e.id == "vehicle0" && e.name == "vehicle0"; }},
+        {R"("price": "cheap")", "'price'", [](const CatalogueEntry& e) { return e.price == 0; }},
+        {R"("price": 1e300)", "'price'", [](const CatalogueEntry& e) { return e.price == 0; }},
+        {R"("style": ["coach"])", "'style'", [](const CatalogueEntry& e) { return e.style == "coach"; }},
+        {R"("size": [2, "tall", 9])", "'size'", [&](const CatalogueEntry& e) { return e.size == d.size; }},
+        {R"("size": [2, 1e39, 9])", "'size'", [&](const CatalogueEntry& e) { return e.size == d.size; }},
+        {R"("seats": -3)", "'seats'", [](const CatalogueEntry& e) { return e.seats == 40; }},
+        {R"("seats": 2.5)", "'seats'", [](const CatalogueEntry& e) { return e.seats == 40; }},
+        {R"("colors": "red")", "'colors'", [&](const CatalogueEntry& e) { return e.body == d.body; }},
+        {R"("colors": {"body": [1, 0, "x"]})", "'body'", [&](const CatalogueEntry& e) { return e.body == d.body; }},
+        {R"("tuning": [1])", "'tuning'", [](const CatalogueEntry& e) { return e.tuning.mass == VehicleTuning{}.mass; }},
+        {R"("tuning": {"mass": 1e308})", "mass", [](const CatalogueEntry& e) { return e.tuning.mass == 100000.f; }},
+        {R"("tuning": {"topSpeed": -1e308, "bodySize": [1e300, 2, 3]})", "bodySize, topSpeed",
+         [](const CatalogueEntry& e) { return e.tuning.topSpeed == 0.f && e.tuning.bodySize.x == 40.f; }},
+        {R"("tuning": {"torqueCurve": []})", "'torqueCurve' is empty",
+         [](const CatalogueEntry& e) { return !e.tuning.torqueCurve.empty(); }},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const auto cat = parseVehicleCatalogue(std::string(R"({"vehicles": [{)") + c.entry + "}]}", "my-vehicles.json");
+        ASSERT_EQ(cat.size(), 1u) << c.entry;
+        EXPECT_TRUE(c.holds(cat[0])) << c.entry;
+        ASSERT_EQ(log.lines().size(), 1u) << c.entry;
+        const std::string& line = log.lines()[0].text;
+        EXPECT_EQ(log.lines()[0].level, LogLevel::Warning) << line;
+        EXPECT_NE(line.find("my-vehicles.json"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.field), std::string::npos) << line;
+    }
 }
 
 TEST_P(VehicleTemplate, HasEveryPartTheGameReachesFor) {

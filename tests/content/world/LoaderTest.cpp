@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace lj;
 using namespace lj::content::world;
 
@@ -169,6 +171,33 @@ TEST(WorldLoader, MissingOrCorruptWorldFileGivesAnEmptyWorld) {
         EXPECT_TRUE(w.chunks.empty());
         EXPECT_TRUE(log.contains("not valid JSON"));
     }
+}
+
+// A modder's folder may hold a pipe, a device link or a folder where a file is named:
+// each is skipped with its reason at once, never waited on or read without end.
+TEST(WorldLoader, NamesThatAreNotRegularFilesAreSkippedWithoutWaiting) {
+    test::TempDir dir;
+    const auto root = dir.path();
+    write(root / "chunks/a.json", kGoodChunk);
+    ASSERT_EQ(mkfifo((root / "chunks/pipe.json").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", root / "chunks/zero.json");
+    std::filesystem::create_directories(root / "chunks/folder.json");
+    write(root / "world.json", R"({"format": 1,
+      "chunks": ["chunks/pipe.json", "chunks/zero.json", "chunks/folder.json", "chunks/a.json"], "cities": []})");
+    {
+        LogCapture log;
+        const World w = loadWorld(root.string());
+        ASSERT_EQ(w.chunks.size(), 1u);
+        EXPECT_EQ(log.count(LogLevel::Error), 3);
+        EXPECT_TRUE(log.contains("pipe.json' skipped: cannot be read (a pipe, not a regular file)"));
+        EXPECT_TRUE(log.contains("zero.json' skipped: cannot be read (a device, not a regular file)"));
+        EXPECT_TRUE(log.contains("folder.json' skipped: cannot be read (a folder, not a regular file)"));
+    }
+    std::filesystem::remove(root / "world.json");
+    ASSERT_EQ(mkfifo((root / "world.json").c_str(), 0600), 0);
+    LogCapture log;
+    EXPECT_TRUE(loadWorld(root.string()).chunks.empty());
+    EXPECT_TRUE(log.contains("a pipe, not a regular file"));
 }
 
 TEST(WorldLoader, AnExitToAChunkThatIsNotLoadedLeavesTheGraphUsable) {

@@ -115,6 +115,12 @@ struct WheelCollider::State {
     // solver scratch
     btVector3 f, s, rel;
     btVector3 groundVel{0, 0, 0};  // of the ground under the tyre (a ferry deck)
+    // Per step: the contact's directions as seen by the body's spin (rel x f, rel x s),
+    // the spin an impulse along f or s gives, and the part of the contact's speed along
+    // f and s that the iterations do not change (ground motion, this step's gravity).
+    btVector3 rf, rs, spinF, spinS;
+    float biasF = 0, biasS = 0;
+    float r = 0, I = 0, kS = 0, kRoll = 0;
     float mEffF = 0, mEffS = 0, maxP = 0, accF = 0, accS = 0, accB = 0, brakeCap = 0;
 };
 

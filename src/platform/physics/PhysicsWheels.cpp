@@ -11,6 +11,38 @@ namespace lj {
 
 using namespace physics_detail;
 
+namespace {
+
+// The suspension ray: the closest solid that is not the wheel's own body. Triggers,
+// bodies that take no contacts and layers outside the default mask are passed over, as
+// for any cast.
+struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+    WheelRay(const btVector3& a, const btVector3& b, const Rigidbody* self, const PhysicsWorld& w)
+        : ClosestRayResultCallback(a, b), self(self), world(w) {}
+    const Rigidbody* self;
+    const PhysicsWorld& world;
+    Collider* hitCollider = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const ObjTag* t = tagOf(co);
+        if (!t || t->kind == ObjKind::Trigger || t->body == self) return false;
+        if (t->kind == ObjKind::Body) return !(co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        return layerOk(t->collider, Layers::DefaultCastMask);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        const ObjTag* t = tagOf(r.m_collisionObject);
+        Collider* c = t->kind == ObjKind::Body
+                          ? world.colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0)
+                          : t->collider;
+        if (!c || !layerOk(c, Layers::DefaultCastMask)) return m_closestHitFraction;
+        hitCollider = c;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+}  // namespace
+
 void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
     BodyImpl& bi = *b->impl_;
     btRigidBody* rb = bi.rb.get();
@@ -21,25 +53,33 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
     btVector3 com = T.getOrigin();
     bool dynamic = !b->kinematic_;
     btVector3 g = b->useGravity_ ? toBt(gravity) : btVector3(0, 0, 0);
+    btVector3 gdt = g * dt;
     btScalar invMass = rb->getInvMass();
     const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
-    CastOptions opt;
-    opt.ignore = b;
-    opt.hitTriggers = false;
+    const btVector3& angularFactor = rb->getAngularFactor();
+    const btVector3& linearFactor = rb->getLinearFactor();
 
     for (WheelCollider* w : bi.wheels) {
         auto& st = *w->st_;
         float r = std::max(0.05f, std::isfinite(w->radius) ? w->radius : 0.35f);
         float travel = std::max(0.f, std::isfinite(w->suspensionDistance) ? w->suspensionDistance : 0.f);
         float I = std::max(0.5f * std::max(w->mass, 1.f) * r * r, 0.05f);
+        st.r = r;
+        st.I = I;
         btVector3 mount = Tobj * st.localMount.getOrigin();
-        float len = travel + r;
-        RaycastHit hit;
-        bool grounded = raycast(toLj(mount), toLj(-up), len, opt, &hit);
+        float len = std::min(travel + r, Physics::kMaxCastDistance);
+        // The body's pose is finite (the step puts back any that is not), so the ray
+        // needs none of a game cast's checks.
+        btVector3 rayEnd = mount - up * len;
+        WheelRay ray(mount, rayEnd, b, *this);
+        world_->rayTest(mount, rayEnd, ray);
+        bool grounded = ray.hasHit() && ray.hitCollider;
         float compression = 0.f;
         st.grounded = grounded;
         if (grounded) {
-            float sl = hit.distance - r;
+            Collider* hc = ray.hitCollider;
+            btVector3 hitN = ray.m_hitNormalWorld.normalized();
+            float sl = ray.m_closestHitFraction * len - r;
             st.suspLen = std::clamp(sl, 0.f, travel);
             compression = travel - st.suspLen;
             float bump = sl < 0.f ? -sl : 0.f;
@@ -50,15 +90,15 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
                       k * 10.f * bump;
             F = std::max(F, 0.f);
             st.load = F;
-            st.point = hit.point;
-            st.normal = hit.normal;
-            st.ground = hit.collider;
+            st.point = toLj(ray.m_hitPointWorld);
+            st.normal = toLj(hitN);
+            st.ground = hc;
             st.groundVel = btVector3(0, 0, 0);
-            if (hit.rigidbody && hit.rigidbody->impl_->rb) {
-                btRigidBody* gr = hit.rigidbody->impl_->rb.get();
-                st.groundVel = gr->getVelocityInLocalPoint(toBt(hit.point) - gr->getCenterOfMassPosition());
+            if (Rigidbody* hb = hc->impl_->body; hb && hb->impl_->rb) {
+                btRigidBody* gr = hb->impl_->rb.get();
+                st.groundVel = gr->getVelocityInLocalPoint(ray.m_hitPointWorld - gr->getCenterOfMassPosition());
             }
-            if (dynamic) rb->applyImpulse(toBt(hit.normal) * (F * dt), toBt(hit.point) - com);
+            if (dynamic) rb->applyImpulse(hitN * (F * dt), ray.m_hitPointWorld - com);
         } else {
             st.suspLen = travel;
             st.load = 0.f;
@@ -92,16 +132,25 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
         btVector3 s = n.cross(f);
         btVector3 rel = toBt(st.point) - com;
         rel -= n * rel.dot(n) * (1.f - std::clamp(w->rollInfluence, 0.f, 1.f));
-        auto effMass = [&](const btVector3& d) {
-            btVector3 rc = rel.cross(d);
-            btScalar den = invMass + rc.dot(invI * rc);
-            return den > 0 ? 1.f / static_cast<float>(den) : 0.f;
-        };
         st.f = f;
         st.s = s;
         st.rel = rel;
-        st.mEffF = effMass(f);
-        st.mEffS = effMass(s);
+        st.rf = rel.cross(f);
+        st.rs = rel.cross(s);
+        auto effMass = [&](const btVector3& rc) {
+            btScalar den = invMass + rc.dot(invI * rc);
+            return den > 0 ? 1.f / static_cast<float>(den) : 0.f;
+        };
+        st.mEffF = effMass(st.rf);
+        st.mEffS = effMass(st.rs);
+        // What an impulse along f or s does to the spin, as btRigidBody::applyImpulse has it.
+        st.spinF = (invI * rel.cross(f * linearFactor)) * angularFactor;
+        st.spinS = (invI * rel.cross(s * linearFactor)) * angularFactor;
+        btVector3 bias = gdt - n * gdt.dot(n) - st.groundVel;
+        st.biasF = static_cast<float>(bias.dot(f));
+        st.biasS = static_cast<float>(bias.dot(s));
+        st.kS = st.mEffS * std::clamp(w->lateralStiffness, 0.05f, 1.f);
+        st.kRoll = st.mEffF > 0.f ? 1.f / (1.f / st.mEffF + r * r / I) : 0.f;
         const Collider* gc = st.ground.get();
         const PhysicMaterial* m = gc ? gc->sharedMaterial.get() : nullptr;
         float mu = std::max(0.f, w->grip) * (m ? m->friction : kDefaultFriction);
@@ -109,18 +158,19 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
         st.accF = st.accS = st.accB = 0.f;
     }
     if (!dynamic) return;
-    btVector3 gdt = g * dt;
+    // The friction iterations work on a copy of the body's velocity and write it back
+    // once: the same sums as applying each impulse to the body, without its bookkeeping.
+    btVector3 lin = rb->getLinearVelocity();
+    btVector3 ang = rb->getAngularVelocity();
+    btVector3 linStep = linearFactor * invMass;
     for (int it = 0; it < kFrictionIterations; ++it) {
         for (WheelCollider* w : bi.wheels) {
             auto& st = *w->st_;
             if (!st.grounded) continue;
-            float r = std::max(0.05f, w->radius);
-            float I = std::max(0.5f * std::max(w->mass, 1.f) * r * r, 0.05f);
-            btVector3 n = toBt(st.normal);
-            btVector3 v = rb->getVelocityInLocalPoint(st.rel) - st.groundVel + (gdt - n * gdt.dot(n));
-            float vS = static_cast<float>(v.dot(st.s));
-            float vF = static_cast<float>(v.dot(st.f));
-            float dS = -vS * st.mEffS * std::clamp(w->lateralStiffness, 0.05f, 1.f);
+            const float r = st.r, I = st.I;
+            float vS = static_cast<float>(lin.dot(st.s) + ang.dot(st.rs)) + st.biasS;
+            float vF = static_cast<float>(lin.dot(st.f) + ang.dot(st.rf)) + st.biasF;
+            float dS = -vS * st.kS;
             // The brake first: it stops the wheel as far as its torque allows.
             float nB = std::clamp(st.accB - st.omega * I, -st.brakeCap, st.brakeCap);
             st.omega += (nB - st.accB) / I;
@@ -129,12 +179,12 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             float slip = st.omega * r - vF;
             // A locked wheel grips with the body's mass alone, the brake holding the wheel;
             // a turning one shares the slip between its spin and the body.
-            float kF = locked ? st.mEffF : (st.mEffF > 0.f ? 1.f / (1.f / st.mEffF + r * r / I) : 0.f);
+            float kF = locked ? st.mEffF : st.kRoll;
             float dF = slip * kF;
             float nF = st.accF + dF, nS = st.accS + dS;
-            float l = std::sqrt(nF * nF + nS * nS);
-            if (l > st.maxP && l > 0.f) {
-                float sc = st.maxP / l;
+            float l2 = nF * nF + nS * nS;
+            if (l2 > st.maxP * st.maxP && l2 > 0.f) {
+                float sc = st.maxP / std::sqrt(l2);
                 nF *= sc;
                 nS *= sc;
             }
@@ -142,7 +192,8 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             dS = nS - st.accS;
             st.accF = nF;
             st.accS = nS;
-            rb->applyImpulse(st.f * dF + st.s * dS, st.rel);
+            lin += (st.f * dF + st.s * dS) * linStep;
+            ang += st.spinF * dF + st.spinS * dS;
             if (locked) {
                 float want = st.accB + dF * r;
                 float held = std::clamp(want, -st.brakeCap, st.brakeCap);
@@ -153,11 +204,13 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
             }
         }
     }
+    rb->setLinearVelocity(lin);
+    rb->setAngularVelocity(ang);
     for (WheelCollider* w : bi.wheels) {
         auto& st = *w->st_;
         if (!st.grounded) continue;
-        btVector3 v = rb->getVelocityInLocalPoint(st.rel) - st.groundVel;
-        st.fwdSlip = st.omega * std::max(0.05f, w->radius) - static_cast<float>(v.dot(st.f));
+        btVector3 v = lin + ang.cross(st.rel) - st.groundVel;
+        st.fwdSlip = st.omega * st.r - static_cast<float>(v.dot(st.f));
         st.sideSlip = static_cast<float>(v.dot(st.s));
     }
 }

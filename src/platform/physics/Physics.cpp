@@ -183,10 +183,14 @@ void PhysicsWorld::physicsStep(float dt) {
     syncBeforeStep(dt);
     for (size_t i = 0; i < listeners.size(); ++i) listeners[i]->prePhysicsStep(dt);
     flush();
+    wheelContacts_.clear();
+    wheelSolves_.clear();
+    for (Rigidbody* b : bodies_)
+        if (b->impl_->rb && !b->impl_->wheels.empty()) prepareWheels(b, dt);
+    solveWheelFriction();
     for (Rigidbody* b : bodies_) {
         BodyImpl& bi = *b->impl_;
         if (!bi.rb) continue;
-        if (!bi.wheels.empty()) solveWheels(b, dt);
         bi.preLin = bi.rb->getLinearVelocity();
         bi.preAng = bi.rb->getAngularVelocity();
     }

@@ -79,6 +79,27 @@ inline constexpr float kAbsurdSpeed = 1000.f;
 inline constexpr int kFrictionIterations = 8;
 inline constexpr float kDefaultFriction = 0.8f;
 
+// One grounded wheel of a dynamic body in this step's friction solve: everything the
+// iterations read, worked out once, and what they accumulate.
+struct WheelContact {
+    WheelCollider* wheel;
+    btVector3 f, s;          // rolling and side directions on the ground
+    btVector3 rf, rs;        // rel x f, rel x s: the contact's directions as the body's spin sees them
+    btVector3 spinF, spinS;  // the spin an impulse of 1 along f or s gives the body
+    float biasF, biasS;      // contact speed the iterations do not change (ground motion, gravity)
+    float kS, kRoll, mEffF;  // side, rolling and locked-wheel impulse per m/s of slip
+    float maxP;              // friction limit of the impulse
+    float r, I, invI, rInvI, brakeCap;  // radius, spin inertia, 1 / I, r / I
+    float omega, accF, accS, accB;
+};
+
+// A dynamic body's velocity while its wheels' friction is solved, and its contacts.
+struct WheelBodySolve {
+    btRigidBody* rb;
+    btVector3 lin, ang, linStep;
+    uint32_t first, count;  // range in the contact list
+};
+
 // Collision groups: who may touch whom in the broadphase.
 enum Group : int {
     G_STATIC = 1,
@@ -112,16 +133,10 @@ struct WheelCollider::State {
     float fwdSlip = 0.f, sideSlip = 0.f;
     Vector3 point, normal;
     Ref<Collider> ground;  // a handle: the chunk under the tyre may be unloaded before the next step
-    // solver scratch
+    // This step's tyre basis and lever arm, for the slips read after the solve.
     btVector3 f, s, rel;
     btVector3 groundVel{0, 0, 0};  // of the ground under the tyre (a ferry deck)
-    // Per step: the contact's directions as seen by the body's spin (rel x f, rel x s),
-    // the spin an impulse along f or s gives, and the part of the contact's speed along
-    // f and s that the iterations do not change (ground motion, this step's gravity).
-    btVector3 rf, rs, spinF, spinS;
-    float biasF = 0, biasS = 0;
-    float r = 0, I = 0, kS = 0, kRoll = 0;
-    float mEffF = 0, mEffS = 0, maxP = 0, accF = 0, accS = 0, accB = 0, brakeCap = 0;
+    float r = 0;
 };
 
 // ---------------------------------------------------------------- the world
@@ -180,7 +195,10 @@ private:
     bool buildShape(Collider* c);
     void rebuildBody(Rigidbody* b);
     void syncBeforeStep(float dt);
-    void solveWheels(Rigidbody* b, float dt);
+    void prepareWheels(Rigidbody* b, float dt);
+    void solveWheelFriction();
+    std::vector<physics_detail::WheelContact> wheelContacts_;
+    std::vector<physics_detail::WheelBodySolve> wheelSolves_;
     void followParts(Rigidbody* b, const btTransform& frame);
     void syncAfterStep();
     void scanManifolds();

@@ -43,7 +43,9 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
-void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
+// Suspension rays and forces, the brakes on wheels in the air, and the friction
+// contacts of a dynamic body's grounded wheels for solveWheelFriction.
+void PhysicsWorld::prepareWheels(Rigidbody* b, float dt) {
     BodyImpl& bi = *b->impl_;
     btRigidBody* rb = bi.rb.get();
     const btTransform& T = rb->getWorldTransform();
@@ -58,14 +60,15 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
     const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
     const btVector3& angularFactor = rb->getAngularFactor();
     const btVector3& linearFactor = rb->getLinearFactor();
+    const bool unitLinearFactor = linearFactor == btVector3(1, 1, 1);
 
+    const auto first = static_cast<uint32_t>(wheelContacts_.size());
     for (WheelCollider* w : bi.wheels) {
         auto& st = *w->st_;
         float r = std::max(0.05f, std::isfinite(w->radius) ? w->radius : 0.35f);
         float travel = std::max(0.f, std::isfinite(w->suspensionDistance) ? w->suspensionDistance : 0.f);
         float I = std::max(0.5f * std::max(w->mass, 1.f) * r * r, 0.05f);
         st.r = r;
-        st.I = I;
         btVector3 mount = Tobj * st.localMount.getOrigin();
         float len = std::min(travel + r, Physics::kMaxCastDistance);
         // The body's pose is finite (the step puts back any that is not), so the ray
@@ -74,6 +77,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
         WheelRay ray(mount, rayEnd, b, *this);
         world_->rayTest(mount, rayEnd, ray);
         bool grounded = ray.hasHit() && ray.hitCollider;
+        const Collider* groundCollider = grounded ? ray.hitCollider : nullptr;
         float compression = 0.f;
         st.grounded = grounded;
         if (grounded) {
@@ -111,10 +115,10 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
         float mt = std::isfinite(w->motorTorque) ? w->motorTorque : 0.f;
         float bt = std::isfinite(w->brakeTorque) ? std::max(0.f, w->brakeTorque) : 0.f;
         st.omega += mt * dt / I;
-        st.brakeCap = (bt + std::max(0.f, w->rollingResistance) * st.load * r) * dt;
+        float brakeCap = (bt + std::max(0.f, w->rollingResistance) * st.load * r) * dt;
         if (!grounded || !dynamic) {
             // Free wheel: only the brake holds it.
-            float dOmega = st.brakeCap / I;
+            float dOmega = brakeCap / I;
             st.omega = std::fabs(st.omega) <= dOmega ? 0.f : st.omega - std::copysign(dOmega, st.omega);
             if (!dynamic && grounded) {
                 btVector3 v = rb->getVelocityInLocalPoint(toBt(st.point) - com) - st.groundVel;
@@ -125,7 +129,7 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
         // Tyre basis on the ground plane.
         btVector3 n = toBt(st.normal);
         float steer = std::isfinite(w->steerAngle) ? w->steerAngle : 0.f;
-        btVector3 wf = fwd.rotate(up, steer * Mathf::Deg2Rad);
+        btVector3 wf = steer != 0.f ? fwd.rotate(up, steer * Mathf::Deg2Rad) : fwd;
         btVector3 f = wf - n * wf.dot(n);
         if (f.length2() < 1e-8f) f = fwd;
         f.normalize();
@@ -135,83 +139,118 @@ void PhysicsWorld::solveWheels(Rigidbody* b, float dt) {
         st.f = f;
         st.s = s;
         st.rel = rel;
-        st.rf = rel.cross(f);
-        st.rs = rel.cross(s);
-        auto effMass = [&](const btVector3& rc) {
-            btScalar den = invMass + rc.dot(invI * rc);
+        WheelContact& c = wheelContacts_.emplace_back();
+        c.wheel = w;
+        c.f = f;
+        c.s = s;
+        c.rf = rel.cross(f);
+        c.rs = rel.cross(s);
+        btVector3 iRf = invI * c.rf, iRs = invI * c.rs;
+        auto effMass = [&](const btVector3& rc, const btVector3& iRc) {
+            btScalar den = invMass + rc.dot(iRc);
             return den > 0 ? 1.f / static_cast<float>(den) : 0.f;
         };
-        st.mEffF = effMass(st.rf);
-        st.mEffS = effMass(st.rs);
+        c.mEffF = effMass(c.rf, iRf);
+        float mEffS = effMass(c.rs, iRs);
         // What an impulse along f or s does to the spin, as btRigidBody::applyImpulse has it.
-        st.spinF = (invI * rel.cross(f * linearFactor)) * angularFactor;
-        st.spinS = (invI * rel.cross(s * linearFactor)) * angularFactor;
+        if (!unitLinearFactor) {
+            iRf = invI * rel.cross(f * linearFactor);
+            iRs = invI * rel.cross(s * linearFactor);
+        }
+        c.spinF = iRf * angularFactor;
+        c.spinS = iRs * angularFactor;
         btVector3 bias = gdt - n * gdt.dot(n) - st.groundVel;
-        st.biasF = static_cast<float>(bias.dot(f));
-        st.biasS = static_cast<float>(bias.dot(s));
-        st.kS = st.mEffS * std::clamp(w->lateralStiffness, 0.05f, 1.f);
-        st.kRoll = st.mEffF > 0.f ? 1.f / (1.f / st.mEffF + r * r / I) : 0.f;
-        const Collider* gc = st.ground.get();
-        const PhysicMaterial* m = gc ? gc->sharedMaterial.get() : nullptr;
+        c.biasF = static_cast<float>(bias.dot(f));
+        c.biasS = static_cast<float>(bias.dot(s));
+        c.kS = mEffS * std::clamp(w->lateralStiffness, 0.05f, 1.f);
+        c.kRoll = c.mEffF > 0.f ? 1.f / (1.f / c.mEffF + r * r / I) : 0.f;
+        const PhysicMaterial* m = groundCollider->sharedMaterial.get();
         float mu = std::max(0.f, w->grip) * (m ? m->friction : kDefaultFriction);
-        st.maxP = mu * st.load * dt;
-        st.accF = st.accS = st.accB = 0.f;
+        c.maxP = mu * st.load * dt;
+        c.r = r;
+        c.I = I;
+        c.invI = 1.f / I;
+        c.rInvI = r / I;
+        c.brakeCap = brakeCap;
+        c.omega = st.omega;
+        c.accF = c.accS = c.accB = 0.f;
     }
-    if (!dynamic) return;
-    // The friction iterations work on a copy of the body's velocity and write it back
-    // once: the same sums as applying each impulse to the body, without its bookkeeping.
-    btVector3 lin = rb->getLinearVelocity();
-    btVector3 ang = rb->getAngularVelocity();
-    btVector3 linStep = linearFactor * invMass;
-    for (int it = 0; it < kFrictionIterations; ++it) {
-        for (WheelCollider* w : bi.wheels) {
-            auto& st = *w->st_;
-            if (!st.grounded) continue;
-            const float r = st.r, I = st.I;
-            float vS = static_cast<float>(lin.dot(st.s) + ang.dot(st.rs)) + st.biasS;
-            float vF = static_cast<float>(lin.dot(st.f) + ang.dot(st.rf)) + st.biasF;
-            float dS = -vS * st.kS;
-            // The brake first: it stops the wheel as far as its torque allows.
-            float nB = std::clamp(st.accB - st.omega * I, -st.brakeCap, st.brakeCap);
-            st.omega += (nB - st.accB) / I;
-            st.accB = nB;
-            bool locked = st.omega == 0.f && st.brakeCap > 0.f;
-            float slip = st.omega * r - vF;
-            // A locked wheel grips with the body's mass alone, the brake holding the wheel;
-            // a turning one shares the slip between its spin and the body.
-            float kF = locked ? st.mEffF : st.kRoll;
-            float dF = slip * kF;
-            float nF = st.accF + dF, nS = st.accS + dS;
-            float l2 = nF * nF + nS * nS;
-            if (l2 > st.maxP * st.maxP && l2 > 0.f) {
-                float sc = st.maxP / std::sqrt(l2);
-                nF *= sc;
-                nS *= sc;
-            }
-            dF = nF - st.accF;
-            dS = nS - st.accS;
-            st.accF = nF;
-            st.accS = nS;
-            lin += (st.f * dF + st.s * dS) * linStep;
-            ang += st.spinF * dF + st.spinS * dS;
-            if (locked) {
-                float want = st.accB + dF * r;
-                float held = std::clamp(want, -st.brakeCap, st.brakeCap);
-                st.accB = held;
-                st.omega -= (want - held) / I;
-            } else {
-                st.omega -= dF * r / I;
+    const auto count = static_cast<uint32_t>(wheelContacts_.size()) - first;
+    if (count > 0)
+        wheelSolves_.push_back({rb, rb->getLinearVelocity(), rb->getAngularVelocity(), linearFactor * invMass, first, count});
+}
+
+namespace {
+
+// One friction pass of one wheel on its body's velocity.
+inline void frictionPass(WheelBodySolve& b, WheelContact& c) {
+    const float r = c.r;
+    float vS = static_cast<float>(b.lin.dot(c.s) + b.ang.dot(c.rs)) + c.biasS;
+    float vF = static_cast<float>(b.lin.dot(c.f) + b.ang.dot(c.rf)) + c.biasF;
+    float dS = -vS * c.kS;
+    // The brake first: it stops the wheel as far as its torque allows.
+    float nB = std::clamp(c.accB - c.omega * c.I, -c.brakeCap, c.brakeCap);
+    c.omega += (nB - c.accB) * c.invI;
+    c.accB = nB;
+    bool locked = c.omega == 0.f && c.brakeCap > 0.f;
+    float slip = c.omega * r - vF;
+    // A locked wheel grips with the body's mass alone, the brake holding the wheel;
+    // a turning one shares the slip between its spin and the body.
+    float kF = locked ? c.mEffF : c.kRoll;
+    float dF = slip * kF;
+    float nF = c.accF + dF, nS = c.accS + dS;
+    float l2 = nF * nF + nS * nS;
+    if (l2 > c.maxP * c.maxP && l2 > 0.f) {
+        float sc = c.maxP / std::sqrt(l2);
+        nF *= sc;
+        nS *= sc;
+    }
+    dF = nF - c.accF;
+    dS = nS - c.accS;
+    c.accF = nF;
+    c.accS = nS;
+    b.lin += (c.f * dF + c.s * dS) * b.linStep;
+    b.ang += c.spinF * dF + c.spinS * dS;
+    if (locked) {
+        float want = c.accB + dF * r;
+        float held = std::clamp(want, -c.brakeCap, c.brakeCap);
+        c.accB = held;
+        c.omega -= (want - held) * c.invI;
+    } else {
+        c.omega -= dF * c.rInvI;
+    }
+}
+
+}  // namespace
+
+// The friction iterations: each body's wheels in turn, as many passes as
+// kFrictionIterations, on a copy of the body's velocity written back once. A body's
+// passes depend on each other, one body's on no other's, so a few bodies are solved
+// side by side, which lets the processor overlap their work.
+void PhysicsWorld::solveWheelFriction() {
+    constexpr size_t kSideBySide = 4;
+    for (size_t g = 0; g < wheelSolves_.size(); g += kSideBySide) {
+        const size_t n = std::min(kSideBySide, wheelSolves_.size() - g);
+        WheelBodySolve* bs = &wheelSolves_[g];
+        uint32_t most = 0;
+        for (size_t k = 0; k < n; ++k) most = std::max(most, bs[k].count);
+        for (int it = 0; it < kFrictionIterations; ++it)
+            for (uint32_t j = 0; j < most; ++j)
+                for (size_t k = 0; k < n; ++k)
+                    if (j < bs[k].count) frictionPass(bs[k], wheelContacts_[bs[k].first + j]);
+        for (size_t k = 0; k < n; ++k) {
+            WheelBodySolve& b = bs[k];
+            b.rb->setLinearVelocity(b.lin);
+            b.rb->setAngularVelocity(b.ang);
+            for (uint32_t j = 0; j < b.count; ++j) {
+                const WheelContact& c = wheelContacts_[b.first + j];
+                auto& st = *c.wheel->st_;
+                st.omega = c.omega;
+                btVector3 v = b.lin + b.ang.cross(st.rel) - st.groundVel;
+                st.fwdSlip = st.omega * st.r - static_cast<float>(v.dot(st.f));
+                st.sideSlip = static_cast<float>(v.dot(st.s));
             }
         }
-    }
-    rb->setLinearVelocity(lin);
-    rb->setAngularVelocity(ang);
-    for (WheelCollider* w : bi.wheels) {
-        auto& st = *w->st_;
-        if (!st.grounded) continue;
-        btVector3 v = lin + ang.cross(st.rel) - st.groundVel;
-        st.fwdSlip = st.omega * st.r - static_cast<float>(v.dot(st.f));
-        st.sideSlip = static_cast<float>(v.dot(st.s));
     }
 }
 

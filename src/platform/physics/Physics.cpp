@@ -125,20 +125,36 @@ void PhysicsWorld::followParts(Rigidbody* b, const btTransform& frame) {
     if (!bi.compound) return;
     btTransform inv;
     bool haveInv = false;
+    Transform& bt = b->transform();
     for (size_t i = 0; i < bi.solids.size(); ++i) {
         Collider* c = bi.solids[i];
         if (&c->gameObject() == &b->gameObject()) continue;
         Transform& ct = c->transform();
+        ColliderImpl& ci = *c->impl_;
+        // A direct child of a root body sits where its own local values put it, whatever
+        // the body does: unchanged values, unchanged part.
+        bool direct = ct.parent() == &bt && !bt.parent();
+        if (direct && ci.followKnown && ct.localPosition() == ci.followPos && ct.localRotation() == ci.followRot &&
+            ct.localScale() == ci.followScale && bt.localScale() == ci.followBodyScale && c->center == ci.followCenter)
+            continue;
+        ci.followKnown = direct;
+        if (direct) {
+            ci.followPos = ct.localPosition();
+            ci.followRot = ct.localRotation();
+            ci.followScale = ct.localScale();
+            ci.followBodyScale = bt.localScale();
+            ci.followCenter = c->center;
+        }
         if (!haveInv) {
             inv = frame.inverse();
             haveInv = true;
         }
         btTransform rel = inv * btTransform(toBt(ct.rotation()), toBt(ct.TransformPoint(c->center)));
-        const btTransform& old = c->impl_->localInBody;
+        const btTransform& old = ci.localInBody;
         if ((rel.getOrigin() - old.getOrigin()).length2() < 1e-10f &&
             std::fabs(rel.getRotation().dot(old.getRotation())) > 1.f - 1e-7f)
             continue;
-        c->impl_->localInBody = rel;
+        ci.localInBody = rel;
         bi.compound->updateChildTransform(static_cast<int>(i),
                                           btTransform(btQuaternion::getIdentity(), -bi.comLocal) * rel, true);
     }

@@ -40,6 +40,11 @@ struct ColliderImpl {
     ObjTag tag;
     Rigidbody* body = nullptr;
     btTransform localInBody = btTransform::getIdentity();
+    // For a direct child of its body: the local values localInBody was last worked out
+    // from, so that a part that has not moved against the body is passed over cheaply.
+    bool followKnown = false;
+    Vector3 followPos, followScale, followBodyScale, followCenter;
+    Quaternion followRot;
     Vector3 lastPos;
     Quaternion lastRot;
     float volume = 0.f;

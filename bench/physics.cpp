@@ -3,8 +3,9 @@
 // engine's fixed step) and the same bodies built directly in Bullet with its raycast
 // vehicle, set up to do the same work. A second pair drives the bus and 200 cars as
 // plain boxes, which compares the layer alone. Each run reports the median step time
-// and the heap allocations of the last 1,000 steps; the program ends with a table of
-// the medians by number of cars and the like-for-like ratio at 200 cars.
+// and the heap allocations of the last 1,000 steps; the vehicle runs are made in three
+// rounds, ours next to raw, and the program ends with a table of the best medians by
+// number of cars and the like-for-like ratio at 200 cars.
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/VehiclePhysics.h"
@@ -90,8 +91,15 @@ double median(std::vector<double>& v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Median step time by number of traffic cars, for each side.
+// Median step time by number of traffic cars, for each side: the best of the rounds,
+// each side's run next to the other's so that both meet the same machine load.
+constexpr int kRounds = 3;
+constexpr int kCarCounts[] = {0, 50, 100, 200, 400};
 std::map<int, double> g_ours, g_raw;
+void keepBest(std::map<int, double>& m, int cars, double median) {
+    auto [it, added] = m.emplace(cars, median);
+    if (!added) it->second = std::min(it->second, median);
+}
 double g_ourBodies = 0.0, g_rawBodies = 0.0;
 
 // ---------------------------------------------------------------- our layer
@@ -152,7 +160,7 @@ void BM_OurLayer(benchmark::State& state) {
         }
         long steadyAllocs = g_allocs.load() - allocs;
         double med = median(times);
-        g_ours[nCars] = med;
+        keepBest(g_ours, nCars, med);
         state.counters["step_median_us"] = med;
         state.counters["allocs_per_step"] = static_cast<double>(steadyAllocs) / (kSteps - kCountFrom);
         int upright = 0;
@@ -167,7 +175,6 @@ void BM_OurLayer(benchmark::State& state) {
         Engine::instance().reset();
     }
 }
-BENCHMARK(BM_OurLayer)->Arg(0)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- raw Bullet
 //
@@ -355,7 +362,7 @@ void BM_RawBullet(benchmark::State& state) {
             speed += all[k].body->getLinearVelocity().length();
         }
         double med = median(times);
-        g_raw[nCars] = med;
+        keepBest(g_raw, nCars, med);
         state.counters["step_median_us"] = med;
         state.counters["allocs_per_step"] = static_cast<double>(steadyAllocs) / (kSteps - kCountFrom);
         state.counters["contact_points"] = static_cast<double>(contacts) / (kSteps - kCountFrom);
@@ -368,7 +375,6 @@ void BM_RawBullet(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_RawBullet)->Arg(0)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- bodies without wheels
 // The same bodies as plain boxes under a push the friction holds, so that what is
@@ -460,6 +466,11 @@ BENCHMARK(BM_RawBodies)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     btAlignedAllocSetCustom(countedMalloc, countedFree);
+    for (int round = 0; round < kRounds; ++round)
+        for (int cars : kCarCounts) {
+            benchmark::RegisterBenchmark("BM_OurLayer", BM_OurLayer)->Arg(cars)->Iterations(1)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_RawBullet", BM_RawBullet)->Arg(cars)->Iterations(1)->Unit(benchmark::kMillisecond);
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <new>
 #include <vector>
@@ -95,7 +96,7 @@ double median(std::vector<double>& v) {
 // each side's run next to the other's so that both meet the same machine load.
 constexpr int kRounds = 3;
 constexpr int kCarCounts[] = {0, 50, 100, 200, 400};
-std::map<int, double> g_ours, g_raw;
+std::map<int, double> g_ours, g_raw, g_oursFar;
 void keepBest(std::map<int, double>& m, int cars, double median) {
     auto [it, added] = m.emplace(cars, median);
     if (!added) it->second = std::min(it->second, median);
@@ -133,11 +134,15 @@ CarMove& buildCar(const Vector3& pos) {
     return cm;
 }
 
+// range(1) set: cars beyond the default far distance of the bus take the far path, as
+// in the game; else every car is near, as every raw vehicle is.
 void BM_OurLayer(benchmark::State& state) {
     Debug::setQuiet(true);
     const int nCars = static_cast<int>(state.range(0));
+    const bool farPath = state.range(1) != 0;
     for (auto _ : state) {
         Engine::instance().reset();
+        if (!farPath) Physics::setFarDistance(std::numeric_limits<float>::infinity());
         auto& road = GameObject::Create("Road");
         road.AddComponent<MeshCollider>().mesh = roadMesh();
         auto& busObj = GameObject::Create("Bus");
@@ -160,7 +165,7 @@ void BM_OurLayer(benchmark::State& state) {
         }
         long steadyAllocs = g_allocs.load() - allocs;
         double med = median(times);
-        keepBest(g_ours, nCars, med);
+        keepBest(farPath ? g_oursFar : g_ours, nCars, med);
         state.counters["step_median_us"] = med;
         state.counters["allocs_per_step"] = static_cast<double>(steadyAllocs) / (kSteps - kCountFrom);
         int upright = 0;
@@ -468,8 +473,13 @@ int main(int argc, char** argv) {
     btAlignedAllocSetCustom(countedMalloc, countedFree);
     for (int round = 0; round < kRounds; ++round)
         for (int cars : kCarCounts) {
-            benchmark::RegisterBenchmark("BM_OurLayer", BM_OurLayer)->Arg(cars)->Iterations(1)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_OurLayer", BM_OurLayer)->Args({cars, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("BM_RawBullet", BM_RawBullet)->Arg(cars)->Iterations(1)->Unit(benchmark::kMillisecond);
+            if (cars > 0 && cars != 50 && cars != 100)
+                benchmark::RegisterBenchmark("BM_OurLayerFarTraffic", BM_OurLayer)
+                    ->Args({cars, 1})
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
         }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -487,6 +497,17 @@ int main(int argc, char** argv) {
     if (o != g_ours.end() && r != g_raw.end() && r->second > 0.0)
         std::printf("like-for-like ratio %.2f (ours %.1f us, raw Bullet %.1f us, %d cars and the bus)\n",
                     o->second / r->second, o->second, r->second, kHeadlineCars);
+    auto o0 = g_ours.find(0);
+    if (o0 != g_ours.end() && !g_oursFar.empty()) {
+        std::printf("\ncost per traffic car (step median less the bus alone), cars beyond %.0f m of the bus on the far path:\n",
+                    Physics::kDefaultFarDistance);
+        std::printf("cars   all near us/car   far path us/car\n");
+        for (auto& [cars, far] : g_oursFar) {
+            auto near = g_ours.find(cars);
+            if (near == g_ours.end() || cars == 0) continue;
+            std::printf("%4d %17.2f %17.2f\n", cars, (near->second - o0->second) / cars, (far - o0->second) / cars);
+        }
+    }
     if (g_rawBodies > 0.0 && g_ourBodies > 0.0)
         std::printf("bodies only: ours %.1f us, raw Bullet %.1f us, ratio %.2f\n", g_ourBodies, g_rawBodies,
                     g_ourBodies / g_rawBodies);

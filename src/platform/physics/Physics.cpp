@@ -52,6 +52,8 @@ void PhysicsWorld::onReset() {
     events_.clear();
     contactBodies_.clear();
     listeners.clear();
+    detailFocus.clear();
+    farDistanceM = Physics::kDefaultFarDistance;
     steps = 0;
     gravity = {0.f, -9.81f, 0.f};
     warnedBadCast = false;
@@ -71,6 +73,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         if (p == ci.lastPos && q == ci.lastRot) continue;
         ci.lastPos = p;
         ci.lastRot = q;
+        ci.movedAt = steps;
         // A moved static collider may have been put under a body (a passenger boarding).
         if (!ci.body && findOwner(c)) {
             queue(c);
@@ -202,7 +205,9 @@ void PhysicsWorld::physicsStep(float dt) {
     wheelContacts_.clear();
     wheelSolves_.clear();
     for (Rigidbody* b : bodies_)
-        if (b->impl_->rb && !b->impl_->wheels.empty()) prepareWheels(b, dt);
+        if (b->impl_->rb && !b->impl_->wheels.empty())
+            prepareWheels(b, dt, isFar(b->impl_->rb->getCenterOfMassPosition()));
+    detailFocus.clear();
     solveWheelFriction();
     for (Rigidbody* b : bodies_) {
         BodyImpl& bi = *b->impl_;
@@ -232,7 +237,29 @@ void setGravity(const Vector3& g) {
     w.world()->setGravity(toBt(g));
 }
 uint64_t stepCount() { return PhysicsWorld::get().steps; }
+
+void keepDetailNear(const Vector3& point) {
+    auto& focus = PhysicsWorld::get().detailFocus;
+    if (finite(point) && focus.size() < 64) focus.push_back(toBt(point));
+}
+void setFarDistance(float metres) {
+    if (std::isnan(metres) || metres <= 0.f) {
+        Debug::LogWarning("Physics: a far distance of {} was refused; it stays {} m", metres,
+                          PhysicsWorld::get().farDistanceM);
+        return;
+    }
+    PhysicsWorld::get().farDistanceM = metres;
+}
+float farDistance() { return PhysicsWorld::get().farDistanceM; }
 }  // namespace Physics
+
+bool PhysicsWorld::isFar(const btVector3& p) const {
+    if (detailFocus.empty() || std::isinf(farDistanceM)) return false;
+    const float d2 = farDistanceM * farDistanceM;
+    for (const btVector3& f : detailFocus)
+        if ((p - f).length2() <= d2) return false;
+    return true;
+}
 
 void addStepListener(PhysicsStepListener* l) {
     auto& v = PhysicsWorld::get().listeners;

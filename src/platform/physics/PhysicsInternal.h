@@ -40,6 +40,7 @@ struct ColliderImpl {
     ObjTag tag;
     Rigidbody* body = nullptr;
     btTransform localInBody = btTransform::getIdentity();
+    uint64_t movedAt = 0;  // step in which a static collider was last moved
     // For a direct child of its body: the local values localInBody was last worked out
     // from, so that a part that has not moved against the body is passed over cheaply.
     bool followKnown = false;
@@ -68,6 +69,7 @@ struct BodyImpl {
     ObjTag tag;
     bool hasContact = false;
     ContactReport contact;
+    uint8_t castAge = 0;  // steps since a far body last cast its wheels' rays
 };
 
 // Kept inline here: the step and the wheel solver call these for every wheel and body.
@@ -138,6 +140,7 @@ struct WheelCollider::State {
     float fwdSlip = 0.f, sideSlip = 0.f;
     Vector3 point, normal;
     Ref<Collider> ground;  // a handle: the chunk under the tyre may be unloaded before the next step
+    uint64_t castStep = 0;  // step of the ray that found point and normal
     // This step's tyre basis and lever arm, for the slips read after the solve.
     btVector3 f, s, rel;
     btVector3 groundVel{0, 0, 0};  // of the ground under the tyre (a ferry deck)
@@ -182,6 +185,9 @@ public:
     uint64_t steps = 0;
     Vector3 gravity{0.f, -9.81f, 0.f};
     bool warnedBadCast = false;
+    // Points near which wheeled bodies keep full detail, for the coming step.
+    std::vector<btVector3> detailFocus;
+    float farDistanceM = Physics::kDefaultFarDistance;
 
     Collider* colliderOf(const btCollisionObject* co, int childIndex) const {
         physics_detail::ObjTag* t = physics_detail::tagOf(co);
@@ -200,7 +206,9 @@ private:
     bool buildShape(Collider* c);
     void rebuildBody(Rigidbody* b);
     void syncBeforeStep(float dt);
-    void prepareWheels(Rigidbody* b, float dt);
+    void prepareWheels(Rigidbody* b, float dt, bool far);
+    bool isFar(const btVector3& p) const;
+
     void solveWheelFriction();
     std::vector<physics_detail::WheelContact> wheelContacts_;
     std::vector<physics_detail::WheelBodySolve> wheelSolves_;

@@ -44,8 +44,10 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
 }  // namespace
 
 // Suspension rays and forces, the brakes on wheels in the air, and the friction
-// contacts of a dynamic body's grounded wheels for solveWheelFriction.
-void PhysicsWorld::prepareWheels(Rigidbody* b, float dt) {
+// contacts of a dynamic body's grounded wheels for solveWheelFriction. A far body casts
+// its rays every kFarCastInterval steps; in between each wheel meets the plane of the
+// ground its last ray found, as long as that ground is static and has not moved.
+void PhysicsWorld::prepareWheels(Rigidbody* b, float dt, bool far) {
     BodyImpl& bi = *b->impl_;
     btRigidBody* rb = bi.rb.get();
     const btTransform& T = rb->getWorldTransform();
@@ -62,6 +64,12 @@ void PhysicsWorld::prepareWheels(Rigidbody* b, float dt) {
     const btVector3& linearFactor = rb->getLinearFactor();
     const bool unitLinearFactor = linearFactor == btVector3(1, 1, 1);
 
+    bool castDue = true;
+    if (far) {
+        castDue = bi.castAge == 0;
+        bi.castAge = static_cast<uint8_t>((bi.castAge + 1) % Physics::kFarCastInterval);
+    }
+
     const auto first = static_cast<uint32_t>(wheelContacts_.size());
     for (WheelCollider* w : bi.wheels) {
         auto& st = *w->st_;
@@ -74,16 +82,45 @@ void PhysicsWorld::prepareWheels(Rigidbody* b, float dt) {
         // The body's pose is finite (the step puts back any that is not), so the ray
         // needs none of a game cast's checks.
         btVector3 rayEnd = mount - up * len;
-        WheelRay ray(mount, rayEnd, b, *this);
-        world_->rayTest(mount, rayEnd, ray);
-        bool grounded = ray.hasHit() && ray.hitCollider;
-        const Collider* groundCollider = grounded ? ray.hitCollider : nullptr;
+        Collider* hc = nullptr;
+        btVector3 hitPoint, hitN;
+        float hitDist = 0.f;
+        bool cast = true;
+        if (!castDue && !st.fresh && st.grounded) {
+            // The last ground's plane, while it is a static collider that has not moved.
+            // Anything in doubt (the wheel leaving the plane, a steep plane) casts.
+            Collider* last = st.ground.get();
+            btVector3 n = toBt(st.normal);
+            float along = static_cast<float>(n.dot(-up));
+            if (last && !last->impl_->body && last->impl_->object && last->impl_->movedAt <= st.castStep &&
+                along < -0.2f) {
+                float t = static_cast<float>(n.dot(toBt(st.point) - mount)) / along;
+                if (t >= 0.f && t <= len) {
+                    cast = false;
+                    hc = last;
+                    hitDist = t;
+                    hitPoint = mount - up * t;
+                    hitN = n;
+                }
+            }
+        }
+        if (cast) {
+            WheelRay ray(mount, rayEnd, b, *this);
+            world_->rayTest(mount, rayEnd, ray);
+            st.castStep = steps;
+            if (ray.hasHit() && ray.hitCollider) {
+                hc = ray.hitCollider;
+                hitDist = ray.m_closestHitFraction * len;
+                hitPoint = ray.m_hitPointWorld;
+                hitN = ray.m_hitNormalWorld.normalized();
+            }
+        }
+        bool grounded = hc != nullptr;
+        const Collider* groundCollider = hc;
         float compression = 0.f;
         st.grounded = grounded;
         if (grounded) {
-            Collider* hc = ray.hitCollider;
-            btVector3 hitN = ray.m_hitNormalWorld.normalized();
-            float sl = ray.m_closestHitFraction * len - r;
+            float sl = hitDist - r;
             st.suspLen = std::clamp(sl, 0.f, travel);
             compression = travel - st.suspLen;
             float bump = sl < 0.f ? -sl : 0.f;
@@ -94,15 +131,15 @@ void PhysicsWorld::prepareWheels(Rigidbody* b, float dt) {
                       k * 10.f * bump;
             F = std::max(F, 0.f);
             st.load = F;
-            st.point = toLj(ray.m_hitPointWorld);
+            st.point = toLj(hitPoint);
             st.normal = toLj(hitN);
             st.ground = hc;
             st.groundVel = btVector3(0, 0, 0);
             if (Rigidbody* hb = hc->impl_->body; hb && hb->impl_->rb) {
                 btRigidBody* gr = hb->impl_->rb.get();
-                st.groundVel = gr->getVelocityInLocalPoint(ray.m_hitPointWorld - gr->getCenterOfMassPosition());
+                st.groundVel = gr->getVelocityInLocalPoint(hitPoint - gr->getCenterOfMassPosition());
             }
-            if (dynamic) rb->applyImpulse(hitN * (F * dt), ray.m_hitPointWorld - com);
+            if (dynamic) rb->applyImpulse(hitN * (F * dt), hitPoint - com);
         } else {
             st.suspLen = travel;
             st.load = 0.f;

@@ -495,8 +495,8 @@ int main(int argc, char** argv) {
     }
     auto o = g_ours.find(kHeadlineCars), r = g_raw.find(kHeadlineCars);
     if (o != g_ours.end() && r != g_raw.end() && r->second > 0.0)
-        std::printf("like-for-like ratio %.2f (ours %.1f us, raw Bullet %.1f us, %d cars and the bus)\n",
-                    o->second / r->second, o->second, r->second, kHeadlineCars);
+        std::printf("%d cars and the bus: ours %.1f us, raw Bullet %.1f us\nlike-for-like ratio %.2f\n",
+                    kHeadlineCars, o->second, r->second, o->second / r->second);
     auto o0 = g_ours.find(0);
     if (o0 != g_ours.end() && !g_oursFar.empty()) {
         std::printf("\ncost per traffic car (step median less the bus alone), cars beyond %.0f m of the bus on the far path:\n",

@@ -52,6 +52,8 @@ void PhysicsWorld::onReset() {
     events_.clear();
     contactBodies_.clear();
     listeners.clear();
+    detailFocus.clear();
+    farDistanceM = Physics::kDefaultFarDistance;
     steps = 0;
     gravity = {0.f, -9.81f, 0.f};
     warnedBadCast = false;
@@ -71,6 +73,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         if (p == ci.lastPos && q == ci.lastRot) continue;
         ci.lastPos = p;
         ci.lastRot = q;
+        ci.movedAt = steps;
         // A moved static collider may have been put under a body (a passenger boarding).
         if (!ci.body && findOwner(c)) {
             queue(c);
@@ -125,20 +128,36 @@ void PhysicsWorld::followParts(Rigidbody* b, const btTransform& frame) {
     if (!bi.compound) return;
     btTransform inv;
     bool haveInv = false;
+    Transform& bt = b->transform();
     for (size_t i = 0; i < bi.solids.size(); ++i) {
         Collider* c = bi.solids[i];
         if (&c->gameObject() == &b->gameObject()) continue;
         Transform& ct = c->transform();
+        ColliderImpl& ci = *c->impl_;
+        // A direct child of a root body sits where its own local values put it, whatever
+        // the body does: unchanged values, unchanged part.
+        bool direct = ct.parent() == &bt && !bt.parent();
+        if (direct && ci.followKnown && ct.localPosition() == ci.followPos && ct.localRotation() == ci.followRot &&
+            ct.localScale() == ci.followScale && bt.localScale() == ci.followBodyScale && c->center == ci.followCenter)
+            continue;
+        ci.followKnown = direct;
+        if (direct) {
+            ci.followPos = ct.localPosition();
+            ci.followRot = ct.localRotation();
+            ci.followScale = ct.localScale();
+            ci.followBodyScale = bt.localScale();
+            ci.followCenter = c->center;
+        }
         if (!haveInv) {
             inv = frame.inverse();
             haveInv = true;
         }
         btTransform rel = inv * btTransform(toBt(ct.rotation()), toBt(ct.TransformPoint(c->center)));
-        const btTransform& old = c->impl_->localInBody;
+        const btTransform& old = ci.localInBody;
         if ((rel.getOrigin() - old.getOrigin()).length2() < 1e-10f &&
             std::fabs(rel.getRotation().dot(old.getRotation())) > 1.f - 1e-7f)
             continue;
-        c->impl_->localInBody = rel;
+        ci.localInBody = rel;
         bi.compound->updateChildTransform(static_cast<int>(i),
                                           btTransform(btQuaternion::getIdentity(), -bi.comLocal) * rel, true);
     }
@@ -183,10 +202,16 @@ void PhysicsWorld::physicsStep(float dt) {
     syncBeforeStep(dt);
     for (size_t i = 0; i < listeners.size(); ++i) listeners[i]->prePhysicsStep(dt);
     flush();
+    wheelContacts_.clear();
+    wheelSolves_.clear();
+    for (Rigidbody* b : bodies_)
+        if (b->impl_->rb && !b->impl_->wheels.empty())
+            prepareWheels(b, dt, isFar(b->impl_->rb->getCenterOfMassPosition()));
+    detailFocus.clear();
+    solveWheelFriction();
     for (Rigidbody* b : bodies_) {
         BodyImpl& bi = *b->impl_;
         if (!bi.rb) continue;
-        if (!bi.wheels.empty()) solveWheels(b, dt);
         bi.preLin = bi.rb->getLinearVelocity();
         bi.preAng = bi.rb->getAngularVelocity();
     }
@@ -212,7 +237,29 @@ void setGravity(const Vector3& g) {
     w.world()->setGravity(toBt(g));
 }
 uint64_t stepCount() { return PhysicsWorld::get().steps; }
+
+void keepDetailNear(const Vector3& point) {
+    auto& focus = PhysicsWorld::get().detailFocus;
+    if (finite(point) && focus.size() < 64) focus.push_back(toBt(point));
+}
+void setFarDistance(float metres) {
+    if (std::isnan(metres) || metres <= 0.f) {
+        Debug::LogWarning("Physics: a far distance of {} was refused; it stays {} m", metres,
+                          PhysicsWorld::get().farDistanceM);
+        return;
+    }
+    PhysicsWorld::get().farDistanceM = metres;
+}
+float farDistance() { return PhysicsWorld::get().farDistanceM; }
 }  // namespace Physics
+
+bool PhysicsWorld::isFar(const btVector3& p) const {
+    if (detailFocus.empty() || std::isinf(farDistanceM)) return false;
+    const float d2 = farDistanceM * farDistanceM;
+    for (const btVector3& f : detailFocus)
+        if ((p - f).length2() <= d2) return false;
+    return true;
+}
 
 void addStepListener(PhysicsStepListener* l) {
     auto& v = PhysicsWorld::get().listeners;

@@ -286,6 +286,19 @@ Vector3 gravity();
 void setGravity(const Vector3& g);
 // Number of world steps taken since the last reset.
 uint64_t stepCount();
+
+// Wheeled bodies far from every point of interest (the player's vehicle) cast their
+// suspension rays only every kFarCastInterval steps and, in between, meet the ground
+// plane their last ray found; the tyres are solved every step as near ones are.
+// Points are given for the coming step only (a vehicle gives its own before each step);
+// with none given, every body is near.
+inline constexpr float kDefaultFarDistance = 150.f;  // m
+inline constexpr int kFarCastInterval = 4;
+void keepDetailNear(const Vector3& point);
+// Bodies beyond this distance of every point are far; infinity turns far bodies off.
+// A distance that is not a number or not positive is refused with a warning.
+void setFarDistance(float metres);
+float farDistance();
 }  // namespace Physics
 
 // Something that wants to act right before each world step (after every FixedUpdate),

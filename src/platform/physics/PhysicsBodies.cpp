@@ -289,6 +289,7 @@ void PhysicsWorld::rebuildBody(Rigidbody* b) {
         Transform& ct = c->transform();
         btTransform w(toBt(ct.rotation()), toBt(ct.TransformPoint(c->center)));
         c->impl_->localInBody = inv * w;
+        c->impl_->followKnown = false;
         centroid += c->impl_->localInBody.getOrigin() * c->impl_->volume;
         vol += c->impl_->volume;
     }

@@ -40,6 +40,12 @@ struct ColliderImpl {
     ObjTag tag;
     Rigidbody* body = nullptr;
     btTransform localInBody = btTransform::getIdentity();
+    uint64_t movedAt = 0;  // step in which a static collider was last moved
+    // For a direct child of its body: the local values localInBody was last worked out
+    // from, so that a part that has not moved against the body is passed over cheaply.
+    bool followKnown = false;
+    Vector3 followPos, followScale, followBodyScale, followCenter;
+    Quaternion followRot;
     Vector3 lastPos;
     Quaternion lastRot;
     float volume = 0.f;
@@ -63,6 +69,7 @@ struct BodyImpl {
     ObjTag tag;
     bool hasContact = false;
     ContactReport contact;
+    uint8_t castAge = 0;  // steps since a far body last cast its wheels' rays
 };
 
 // Kept inline here: the step and the wheel solver call these for every wheel and body.
@@ -78,6 +85,27 @@ inline constexpr float kAbsurdPosition = 100000.f;
 inline constexpr float kAbsurdSpeed = 1000.f;
 inline constexpr int kFrictionIterations = 8;
 inline constexpr float kDefaultFriction = 0.8f;
+
+// One grounded wheel of a dynamic body in this step's friction solve: everything the
+// iterations read, worked out once, and what they accumulate.
+struct WheelContact {
+    WheelCollider* wheel;
+    btVector3 f, s;          // rolling and side directions on the ground
+    btVector3 rf, rs;        // rel x f, rel x s: the contact's directions as the body's spin sees them
+    btVector3 spinF, spinS;  // the spin an impulse of 1 along f or s gives the body
+    float biasF, biasS;      // contact speed the iterations do not change (ground motion, gravity)
+    float kS, kRoll, mEffF;  // side, rolling and locked-wheel impulse per m/s of slip
+    float maxP;              // friction limit of the impulse
+    float r, I, invI, rInvI, brakeCap;  // radius, spin inertia, 1 / I, r / I
+    float omega, accF, accS, accB;
+};
+
+// A dynamic body's velocity while its wheels' friction is solved, and its contacts.
+struct WheelBodySolve {
+    btRigidBody* rb;
+    btVector3 lin, ang, linStep;
+    uint32_t first, count;  // range in the contact list
+};
 
 // Collision groups: who may touch whom in the broadphase.
 enum Group : int {
@@ -112,10 +140,11 @@ struct WheelCollider::State {
     float fwdSlip = 0.f, sideSlip = 0.f;
     Vector3 point, normal;
     Ref<Collider> ground;  // a handle: the chunk under the tyre may be unloaded before the next step
-    // solver scratch
+    uint64_t castStep = 0;  // step of the ray that found point and normal
+    // This step's tyre basis and lever arm, for the slips read after the solve.
     btVector3 f, s, rel;
     btVector3 groundVel{0, 0, 0};  // of the ground under the tyre (a ferry deck)
-    float mEffF = 0, mEffS = 0, maxP = 0, accF = 0, accS = 0, accB = 0, brakeCap = 0;
+    float r = 0;
 };
 
 // ---------------------------------------------------------------- the world
@@ -156,6 +185,9 @@ public:
     uint64_t steps = 0;
     Vector3 gravity{0.f, -9.81f, 0.f};
     bool warnedBadCast = false;
+    // Points near which wheeled bodies keep full detail, for the coming step.
+    std::vector<btVector3> detailFocus;
+    float farDistanceM = Physics::kDefaultFarDistance;
 
     Collider* colliderOf(const btCollisionObject* co, int childIndex) const {
         physics_detail::ObjTag* t = physics_detail::tagOf(co);
@@ -174,7 +206,12 @@ private:
     bool buildShape(Collider* c);
     void rebuildBody(Rigidbody* b);
     void syncBeforeStep(float dt);
-    void solveWheels(Rigidbody* b, float dt);
+    void prepareWheels(Rigidbody* b, float dt, bool far);
+    bool isFar(const btVector3& p) const;
+
+    void solveWheelFriction();
+    std::vector<physics_detail::WheelContact> wheelContacts_;
+    std::vector<physics_detail::WheelBodySolve> wheelSolves_;
     void followParts(Rigidbody* b, const btTransform& frame);
     void syncAfterStep();
     void scanManifolds();

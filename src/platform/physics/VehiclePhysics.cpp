@@ -286,6 +286,8 @@ float VehiclePhysics::curveTorque(float rpm) const {
 void VehiclePhysics::prePhysicsStep(float dt) {
     Rigidbody* rb = body_.get();
     if (!rb || !isActiveAndEnabled()) return;
+    // Traffic far from a driven vehicle may take the cheaper wheel path.
+    Physics::keepDetailNear(transform().position());
     if (processContacts != contactsInstalled_) {
         contactsInstalled_ = processContacts;
         if (processContacts) rb->onContact = [this](const ContactReport& c) { onContact(c); };

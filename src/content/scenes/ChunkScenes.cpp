@@ -9,6 +9,10 @@
 #include "platform/render/TextMesh.h"
 #include "trip/SceneLoader.h"
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,33 +35,94 @@ std::shared_ptr<Mesh> toMesh(MeshData&& d) {
     return m;
 }
 
-std::shared_ptr<CollisionMesh> toCollision(const MeshData& d) {
-    auto c = std::make_shared<CollisionMesh>();
-    c->vertices = d.positions;
-    c->indices = d.indices;
-    return c;
+// Ground that is driven on: which surface it is, or none.
+std::shared_ptr<const PhysicMaterial> groundOf(const std::string& material) {
+    if (material == "terrain" || material == "ricefield") return softGround();
+    if (material == "road_asphalt" || material == "road_shoulder") return hardGround();
+    return nullptr;
 }
 
-// One renderer (and, where the ground is driven on, one static collider) per mesh.
-void addWorldMesh(Transform& parent, MeshData&& d) {
-    if (d.empty()) return;
-    const std::string material = d.material;
-    GameObject& g = GameObject::Create(material, &parent);
-    std::shared_ptr<const PhysicMaterial> ground;
-    if (material == "terrain" || material == "ricefield") ground = softGround();
-    else if (material == "road_asphalt" || material == "road_shoulder") ground = hardGround();
-    if (ground) {
-        auto& mc = g.AddComponent<MeshCollider>();
-        mc.mesh = toCollision(d);
-        mc.sharedMaterial = ground;
+// Square tiles of this many metres: small enough that the draw distance and the
+// frustum leave most of a 2 km chunk out, large enough to keep the draw calls few.
+constexpr float kTile = 256.f;
+
+// One mesh of the chunk as the worker leaves it: the render tiles, and for the ground
+// the whole collision mesh with its tree already built.
+struct Part {
+    std::string material;
+    std::vector<MeshData> tiles;
+    std::shared_ptr<CollisionMesh> collision;
+};
+
+Part makePart(MeshData&& d) {
+    Part p;
+    p.material = d.material;
+    if (d.empty()) return p;
+    if (groundOf(p.material)) {
+        p.collision = std::make_shared<CollisionMesh>();
+        p.collision->vertices = d.positions;
+        p.collision->indices = d.indices;
+        p.collision->Prepare();
     }
-    const bool flat = material == "terrain" || material == "sea" || material == "ricefield" ||
-                      material.rfind("road_", 0) == 0;
-    g.AddComponent<MeshFilter>().sharedMesh = toMesh(std::move(d));
-    auto& r = g.AddComponent<MeshRenderer>();
-    r.setSharedMaterial(worldMaterial(material));
-    // The ground only receives shadows; casting them from a 2 km sheet would cost for nothing.
-    if (flat) r.castShadows = false;
+    p.tiles = splitIntoTiles(d, kTile);
+    return p;
+}
+
+// What the worker threads build from the chunk's data: everything the frame would
+// otherwise spend its time on. They touch no engine object.
+struct Parts {
+    std::vector<Part> parts;
+    std::vector<Vector3> houseCorners;
+    std::vector<SignBoard> boards;
+};
+
+Parts terrainParts(const TerrainSampler& t) {
+    Parts out;
+    out.parts.push_back(makePart(buildTerrainMesh(t)));
+    return out;
+}
+
+Parts roadParts(const TerrainSampler& t) {
+    Parts out;
+    for (MeshData& m : buildRoadMeshes(t)) out.parts.push_back(makePart(std::move(m)));
+    return out;
+}
+
+Parts sceneryParts(const TerrainSampler& t) {
+    Parts out;
+    for (MeshData& m : buildBuildings(t)) {
+        out.houseCorners.insert(out.houseCorners.end(), m.positions.begin(), m.positions.end());
+        out.parts.push_back(makePart(std::move(m)));
+    }
+    for (MeshData& m : buildVegetation(t)) out.parts.push_back(makePart(std::move(m)));
+    out.parts.push_back(makePart(buildRiceFields(t)));
+    out.parts.push_back(makePart(buildSea(t)));
+    out.parts.push_back(makePart(buildSigns(t, &out.boards)));
+    return out;
+}
+
+// One object per mesh, named after its material, holding the static collider where the
+// ground is driven on; its render tiles are children of the same name (or the object
+// itself when the mesh is one tile).
+void addPart(Transform& parent, Part& p) {
+    if (p.tiles.empty()) return;
+    GameObject& g = GameObject::Create(p.material, &parent);
+    if (p.collision) {
+        auto& mc = g.AddComponent<MeshCollider>();
+        mc.mesh = std::move(p.collision);
+        mc.sharedMaterial = groundOf(p.material);
+    }
+    const bool flat = p.material == "terrain" || p.material == "sea" || p.material == "ricefield" ||
+                      p.material.rfind("road_", 0) == 0;
+    const auto material = worldMaterial(p.material);
+    for (MeshData& tile : p.tiles) {
+        GameObject& t = p.tiles.size() == 1 ? g : GameObject::Create(p.material, &g.transform());
+        t.AddComponent<MeshFilter>().sharedMesh = toMesh(std::move(tile));
+        auto& r = t.AddComponent<MeshRenderer>();
+        r.setSharedMaterial(material);
+        // The ground only receives shadows; casting them from a 2 km sheet would cost for nothing.
+        if (flat) r.castShadows = false;
+    }
 }
 
 // A trigger box on the layer that casts skip, so cameras and wheels never hit it.
@@ -147,26 +212,33 @@ void addSign(Transform& parent, const SignBoard& s) {
 BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     const Chunk& c = *chunk;
     const TerrainSampler terrain(c);
+    // The meshes and collision trees are built on worker threads while frames go on; the
+    // frame only makes the objects and hands the meshes to the GPU. Declared after the
+    // sampler they read, so an abandoned build waits for them before the sampler goes.
+    std::future<Parts> jobs[] = {std::async(std::launch::async, terrainParts, std::cref(terrain)),
+                                 std::async(std::launch::async, roadParts, std::cref(terrain)),
+                                 std::async(std::launch::async, sceneryParts, std::cref(terrain))};
     GameObject& root = GameObject::Create(c.name);
     GameObject& ground = GameObject::Create("Ground", &root.transform());
     Transform& g = ground.transform();
 
-    addWorldMesh(g, buildTerrainMesh(terrain));
-    co_yield 0.25f;
-    for (MeshData& m : buildRoadMeshes(terrain)) addWorldMesh(g, std::move(m));
-    co_yield 0.45f;
+    // A few frames of patience for the workers; after that the build waits for them, so
+    // a load still ends within a bounded number of frames on a slow machine.
+    int patience = 10;
     std::vector<Vector3> houseCorners;
-    for (MeshData& m : buildBuildings(terrain)) {
-        houseCorners.insert(houseCorners.end(), m.positions.begin(), m.positions.end());
-        addWorldMesh(g, std::move(m));
-    }
-    co_yield 0.6f;
-    for (MeshData& m : buildVegetation(terrain)) addWorldMesh(g, std::move(m));
-    addWorldMesh(g, buildRiceFields(terrain));
-    addWorldMesh(g, buildSea(terrain));
-    co_yield 0.75f;
     std::vector<SignBoard> boards;
-    addWorldMesh(g, buildSigns(terrain, &boards));
+    const float progress[] = {0.25f, 0.45f, 0.75f};
+    for (size_t k = 0; k < std::size(jobs); ++k) {
+        co_yield progress[k];
+        while (patience > 0 && jobs[k].wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            --patience;
+            co_yield progress[k];
+        }
+        Parts parts = jobs[k].get();
+        for (Part& p : parts.parts) addPart(g, p);
+        houseCorners.insert(houseCorners.end(), parts.houseCorners.begin(), parts.houseCorners.end());
+        for (SignBoard& b : parts.boards) boards.push_back(std::move(b));
+    }
     for (const SignBoard& b : boards) addSign(g, b);
 
     for (const Exit& e : c.exits) addExit(root.transform(), e);

@@ -1,6 +1,8 @@
 #include "content/world/WorldMesh.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace lj::content::world {
 
@@ -652,6 +654,76 @@ ChunkGeometry buildChunkGeometry(const Chunk& chunk) {
     add(buildSea(t));
     add(buildSigns(t, &g.signs));
     return g;
+}
+
+std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
+    std::vector<MeshData> out;
+    if (m.empty()) return out;
+    float minX = std::numeric_limits<float>::max(), minZ = minX;
+    float maxX = std::numeric_limits<float>::lowest(), maxZ = maxX;
+    for (const Vector3& p : m.positions) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
+    }
+    // Bounded, so a stray vertex far away cannot ask for millions of tiles.
+    constexpr int kMaxSide = 64;
+    const bool usable = std::isfinite(tile) && tile > 0.f && std::isfinite(maxX - minX) && std::isfinite(maxZ - minZ);
+    const int nx = usable ? std::clamp(static_cast<int>(std::ceil((maxX - minX) / tile)), 1, kMaxSide) : 1;
+    const int nz = usable ? std::clamp(static_cast<int>(std::ceil((maxZ - minZ) / tile)), 1, kMaxSide) : 1;
+    if (nx * nz == 1) {
+        out.push_back(m);
+        return out;
+    }
+    const float sx = (maxX - minX) / static_cast<float>(nx), sz = (maxZ - minZ) / static_cast<float>(nz);
+    const size_t tris = m.triangleCount(), cells = static_cast<size_t>(nx) * static_cast<size_t>(nz);
+    const size_t nv = m.positions.size();
+    constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    // Triangles sorted by tile (a counting sort keeps each tile's triangles in order);
+    // one that names a vertex the mesh does not have is dropped.
+    std::vector<uint32_t> cellOf(tris, kNone), start(cells + 1, 0);
+    for (size_t t = 0; t < tris; ++t) {
+        if (m.indices[3 * t] >= nv || m.indices[3 * t + 1] >= nv || m.indices[3 * t + 2] >= nv) continue;
+        const Vector3& a = m.positions[m.indices[3 * t]];
+        const Vector3& b = m.positions[m.indices[3 * t + 1]];
+        const Vector3& c = m.positions[m.indices[3 * t + 2]];
+        const float cx = (a.x + b.x + c.x) / 3.f, cz = (a.z + b.z + c.z) / 3.f;
+        const int i = std::clamp(static_cast<int>((cx - minX) / sx), 0, nx - 1);
+        const int j = std::clamp(static_cast<int>((cz - minZ) / sz), 0, nz - 1);
+        cellOf[t] = static_cast<uint32_t>(j * nx + i);
+        ++start[cellOf[t] + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    std::vector<uint32_t> order(start.back()), fill(start.begin(), start.end() - 1);
+    for (size_t t = 0; t < tris; ++t)
+        if (cellOf[t] != kNone) order[fill[cellOf[t]]++] = static_cast<uint32_t>(t);
+
+    const bool normals = m.normals.size() == nv, uvs = m.uvs.size() == nv, colors = m.colors.size() == nv;
+    std::vector<uint32_t> remap(nv, kNone), touched;
+    for (size_t c = 0; c < cells; ++c) {
+        if (start[c] == start[c + 1]) continue;
+        MeshData t;
+        t.material = m.material;
+        for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
+            for (int corner = 0; corner < 3; ++corner) {
+                const uint32_t v = m.indices[3 * static_cast<size_t>(order[k]) + static_cast<size_t>(corner)];
+                if (remap[v] == kNone) {
+                    remap[v] = static_cast<uint32_t>(t.positions.size());
+                    touched.push_back(v);
+                    t.positions.push_back(m.positions[v]);
+                    if (normals) t.normals.push_back(m.normals[v]);
+                    if (uvs) t.uvs.push_back(m.uvs[v]);
+                    if (colors) t.colors.push_back(m.colors[v]);
+                }
+                t.indices.push_back(remap[v]);
+            }
+        }
+        for (uint32_t v : touched) remap[v] = kNone;
+        touched.clear();
+        out.push_back(std::move(t));
+    }
+    return out;
 }
 
 }  // namespace lj::content::world

@@ -9,12 +9,15 @@
 #include "platform/render/TextMesh.h"
 #include "trip/SceneLoader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace lj::content {
@@ -46,25 +49,44 @@ std::shared_ptr<const PhysicMaterial> groundOf(const std::string& material) {
 // frustum leave most of a 2 km chunk out, large enough to keep the draw calls few.
 constexpr float kTile = 256.f;
 
-// One mesh of the chunk as the worker leaves it: the render tiles, and for the ground
-// the whole collision mesh with its tree already built.
-struct Part {
-    std::string material;
-    std::vector<MeshData> tiles;
+// One mesh of the chunk as the workers leave it: its tiles, each with its render mesh
+// and, where the ground is driven on, its collision mesh with the tree already built.
+struct Tile {
+    MeshData mesh;
     std::shared_ptr<CollisionMesh> collision;
 };
+struct Part {
+    std::string material;
+    std::vector<Tile> tiles;
+};
+
+// Runs fn(0) .. fn(n - 1) on a few threads; a fine terrain grid gives its tiles' trees
+// hundreds of milliseconds of work, which one thread would make the chunk wait for.
+void parallelFor(size_t n, const std::function<void(size_t)>& fn) {
+    const size_t threads = std::min<size_t>(n, std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 8));
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i = next++; i < n; i = next++) fn(i);
+    };
+    std::vector<std::future<void>> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.push_back(std::async(std::launch::async, run));
+    run();
+    for (auto& h : helpers) h.wait();
+}
 
 Part makePart(MeshData&& d) {
     Part p;
     p.material = d.material;
     if (d.empty()) return p;
+    for (MeshData& m : splitIntoTiles(d, kTile)) p.tiles.push_back({std::move(m), nullptr});
     if (groundOf(p.material)) {
-        p.collision = std::make_shared<CollisionMesh>();
-        p.collision->vertices = d.positions;
-        p.collision->indices = d.indices;
-        p.collision->Prepare();
+        for (Tile& t : p.tiles) {
+            t.collision = std::make_shared<CollisionMesh>();
+            t.collision->vertices = t.mesh.positions;
+            t.collision->indices = t.mesh.indices;
+        }
+        parallelFor(p.tiles.size(), [&](size_t i) { p.tiles[i].collision->Prepare(); });
     }
-    p.tiles = splitIntoTiles(d, kTile);
     return p;
 }
 
@@ -101,28 +123,30 @@ Parts sceneryParts(const TerrainSampler& t) {
     return out;
 }
 
-// One object per mesh, named after its material, holding the static collider where the
-// ground is driven on; its render tiles are children of the same name (or the object
-// itself when the mesh is one tile).
-void addPart(Transform& parent, Part& p) {
-    if (p.tiles.empty()) return;
-    GameObject& g = GameObject::Create(p.material, &parent);
-    if (p.collision) {
-        auto& mc = g.AddComponent<MeshCollider>();
-        mc.mesh = std::move(p.collision);
+// One object per mesh, named after its material; its tiles are children of the same
+// name (or the object itself when the mesh is one tile), each with its renderer and,
+// where the ground is driven on, its static collider.
+GameObject* addPart(Transform& parent, const Part& p) {
+    return p.tiles.empty() ? nullptr : &GameObject::Create(p.material, &parent);
+}
+
+// Returns the vertices handed to the GPU.
+size_t addTile(GameObject& owner, const Part& p, Tile& tile) {
+    GameObject& t = p.tiles.size() == 1 ? owner : GameObject::Create(p.material, &owner.transform());
+    if (tile.collision) {
+        auto& mc = t.AddComponent<MeshCollider>();
+        mc.mesh = std::move(tile.collision);
         mc.sharedMaterial = groundOf(p.material);
     }
     const bool flat = p.material == "terrain" || p.material == "sea" || p.material == "ricefield" ||
                       p.material.rfind("road_", 0) == 0;
-    const auto material = worldMaterial(p.material);
-    for (MeshData& tile : p.tiles) {
-        GameObject& t = p.tiles.size() == 1 ? g : GameObject::Create(p.material, &g.transform());
-        t.AddComponent<MeshFilter>().sharedMesh = toMesh(std::move(tile));
-        auto& r = t.AddComponent<MeshRenderer>();
-        r.setSharedMaterial(material);
-        // The ground only receives shadows; casting them from a 2 km sheet would cost for nothing.
-        if (flat) r.castShadows = false;
-    }
+    const size_t vertices = tile.mesh.positions.size();
+    t.AddComponent<MeshFilter>().sharedMesh = toMesh(std::move(tile.mesh));
+    auto& r = t.AddComponent<MeshRenderer>();
+    r.setSharedMaterial(worldMaterial(p.material));
+    // The ground only receives shadows; casting them from a 2 km sheet would cost for nothing.
+    if (flat) r.castShadows = false;
+    return vertices;
 }
 
 // A trigger box on the layer that casts skip, so cameras and wheels never hit it.
@@ -228,14 +252,27 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
     const float progress[] = {0.25f, 0.45f, 0.75f};
+    constexpr size_t kVerticesPerFrame = 150000;
+    size_t uploaded = 0;
     for (size_t k = 0; k < std::size(jobs); ++k) {
         co_yield progress[k];
         while (patience > 0 && jobs[k].wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             --patience;
             co_yield progress[k];
         }
+        uploaded = 0;
         Parts parts = jobs[k].get();
-        for (Part& p : parts.parts) addPart(g, p);
+        for (Part& p : parts.parts) {
+            GameObject* owner = addPart(g, p);
+            for (Tile& tile : p.tiles) {
+                // The GPU takes the meshes a share a frame, so a fine grid spreads its upload.
+                if (uploaded > kVerticesPerFrame) {
+                    uploaded = 0;
+                    co_yield progress[k];
+                }
+                uploaded += addTile(*owner, p, tile);
+            }
+        }
         houseCorners.insert(houseCorners.end(), parts.houseCorners.begin(), parts.houseCorners.end());
         for (SignBoard& b : parts.boards) boards.push_back(std::move(b));
     }

@@ -1,8 +1,12 @@
 #include "content/world/WorldMesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
+#include <thread>
 
 namespace lj::content::world {
 
@@ -298,6 +302,28 @@ void frond(MeshData& m, const Vector3& root, const Vector3& dir, float len, cons
 // ---------------------------------------------------------------------------
 // Terrain
 
+namespace {
+
+// fn(0) .. fn(rows - 1), spread over a few threads when there are many rows. Each row
+// writes only its own slots, so the result is the same as one thread's.
+void eachRow(int rows, const std::function<void(int)>& fn) {
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 8);
+    if (rows < 64 || threads == 1) {
+        for (int j = 0; j < rows; ++j) fn(j);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int j = next++; j < rows; j = next++) fn(j);
+    };
+    std::vector<std::future<void>> helpers;
+    for (int k = 1; k < threads; ++k) helpers.push_back(std::async(std::launch::async, run));
+    run();
+    for (auto& f : helpers) f.wait();
+}
+
+}  // namespace
+
 MeshData buildTerrainMesh(const TerrainSampler& t) {
     MeshData m;
     m.material = "terrain";
@@ -310,16 +336,18 @@ MeshData buildTerrainMesh(const TerrainSampler& t) {
     std::vector<float> h(vx * vz);
     auto X = [&](int i) { return std::min(g.maxX, g.minX + static_cast<float>(i) * step); };
     auto Z = [&](int j) { return std::min(g.maxZ, g.minZ + static_cast<float>(j) * step); };
-    for (int j = 0; j <= nz; ++j)
+    // Rows are independent: a fine grid shares them among a few threads.
+    eachRow(nz + 1, [&](int j) {
         for (int i = 0; i <= nx; ++i) h[static_cast<size_t>(j) * vx + static_cast<size_t>(i)] = t.heightAt(X(i), Z(j));
-    m.positions.reserve(vx * vz);
-    m.normals.reserve(vx * vz);
-    m.uvs.reserve(vx * vz);
-    m.colors.reserve(vx * vz);
+    });
+    m.positions.resize(vx * vz);
+    m.normals.resize(vx * vz);
+    m.uvs.resize(vx * vz);
+    m.colors.resize(vx * vz);
     const Color grass = Color::Bytes(86, 138, 58), lush = Color::Bytes(62, 116, 44), sand = Color::Bytes(205, 190, 140),
                 rock = Color::Bytes(118, 110, 98), seabed = Color::Bytes(120, 130, 110);
     const float sea = c.terrain.seaLevel;
-    for (int j = 0; j <= nz; ++j) {
+    eachRow(nz + 1, [&](int j) {
         for (int i = 0; i <= nx; ++i) {
             auto H = [&](int a, int b) {
                 a = std::clamp(a, 0, nx);
@@ -338,9 +366,13 @@ MeshData buildTerrainMesh(const TerrainSampler& t) {
                 col = Color::Lerp(col, sand, Mathf::Clamp01((sea + 2.5f - y) / 1.5f));
                 if (y < sea - 0.5f) col = seabed;
             }
-            m.addVertex({X(i), y, Z(j)}, n, {X(i) / 8.f, Z(j) / 8.f}, col);
+            const size_t v = static_cast<size_t>(j) * vx + static_cast<size_t>(i);
+            m.positions[v] = {X(i), y, Z(j)};
+            m.normals[v] = n;
+            m.uvs[v] = {X(i) / 8.f, Z(j) / 8.f};
+            m.colors[v] = col;
         }
-    }
+    });
     m.indices.reserve(static_cast<size_t>(nx) * static_cast<size_t>(nz) * 6);
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) {

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -69,7 +70,11 @@ void parallelFor(size_t n, const std::function<void(size_t)>& fn) {
         for (size_t i = next++; i < n; i = next++) fn(i);
     };
     std::vector<std::future<void>> helpers;
-    for (size_t t = 1; t < threads; ++t) helpers.push_back(std::async(std::launch::async, run));
+    try {
+        for (size_t t = 1; t < threads; ++t) helpers.push_back(std::async(std::launch::async, run));
+    } catch (const std::system_error&) {
+        // No thread to be had: this one does the rest.
+    }
     run();
     for (auto& h : helpers) h.wait();
 }
@@ -121,6 +126,21 @@ Parts sceneryParts(const TerrainSampler& t) {
     out.parts.push_back(makePart(buildSea(t)));
     out.parts.push_back(makePart(buildSigns(t, &out.boards)));
     return out;
+}
+
+// A worker for fn(terrain); with no thread to be had, the work is done when asked for,
+// in the frame, as it was before there were workers.
+std::future<Parts> startJob(Parts (*fn)(const TerrainSampler&), const TerrainSampler& t) {
+    try {
+        return std::async(std::launch::async, fn, std::cref(t));
+    } catch (const std::system_error&) {
+        Debug::LogWarning("Chunk build: no worker thread; building in the frame");
+        return std::async(std::launch::deferred, fn, std::cref(t));
+    }
+}
+
+bool stillWorking(const std::future<Parts>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
 }
 
 // One object per mesh, named after its material; its tiles are children of the same
@@ -239,9 +259,8 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     // The meshes and collision trees are built on worker threads while frames go on; the
     // frame only makes the objects and hands the meshes to the GPU. Declared after the
     // sampler they read, so an abandoned build waits for them before the sampler goes.
-    std::future<Parts> jobs[] = {std::async(std::launch::async, terrainParts, std::cref(terrain)),
-                                 std::async(std::launch::async, roadParts, std::cref(terrain)),
-                                 std::async(std::launch::async, sceneryParts, std::cref(terrain))};
+    std::future<Parts> jobs[] = {startJob(terrainParts, terrain), startJob(roadParts, terrain),
+                                 startJob(sceneryParts, terrain)};
     GameObject& root = GameObject::Create(c.name);
     GameObject& ground = GameObject::Create("Ground", &root.transform());
     Transform& g = ground.transform();
@@ -256,7 +275,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     size_t uploaded = 0;
     for (size_t k = 0; k < std::size(jobs); ++k) {
         co_yield progress[k];
-        while (patience > 0 && jobs[k].wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        while (patience > 0 && stillWorking(jobs[k])) {
             --patience;
             co_yield progress[k];
         }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace lj::content::world {
@@ -317,7 +318,11 @@ void eachRow(int rows, const std::function<void(int)>& fn) {
         for (int j = next++; j < rows; j = next++) fn(j);
     };
     std::vector<std::future<void>> helpers;
-    for (int k = 1; k < threads; ++k) helpers.push_back(std::async(std::launch::async, run));
+    try {
+        for (int k = 1; k < threads; ++k) helpers.push_back(std::async(std::launch::async, run));
+    } catch (const std::system_error&) {
+        // No thread to be had: this one does the rest.
+    }
     run();
     for (auto& f : helpers) f.wait();
 }

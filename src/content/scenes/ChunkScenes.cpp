@@ -265,9 +265,12 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     GameObject& ground = GameObject::Create("Ground", &root.transform());
     Transform& g = ground.transform();
 
-    // A few frames of patience for the workers; after that the build waits for them, so
-    // a load still ends within a bounded number of frames on a slow machine.
-    int patience = 10;
+    // Patience for the workers, counted in frames so that a load ends within a bounded
+    // number of them: first frames that only look, then frames that also wait a little
+    // (frames far shorter than the screen's would otherwise give the workers no time),
+    // then the build waits for them.
+    int idleFrames = 6, waitingFrames = 6;
+    constexpr auto kWaitPerFrame = std::chrono::milliseconds(8);
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
     const float progress[] = {0.25f, 0.45f, 0.75f};
@@ -275,8 +278,15 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     size_t uploaded = 0;
     for (size_t k = 0; k < std::size(jobs); ++k) {
         co_yield progress[k];
-        while (patience > 0 && stillWorking(jobs[k])) {
-            --patience;
+        while (stillWorking(jobs[k])) {
+            if (idleFrames > 0) {
+                --idleFrames;
+            } else if (waitingFrames > 0) {
+                --waitingFrames;
+                if (jobs[k].wait_for(kWaitPerFrame) != std::future_status::timeout) break;
+            } else {
+                break;  // get() waits for the rest
+            }
             co_yield progress[k];
         }
         uploaded = 0;

@@ -10,6 +10,8 @@
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/Vehicles.h"
 #include "content/world/WorldLoader.h"
+#include "content/world/WorldMesh.h"
+#include "platform/physics/Physics.h"
 #include "platform/core/Core.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/media/ScreenCapture.h"
@@ -17,15 +19,21 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/services/Ads.h"
 #include "platform/ui/UiSystem.h"
 #include "trip/GameManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,6 +54,187 @@ void BM_ChunkBuild(benchmark::State& state) {
     state.SetLabel(c.name);
 }
 BENCHMARK(BM_ChunkBuild)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
+
+// The world with every chunk's terrain on a finer grid (metres), or as the data has it.
+const w::World& worldOnGrid(int grid) {
+    if (grid <= 0) return w::sharedWorld();
+    static std::map<int, std::unique_ptr<w::World>> worlds;
+    auto& slot = worlds[grid];
+    if (!slot) {
+        slot = std::make_unique<w::World>(w::sharedWorld());
+        for (w::Chunk& c : slot->chunks) c.terrain.gridSpacing = static_cast<float>(grid);
+    }
+    return *slot;
+}
+
+bool openWindow() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    lj::DisplayOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.vsync = false;
+    o.hidden = true;
+    return lj::Display::open(o);
+}
+
+// A camera on the chunk's first teleport point, looking down the road, and the sun.
+void standOnTheRoad(const w::Chunk& c) {
+    lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    sunGo.transform().setEulerAngles({40.f, 250.f, 0.f});
+    auto& sun = sunGo.AddComponent<lj::Light>();
+    sun.type = lj::LightType::Directional;
+    sun.shadows = true;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    camGo.setTag("MainCamera");
+    w::Pose at;
+    at.position = {(c.region.minX + c.region.maxX) * 0.5f, 50.f, (c.region.minZ + c.region.maxZ) * 0.5f};
+    if (!c.teleport.empty()) at = c.teleport.front().pose;
+    camGo.transform().SetPositionAndRotation(at.position + lj::Vector3(0.f, 3.f, 0.f), at.rotation());
+    auto& cam = camGo.AddComponent<lj::Camera>();
+    cam.farClipPlane = 1500.f;
+}
+
+// Chunk changes as the trip makes them, frame by frame: with one chunk live and the
+// camera on its road, the next is built over the frames that follow, then the one behind
+// is unloaded. Every frame from the start of a load to a few frames after its unload
+// counts; the worst is reported, beside the same view's usual frame just before the load
+// (in a window the picture itself costs that much on a software GPU) and the worst rise
+// of a change's frames over its view's usual frame. Frames are paced at 60 Hz, as the
+// screen's refresh paces the game. Arguments: the terrain grid in metres (0: as the data
+// has it), and 1 for a window at quality 2 (0: headless, where rendering only culls).
+void BM_ChunkChange(benchmark::State& state) {
+    lj::Debug::setQuiet(true);
+    const int grid = static_cast<int>(state.range(0));
+    const bool windowed = state.range(1) != 0;
+    const w::World& world = worldOnGrid(grid);
+    if (windowed && !openWindow()) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    if (!windowed) {
+        lj::DisplayOptions d;
+        d.headless = true;
+        lj::Display::open(d);
+    }
+    using Clock = std::chrono::steady_clock;
+    auto& e = lj::Engine::instance();
+    double worst = 0.0, rise = 0.0;
+    std::vector<double> usual;
+    int changes = 0;
+    std::string worstAt;
+    auto frame = [&] {
+        const auto t0 = Clock::now();
+        e.frame(0.02f);  // one physics step a frame, so each frame meets the world
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
+        return ms;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.reset();
+        lj::QualitySettings::SetQualityLevel(2);
+        lj::content::registerChunkScenes(world);
+        lj::SceneManager::LoadScene(world.chunks.front().name, lj::LoadSceneMode::Additive);
+        lj::SceneManager::applyPending();
+        state.ResumeTiming();
+        for (size_t i = 1; i < world.chunks.size(); ++i) {
+            const std::string& next = world.chunks[i].name;
+            const std::string& behind = world.chunks[i - 1].name;
+            // The camera stands in the chunk being left, as the bus does.
+            if (lj::GameObject* old = lj::GameObject::Find("Kamera")) lj::Destroy(old);
+            if (lj::GameObject* sun = lj::GameObject::Find("Matahari")) lj::Destroy(sun);
+            standOnTheRoad(world.chunks[i - 1]);
+            std::vector<double> before;
+            for (int k = 0; k < 8; ++k) before.push_back(frame());
+            std::sort(before.begin() + 2, before.end());  // the first two draw the new view's first time
+            const double median = before[5];
+            usual.push_back(median);
+            double changeWorst = 0.0;
+            auto count = [&] {
+                const double ms = frame();
+                changeWorst = std::max(changeWorst, ms);
+                if (ms > worst) {
+                    worst = ms;
+                    worstAt = next;
+                }
+            };
+            auto load = lj::SceneManager::LoadSceneAsync(next, lj::LoadSceneMode::Additive);
+            while (!load->isDone()) count();
+            auto unload = lj::SceneManager::UnloadSceneAsync(behind);
+            while (!unload->isDone()) count();
+            for (int k = 0; k < 3; ++k) count();
+            rise = std::max(rise, changeWorst - median);
+            ++changes;
+        }
+    }
+    std::sort(usual.begin(), usual.end());
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["usual_frame_ms"] = usual.empty() ? 0.0 : usual[usual.size() / 2];
+    state.counters["worst_rise_ms"] = rise;
+    state.counters["changes"] = changes;
+    state.SetLabel(std::string(windowed ? "window q2" : "headless") +
+                   (grid ? ", grid " + std::to_string(grid) + " m" : ", data grid") + ", worst in " + worstAt);
+    e.reset();
+    lj::Display::close();
+}
+BENCHMARK(BM_ChunkChange)
+    ->Args({0, 0})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({4, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The work a chunk's terrain gives the worker threads, stage by stage (argument 0: the
+// terrain grid in metres; 1: 0 builds the mesh, 1 cuts it into tiles, 2 builds its
+// collision tree).
+void BM_TerrainWork(benchmark::State& state) {
+    const w::Chunk& c = worldOnGrid(static_cast<int>(state.range(0))).chunks[0];
+    const w::TerrainSampler terrain(c);
+    const w::MeshData mesh = w::buildTerrainMesh(terrain);
+    for (auto _ : state) {
+        switch (state.range(1)) {
+            case 0: benchmark::DoNotOptimize(w::buildTerrainMesh(terrain)); break;
+            case 1: benchmark::DoNotOptimize(w::splitIntoTiles(mesh, 256.f)); break;
+            default: {
+                lj::CollisionMesh m;
+                m.vertices = mesh.positions;
+                m.indices = mesh.indices;
+                benchmark::DoNotOptimize(m.Prepare());
+            }
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(mesh.triangleCount());
+}
+BENCHMARK(BM_TerrainWork)->ArgsProduct({{16, 4}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// What the ground costs to draw from the road at each quality level: its draw distance
+// (350 m to 1.2 km) decides how many of the chunk's tiles are drawn.
+void BM_GroundDrawn(benchmark::State& state) {
+    lj::Debug::setQuiet(true);
+    if (!openWindow()) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    auto& e = lj::Engine::instance();
+    e.reset();
+    lj::QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
+    lj::content::registerChunkScenes(w::sharedWorld());
+    const w::Chunk& c = w::sharedWorld().chunks[static_cast<size_t>(state.range(1))];
+    lj::SceneManager::LoadScene(c.name, lj::LoadSceneMode::Additive);
+    lj::SceneManager::applyPending();
+    standOnTheRoad(c);
+    e.frame(0.02f);
+    for (auto _ : state) e.frame(0.02f);
+    const auto& st = lj::RenderSystem::instance().stats();
+    state.counters["triangles"] = st.triangles;
+    state.counters["draw_calls"] = st.drawCalls;
+    state.SetLabel(c.name + ", draw distance " + std::to_string(static_cast<int>(lj::QualitySettings::current().drawDistance)) + " m");
+    e.reset();
+    lj::Display::close();
+}
+BENCHMARK(BM_GroundDrawn)->ArgsProduct({{0, 1, 2, 3}, {0, 8}})->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_VehicleTemplate(benchmark::State& state) {
     lj::Debug::setQuiet(true);

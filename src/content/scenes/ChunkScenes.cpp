@@ -9,8 +9,16 @@
 #include "platform/render/TextMesh.h"
 #include "trip/SceneLoader.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace lj::content {
@@ -31,33 +39,134 @@ std::shared_ptr<Mesh> toMesh(MeshData&& d) {
     return m;
 }
 
-std::shared_ptr<CollisionMesh> toCollision(const MeshData& d) {
-    auto c = std::make_shared<CollisionMesh>();
-    c->vertices = d.positions;
-    c->indices = d.indices;
-    return c;
+// Ground that is driven on: which surface it is, or none.
+std::shared_ptr<const PhysicMaterial> groundOf(const std::string& material) {
+    if (material == "terrain" || material == "ricefield") return softGround();
+    if (material == "road_asphalt" || material == "road_shoulder") return hardGround();
+    return nullptr;
 }
 
-// One renderer (and, where the ground is driven on, one static collider) per mesh.
-void addWorldMesh(Transform& parent, MeshData&& d) {
-    if (d.empty()) return;
-    const std::string material = d.material;
-    GameObject& g = GameObject::Create(material, &parent);
-    std::shared_ptr<const PhysicMaterial> ground;
-    if (material == "terrain" || material == "ricefield") ground = softGround();
-    else if (material == "road_asphalt" || material == "road_shoulder") ground = hardGround();
-    if (ground) {
-        auto& mc = g.AddComponent<MeshCollider>();
-        mc.mesh = toCollision(d);
-        mc.sharedMaterial = ground;
+// Square tiles of this many metres: small enough that the draw distance and the
+// frustum leave most of a 2 km chunk out, large enough to keep the draw calls few.
+constexpr float kTile = 256.f;
+
+// One mesh of the chunk as the workers leave it: its tiles, each with its render mesh
+// and, where the ground is driven on, its collision mesh with the tree already built.
+struct Tile {
+    MeshData mesh;
+    std::shared_ptr<CollisionMesh> collision;
+};
+struct Part {
+    std::string material;
+    std::vector<Tile> tiles;
+};
+
+// Runs fn(0) .. fn(n - 1) on a few threads; a fine terrain grid gives its tiles' trees
+// hundreds of milliseconds of work, which one thread would make the chunk wait for.
+void parallelFor(size_t n, const std::function<void(size_t)>& fn) {
+    const size_t threads = std::min<size_t>(n, std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 8));
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i = next++; i < n; i = next++) fn(i);
+    };
+    std::vector<std::future<void>> helpers;
+    try {
+        for (size_t t = 1; t < threads; ++t) helpers.push_back(std::async(std::launch::async, run));
+    } catch (const std::system_error&) {
+        // No thread to be had: this one does the rest.
     }
-    const bool flat = material == "terrain" || material == "sea" || material == "ricefield" ||
-                      material.rfind("road_", 0) == 0;
-    g.AddComponent<MeshFilter>().sharedMesh = toMesh(std::move(d));
-    auto& r = g.AddComponent<MeshRenderer>();
-    r.setSharedMaterial(worldMaterial(material));
+    run();
+    for (auto& h : helpers) h.wait();
+}
+
+Part makePart(MeshData&& d) {
+    Part p;
+    p.material = d.material;
+    if (d.empty()) return p;
+    for (MeshData& m : splitIntoTiles(d, kTile)) p.tiles.push_back({std::move(m), nullptr});
+    if (groundOf(p.material)) {
+        for (Tile& t : p.tiles) {
+            t.collision = std::make_shared<CollisionMesh>();
+            t.collision->vertices = t.mesh.positions;
+            t.collision->indices = t.mesh.indices;
+        }
+        parallelFor(p.tiles.size(), [&](size_t i) { p.tiles[i].collision->Prepare(); });
+    }
+    return p;
+}
+
+// What the worker threads build from the chunk's data: everything the frame would
+// otherwise spend its time on. They touch no engine object.
+struct Parts {
+    std::vector<Part> parts;
+    std::vector<Vector3> houseCorners;
+    std::vector<SignBoard> boards;
+};
+
+Parts terrainParts(const TerrainSampler& t) {
+    Parts out;
+    out.parts.push_back(makePart(buildTerrainMesh(t)));
+    return out;
+}
+
+Parts roadParts(const TerrainSampler& t) {
+    Parts out;
+    for (MeshData& m : buildRoadMeshes(t)) out.parts.push_back(makePart(std::move(m)));
+    return out;
+}
+
+Parts sceneryParts(const TerrainSampler& t) {
+    Parts out;
+    for (MeshData& m : buildBuildings(t)) {
+        out.houseCorners.insert(out.houseCorners.end(), m.positions.begin(), m.positions.end());
+        out.parts.push_back(makePart(std::move(m)));
+    }
+    for (MeshData& m : buildVegetation(t)) out.parts.push_back(makePart(std::move(m)));
+    out.parts.push_back(makePart(buildRiceFields(t)));
+    out.parts.push_back(makePart(buildSea(t)));
+    out.parts.push_back(makePart(buildSigns(t, &out.boards)));
+    return out;
+}
+
+// A worker for fn(terrain); with no thread to be had, the work is done when asked for,
+// in the frame, as it was before there were workers.
+std::future<Parts> startJob(Parts (*fn)(const TerrainSampler&), const TerrainSampler& t) {
+    try {
+        return std::async(std::launch::async, fn, std::cref(t));
+    } catch (const std::system_error&) {
+        Debug::LogWarning("Chunk build: no worker thread; building in the frame");
+        return std::async(std::launch::deferred, fn, std::cref(t));
+    }
+}
+
+bool stillWorking(const std::future<Parts>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+}
+
+// One object per mesh, named after its material; its tiles are children of the same
+// name (or the object itself when the mesh is one tile), each with its renderer and,
+// where the ground is driven on, its static collider.
+GameObject* addPart(Transform& parent, const Part& p) {
+    return p.tiles.empty() ? nullptr : &GameObject::Create(p.material, &parent);
+}
+
+// Returns the vertices handed to the GPU.
+size_t addTile(GameObject& owner, const Part& p, Tile& tile) {
+    GameObject& t = p.tiles.size() == 1 ? owner : GameObject::Create(p.material, &owner.transform());
+    if (tile.collision) {
+        auto& mc = t.AddComponent<MeshCollider>();
+        mc.mesh = std::move(tile.collision);
+        mc.sharedMaterial = groundOf(p.material);
+    }
+    const bool flat = p.material == "terrain" || p.material == "sea" || p.material == "ricefield" ||
+                      p.material.rfind("road_", 0) == 0;
+    const size_t vertices = tile.mesh.positions.size();
+    t.AddComponent<MeshFilter>().sharedMesh = toMesh(std::move(tile.mesh));
+    auto& r = t.AddComponent<MeshRenderer>();
+    r.setSharedMaterial(worldMaterial(p.material));
     // The ground only receives shadows; casting them from a 2 km sheet would cost for nothing.
     if (flat) r.castShadows = false;
+    return vertices;
 }
 
 // A trigger box on the layer that casts skip, so cameras and wheels never hit it.
@@ -147,26 +256,55 @@ void addSign(Transform& parent, const SignBoard& s) {
 BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     const Chunk& c = *chunk;
     const TerrainSampler terrain(c);
+    // The meshes and collision trees are built on worker threads while frames go on; the
+    // frame only makes the objects and hands the meshes to the GPU. Declared after the
+    // sampler they read, so an abandoned build waits for them before the sampler goes.
+    std::future<Parts> jobs[] = {startJob(terrainParts, terrain), startJob(roadParts, terrain),
+                                 startJob(sceneryParts, terrain)};
     GameObject& root = GameObject::Create(c.name);
     GameObject& ground = GameObject::Create("Ground", &root.transform());
     Transform& g = ground.transform();
 
-    addWorldMesh(g, buildTerrainMesh(terrain));
-    co_yield 0.25f;
-    for (MeshData& m : buildRoadMeshes(terrain)) addWorldMesh(g, std::move(m));
-    co_yield 0.45f;
+    // Patience for the workers, counted in frames so that a load ends within a bounded
+    // number of them: first frames that only look, then frames that also wait a little
+    // (frames far shorter than the screen's would otherwise give the workers no time),
+    // then the build waits for them.
+    int idleFrames = 6, waitingFrames = 6;
+    constexpr auto kWaitPerFrame = std::chrono::milliseconds(8);
     std::vector<Vector3> houseCorners;
-    for (MeshData& m : buildBuildings(terrain)) {
-        houseCorners.insert(houseCorners.end(), m.positions.begin(), m.positions.end());
-        addWorldMesh(g, std::move(m));
-    }
-    co_yield 0.6f;
-    for (MeshData& m : buildVegetation(terrain)) addWorldMesh(g, std::move(m));
-    addWorldMesh(g, buildRiceFields(terrain));
-    addWorldMesh(g, buildSea(terrain));
-    co_yield 0.75f;
     std::vector<SignBoard> boards;
-    addWorldMesh(g, buildSigns(terrain, &boards));
+    const float progress[] = {0.25f, 0.45f, 0.75f};
+    constexpr size_t kVerticesPerFrame = 150000;
+    size_t uploaded = 0;
+    for (size_t k = 0; k < std::size(jobs); ++k) {
+        co_yield progress[k];
+        while (stillWorking(jobs[k])) {
+            if (idleFrames > 0) {
+                --idleFrames;
+            } else if (waitingFrames > 0) {
+                --waitingFrames;
+                if (jobs[k].wait_for(kWaitPerFrame) != std::future_status::timeout) break;
+            } else {
+                break;  // get() waits for the rest
+            }
+            co_yield progress[k];
+        }
+        uploaded = 0;
+        Parts parts = jobs[k].get();
+        for (Part& p : parts.parts) {
+            GameObject* owner = addPart(g, p);
+            for (Tile& tile : p.tiles) {
+                // The GPU takes the meshes a share a frame, so a fine grid spreads its upload.
+                if (uploaded > kVerticesPerFrame) {
+                    uploaded = 0;
+                    co_yield progress[k];
+                }
+                uploaded += addTile(*owner, p, tile);
+            }
+        }
+        houseCorners.insert(houseCorners.end(), parts.houseCorners.begin(), parts.houseCorners.end());
+        for (SignBoard& b : parts.boards) boards.push_back(std::move(b));
+    }
     for (const SignBoard& b : boards) addSign(g, b);
 
     for (const Exit& e : c.exits) addExit(root.transform(), e);

@@ -1,10 +1,13 @@
 #pragma once
 // The terrain chunk scenes "Terrain2" .. "Terrain16": one additive scene per chunk of
-// the world data, built over a few frames.
+// the world data, built over a few frames: the meshes and collision trees on worker
+// threads, the objects in the frame.
 //
 // What a chunk holds, under one root named after the chunk:
-//   "Ground"     terrain, roads, towns, fields, trees, sea and signs (render meshes) and
-//                the static colliders of the terrain (soft) and the roads (hard)
+//   "Ground"     terrain, roads, towns, fields, trees, sea and signs: one object per
+//                material, its mesh cut into square tiles (children of the same name) so
+//                the frustum and the draw distance cull; the tiles of the terrain (soft)
+//                and the roads (hard) carry their static colliders
 //   "Exit <id>"  per road end: child 0 the trigger tagged "SpawnPoint" with SceneLoader
 //                (its nextScene), child 1 the entry point in the next chunk
 //   "Laut"       trigger boxes tagged "Laut" over the sea

@@ -1,6 +1,13 @@
 #include "content/world/WorldMesh.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <limits>
+#include <system_error>
+#include <thread>
 
 namespace lj::content::world {
 
@@ -296,6 +303,32 @@ void frond(MeshData& m, const Vector3& root, const Vector3& dir, float len, cons
 // ---------------------------------------------------------------------------
 // Terrain
 
+namespace {
+
+// fn(0) .. fn(rows - 1), spread over a few threads when there are many rows. Each row
+// writes only its own slots, so the result is the same as one thread's.
+void eachRow(int rows, const std::function<void(int)>& fn) {
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 8);
+    if (rows < 64 || threads == 1) {
+        for (int j = 0; j < rows; ++j) fn(j);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int j = next++; j < rows; j = next++) fn(j);
+    };
+    std::vector<std::future<void>> helpers;
+    try {
+        for (int k = 1; k < threads; ++k) helpers.push_back(std::async(std::launch::async, run));
+    } catch (const std::system_error&) {
+        // No thread to be had: this one does the rest.
+    }
+    run();
+    for (auto& f : helpers) f.wait();
+}
+
+}  // namespace
+
 MeshData buildTerrainMesh(const TerrainSampler& t) {
     MeshData m;
     m.material = "terrain";
@@ -308,16 +341,18 @@ MeshData buildTerrainMesh(const TerrainSampler& t) {
     std::vector<float> h(vx * vz);
     auto X = [&](int i) { return std::min(g.maxX, g.minX + static_cast<float>(i) * step); };
     auto Z = [&](int j) { return std::min(g.maxZ, g.minZ + static_cast<float>(j) * step); };
-    for (int j = 0; j <= nz; ++j)
+    // Rows are independent: a fine grid shares them among a few threads.
+    eachRow(nz + 1, [&](int j) {
         for (int i = 0; i <= nx; ++i) h[static_cast<size_t>(j) * vx + static_cast<size_t>(i)] = t.heightAt(X(i), Z(j));
-    m.positions.reserve(vx * vz);
-    m.normals.reserve(vx * vz);
-    m.uvs.reserve(vx * vz);
-    m.colors.reserve(vx * vz);
+    });
+    m.positions.resize(vx * vz);
+    m.normals.resize(vx * vz);
+    m.uvs.resize(vx * vz);
+    m.colors.resize(vx * vz);
     const Color grass = Color::Bytes(86, 138, 58), lush = Color::Bytes(62, 116, 44), sand = Color::Bytes(205, 190, 140),
                 rock = Color::Bytes(118, 110, 98), seabed = Color::Bytes(120, 130, 110);
     const float sea = c.terrain.seaLevel;
-    for (int j = 0; j <= nz; ++j) {
+    eachRow(nz + 1, [&](int j) {
         for (int i = 0; i <= nx; ++i) {
             auto H = [&](int a, int b) {
                 a = std::clamp(a, 0, nx);
@@ -336,9 +371,13 @@ MeshData buildTerrainMesh(const TerrainSampler& t) {
                 col = Color::Lerp(col, sand, Mathf::Clamp01((sea + 2.5f - y) / 1.5f));
                 if (y < sea - 0.5f) col = seabed;
             }
-            m.addVertex({X(i), y, Z(j)}, n, {X(i) / 8.f, Z(j) / 8.f}, col);
+            const size_t v = static_cast<size_t>(j) * vx + static_cast<size_t>(i);
+            m.positions[v] = {X(i), y, Z(j)};
+            m.normals[v] = n;
+            m.uvs[v] = {X(i) / 8.f, Z(j) / 8.f};
+            m.colors[v] = col;
         }
-    }
+    });
     m.indices.reserve(static_cast<size_t>(nx) * static_cast<size_t>(nz) * 6);
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) {
@@ -652,6 +691,76 @@ ChunkGeometry buildChunkGeometry(const Chunk& chunk) {
     add(buildSea(t));
     add(buildSigns(t, &g.signs));
     return g;
+}
+
+std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
+    std::vector<MeshData> out;
+    if (m.empty()) return out;
+    float minX = std::numeric_limits<float>::max(), minZ = minX;
+    float maxX = std::numeric_limits<float>::lowest(), maxZ = maxX;
+    for (const Vector3& p : m.positions) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
+    }
+    // Bounded, so a stray vertex far away cannot ask for millions of tiles.
+    constexpr int kMaxSide = 64;
+    const bool usable = std::isfinite(tile) && tile > 0.f && std::isfinite(maxX - minX) && std::isfinite(maxZ - minZ);
+    const int nx = usable ? std::clamp(static_cast<int>(std::ceil((maxX - minX) / tile)), 1, kMaxSide) : 1;
+    const int nz = usable ? std::clamp(static_cast<int>(std::ceil((maxZ - minZ) / tile)), 1, kMaxSide) : 1;
+    if (nx * nz == 1) {
+        out.push_back(m);
+        return out;
+    }
+    const float sx = (maxX - minX) / static_cast<float>(nx), sz = (maxZ - minZ) / static_cast<float>(nz);
+    const size_t tris = m.triangleCount(), cells = static_cast<size_t>(nx) * static_cast<size_t>(nz);
+    const size_t nv = m.positions.size();
+    constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    // Triangles sorted by tile (a counting sort keeps each tile's triangles in order);
+    // one that names a vertex the mesh does not have is dropped.
+    std::vector<uint32_t> cellOf(tris, kNone), start(cells + 1, 0);
+    for (size_t t = 0; t < tris; ++t) {
+        if (m.indices[3 * t] >= nv || m.indices[3 * t + 1] >= nv || m.indices[3 * t + 2] >= nv) continue;
+        const Vector3& a = m.positions[m.indices[3 * t]];
+        const Vector3& b = m.positions[m.indices[3 * t + 1]];
+        const Vector3& c = m.positions[m.indices[3 * t + 2]];
+        const float cx = (a.x + b.x + c.x) / 3.f, cz = (a.z + b.z + c.z) / 3.f;
+        const int i = std::clamp(static_cast<int>((cx - minX) / sx), 0, nx - 1);
+        const int j = std::clamp(static_cast<int>((cz - minZ) / sz), 0, nz - 1);
+        cellOf[t] = static_cast<uint32_t>(j * nx + i);
+        ++start[cellOf[t] + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    std::vector<uint32_t> order(start.back()), fill(start.begin(), start.end() - 1);
+    for (size_t t = 0; t < tris; ++t)
+        if (cellOf[t] != kNone) order[fill[cellOf[t]]++] = static_cast<uint32_t>(t);
+
+    const bool normals = m.normals.size() == nv, uvs = m.uvs.size() == nv, colors = m.colors.size() == nv;
+    std::vector<uint32_t> remap(nv, kNone), touched;
+    for (size_t c = 0; c < cells; ++c) {
+        if (start[c] == start[c + 1]) continue;
+        MeshData t;
+        t.material = m.material;
+        for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
+            for (int corner = 0; corner < 3; ++corner) {
+                const uint32_t v = m.indices[3 * static_cast<size_t>(order[k]) + static_cast<size_t>(corner)];
+                if (remap[v] == kNone) {
+                    remap[v] = static_cast<uint32_t>(t.positions.size());
+                    touched.push_back(v);
+                    t.positions.push_back(m.positions[v]);
+                    if (normals) t.normals.push_back(m.normals[v]);
+                    if (uvs) t.uvs.push_back(m.uvs[v]);
+                    if (colors) t.colors.push_back(m.colors[v]);
+                }
+                t.indices.push_back(remap[v]);
+            }
+        }
+        for (uint32_t v : touched) remap[v] = kNone;
+        touched.clear();
+        out.push_back(std::move(t));
+    }
+    return out;
 }
 
 }  // namespace lj::content::world

@@ -65,4 +65,10 @@ MeshData buildSigns(const TerrainSampler& terrain, std::vector<SignBoard>* board
 // Everything above for one chunk.
 ChunkGeometry buildChunkGeometry(const Chunk& chunk);
 
+// The mesh cut into square tiles of `tile` metres on the ground (each triangle goes to
+// the tile under its centre), so that the frustum and the draw distance can skip what
+// is out of sight. A vertex on a cut is copied into both tiles, so the picture is the
+// same. A mesh within one tile comes back whole; empty tiles are left out.
+std::vector<MeshData> splitIntoTiles(const MeshData& mesh, float tile);
+
 }  // namespace lj::content::world

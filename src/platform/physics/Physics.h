@@ -61,10 +61,34 @@ struct PhysicMaterial {
     SurfaceType surface = SurfaceType::Hard;
 };
 
+class CollisionTree;
+
 // Triangles of a static mesh collider (roads, terrain). Shared between colliders.
+//
+// Building the collision tree of a big mesh takes long (a quarter of a second for a
+// chunk's terrain at a fine grid), so a builder may call Prepare() on a worker thread
+// once the triangles are final; the world then only wraps the finished tree. A mesh
+// that was not prepared gets its tree when its collider is first enabled, as before.
+// The triangles must not change after Prepare(); a copy starts without a tree.
 struct CollisionMesh {
     std::vector<Vector3> vertices;
     std::vector<uint32_t> indices;  // three per triangle
+
+    CollisionMesh();
+    CollisionMesh(const CollisionMesh& o);
+    CollisionMesh& operator=(const CollisionMesh& o);
+    ~CollisionMesh();
+
+    // Checks the triangles and builds their tree. Safe on any thread while no other
+    // thread touches this mesh; touches nothing else. False (with the tree marked
+    // unusable) when the triangles are bad: the collider then logs and ignores them.
+    bool Prepare();
+    bool prepared() const { return tree_ != nullptr; }
+
+private:
+    friend class PhysicsWorld;
+    // Declared after the triangles, so it goes first: the tree points into them.
+    std::unique_ptr<CollisionTree> tree_;
 };
 
 // ---------------------------------------------------------------- colliders

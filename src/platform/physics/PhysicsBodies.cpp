@@ -81,6 +81,61 @@ void PhysicsWorld::unregisterBody(Rigidbody* b) {
     structureDirty_ = true;
 }
 
+namespace {
+
+// What is wrong with a mesh's triangles, or nullptr when they can be used.
+const char* meshFault(const CollisionMesh& m) {
+    if (m.indices.size() < 3 || m.vertices.empty()) return "mesh";
+    if (m.indices.size() % 3 != 0 || m.vertices.size() > 0x7fffffffu || m.indices.size() > 0x7fffffffu) return "mesh";
+    for (uint32_t i : m.indices)
+        if (i >= m.vertices.size()) return "mesh index";
+    for (const Vector3& v : m.vertices)
+        if (!finite(v)) return "mesh vertex";
+    return nullptr;
+}
+
+// Bullet's view of the triangles, borrowing them.
+std::unique_ptr<btTriangleIndexVertexArray> meshArrayOf(const CollisionMesh& m) {
+    static_assert(sizeof(Vector3) == 3 * sizeof(btScalar), "vertex layout");
+    return std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(m.indices.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
+        static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(m.vertices.size()),
+        const_cast<btScalar*>(&m.vertices[0].x), static_cast<int>(sizeof(Vector3)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- prepared meshes
+
+CollisionMesh::CollisionMesh() = default;
+CollisionMesh::CollisionMesh(const CollisionMesh& o) : vertices(o.vertices), indices(o.indices) {}
+CollisionMesh& CollisionMesh::operator=(const CollisionMesh& o) {
+    if (this != &o) {
+        tree_.reset();
+        vertices = o.vertices;
+        indices = o.indices;
+    }
+    return *this;
+}
+CollisionMesh::~CollisionMesh() = default;
+
+bool CollisionMesh::Prepare() {
+    auto t = std::make_unique<CollisionTree>();
+    t->vertexData = vertices.data();
+    t->vertexCount = vertices.size();
+    t->indexData = indices.data();
+    t->indexCount = indices.size();
+    t->fault = meshFault(*this);
+    if (!t->fault) {
+        t->array = meshArrayOf(*this);
+        // The same tree a collider would build for itself, with the bounds it would find.
+        t->prototype = std::make_unique<btBvhTriangleMeshShape>(t->array.get(), true);
+        t->array->setPremadeAabb(t->prototype->getLocalAabbMin(), t->prototype->getLocalAabbMax());
+    }
+    tree_ = std::move(t);
+    return tree_->fault == nullptr;
+}
+
 bool PhysicsWorld::buildShape(Collider* c) {
     ColliderImpl& ci = *c->impl_;
     ci.shape.reset();
@@ -127,22 +182,26 @@ bool PhysicsWorld::buildShape(Collider* c) {
         }
         case Collider::Kind::Mesh: {
             auto* mc = static_cast<MeshCollider*>(c);
-            if (!mc->mesh || mc->mesh->indices.size() < 3 || mc->mesh->vertices.empty()) return bad("mesh");
+            if (!mc->mesh) return bad("mesh");
             const CollisionMesh& m = *mc->mesh;
-            if (m.indices.size() % 3 != 0 || m.vertices.size() > 0x7fffffffu || m.indices.size() > 0x7fffffffu)
-                return bad("mesh");
-            for (uint32_t i : m.indices)
-                if (i >= m.vertices.size()) return bad("mesh index");
-            for (const Vector3& v : m.vertices)
-                if (!finite(v)) return bad("mesh vertex");
+            const CollisionTree* tree = m.tree_.get();
+            if (tree && !tree->matches(m)) {
+                Debug::LogWarning("Physics: the mesh of '{}' changed after its tree was built; it is built again",
+                                  c->name());
+                tree = nullptr;
+            }
+            std::unique_ptr<btBvhTriangleMeshShape> tri;
+            if (tree) {
+                // Built off the frame: wrap the finished tree, whose bounds are known.
+                if (tree->fault) return bad(tree->fault);
+                tri = std::make_unique<btBvhTriangleMeshShape>(tree->array.get(), true, false);
+                tri->setOptimizedBvh(tree->prototype->getOptimizedBvh());
+            } else {
+                if (const char* fault = meshFault(m)) return bad(fault);
+                ci.meshArray = meshArrayOf(m);
+                tri = std::make_unique<btBvhTriangleMeshShape>(ci.meshArray.get(), true);
+            }
             ci.meshRef = mc->mesh;
-            static_assert(sizeof(Vector3) == 3 * sizeof(btScalar), "vertex layout");
-            ci.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-                static_cast<int>(m.indices.size() / 3),
-                reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())), static_cast<int>(3 * sizeof(uint32_t)),
-                static_cast<int>(m.vertices.size()), const_cast<btScalar*>(&m.vertices[0].x),
-                static_cast<int>(sizeof(Vector3)));
-            auto tri = std::make_unique<btBvhTriangleMeshShape>(ci.meshArray.get(), true);
             tri->setLocalScaling(toBt(sc));
             ci.shape = std::move(tri);
             ci.volume = 0.f;

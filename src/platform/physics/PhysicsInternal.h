@@ -127,6 +127,24 @@ inline bool layerOk(const Collider* c, int mask) { return c && (mask & (1 << (c-
 
 }  // namespace physics_detail
 
+// The finished collision tree of a prepared mesh. The prototype shape owns the tree;
+// each collider wraps it in a shape of its own that only borrows it.
+class CollisionTree {
+public:
+    const Vector3* vertexData = nullptr;  // what the tree was built from, to catch a changed mesh
+    size_t vertexCount = 0;
+    const uint32_t* indexData = nullptr;
+    size_t indexCount = 0;
+    const char* fault = nullptr;  // what is wrong with the triangles, if anything
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> prototype;
+
+    bool matches(const CollisionMesh& m) const {
+        return vertexData == m.vertices.data() && vertexCount == m.vertices.size() && indexData == m.indices.data() &&
+               indexCount == m.indices.size();
+    }
+};
+
 struct WheelCollider::State {
     btTransform localMount = btTransform::getIdentity();  // in the body object's frame
     bool grounded = false;

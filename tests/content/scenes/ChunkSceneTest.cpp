@@ -5,11 +5,15 @@
 #include "content/world/WorldMesh.h"
 #include "content/world/WorldLoader.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
 #include "support/Support.h"
 #include "trip/SceneLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -175,5 +179,35 @@ INSTANTIATE_TEST_SUITE_P(AllChunks, ChunkScene, ::testing::Range(0, 15), [](cons
 });
 
 TEST(ChunkSceneData, TheWorldHasFifteenChunks) { EXPECT_EQ(w::sharedWorld().chunks.size(), 15u); }
+
+class ChunkView : public test::EngineTest {};
+
+// The ground is drawn in tiles, so from the road the quality level's draw distance
+// decides how much of it is drawn, and even the longest leaves some of the chunk out.
+TEST_F(ChunkView, TheDrawDistanceDecidesHowMuchGroundIsDrawn) {
+    registerChunkScenes(w::sharedWorld());
+    const w::Chunk& c = w::sharedWorld().chunks[0];
+    SceneManager::LoadScene(c.name, LoadSceneMode::Additive);
+    frames(1);
+    GameObject* root = GameObject::Find(c.name);
+    ASSERT_NE(root, nullptr);
+    GameObject& cam = GameObject::Create("Kamera");
+    cam.setTag("MainCamera");
+    ASSERT_FALSE(c.teleport.empty());
+    cam.transform().SetPositionAndRotation(c.teleport[0].pose.position + Vector3(0.f, 3.f, 0.f),
+                                           c.teleport[0].pose.rotation());
+    cam.AddComponent<Camera>().farClipPlane = 1500.f;
+    const auto renderers = root->GetComponentsInChildren<MeshRenderer>();
+    std::vector<size_t> drawn;
+    for (int level : {0, 3}) {
+        QualitySettings::SetQualityLevel(level);
+        frames(1);
+        drawn.push_back(static_cast<size_t>(
+            std::count_if(renderers.begin(), renderers.end(), [](const MeshRenderer* r) { return r->isVisible(); })));
+    }
+    EXPECT_GT(drawn[0], 0u);
+    EXPECT_LT(drawn[0], drawn[1]);
+    EXPECT_LT(drawn[1], renderers.size());
+}
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "content/world/WorldMesh.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace lj;
 using namespace lj::content::world;
 using lj::test::shippedWorld;
@@ -172,4 +175,93 @@ TEST(WorldMesh, CityBoardsStandBesideTheRoadFacingTheTraffic) {
         EXPECT_LT(Vector3::Dot(it->pose.forward(), arriving), -0.99f) << city.name;
         EXPECT_LT(Vector3::Dot(it->pose.position - h.point, rightOf(arriving)), 0.f) << city.name;
     }
+}
+
+namespace {
+
+// One number per triangle from everything a corner carries, for comparing the
+// triangles of two meshes whatever their order and vertex numbering.
+uint64_t triangleKey(const MeshData& m, size_t t) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t v = m.indices[3 * t + static_cast<size_t>(k)];
+        mix(&m.positions[v], sizeof(Vector3));
+        mix(&m.normals[v], sizeof(Vector3));
+        mix(&m.uvs[v], sizeof(Vector2));
+        mix(&m.colors[v], sizeof(Color));
+    }
+    return h;
+}
+
+std::vector<uint64_t> keys(const std::vector<MeshData>& meshes) {
+    std::vector<uint64_t> out;
+    for (const MeshData& m : meshes)
+        for (size_t t = 0; t < m.triangleCount(); ++t) out.push_back(triangleKey(m, t));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// Cut into tiles for culling, a chunk's meshes keep every triangle exactly once with
+// the same corners (so the picture is the same), and each tile covers one square.
+TEST(WorldMesh, TilesKeepEveryTriangleOnceWithinTheirSquare) {
+    const World& w = shippedWorld();
+    const auto& geo = shippedGeometry();
+    constexpr float tile = 256.f;
+    for (size_t k = 0; k < w.chunks.size(); k += 4) {
+        SCOPED_TRACE(w.chunks[k].name);
+        for (const MeshData& m : geo[k].meshes) {
+            SCOPED_TRACE(m.material);
+            const std::vector<MeshData> tiles = splitIntoTiles(m, tile);
+            ASSERT_FALSE(tiles.empty());
+            EXPECT_EQ(keys(tiles), keys({m}));
+            for (const MeshData& t : tiles) {
+                ASSERT_FALSE(t.empty());
+                EXPECT_EQ(t.material, m.material);
+                ASSERT_EQ(t.normals.size(), t.positions.size());
+                ASSERT_EQ(t.colors.size(), t.positions.size());
+                float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+                for (size_t i = 0; i < t.triangleCount(); ++i) {
+                    Vector3 c;
+                    for (int corner = 0; corner < 3; ++corner) {
+                        const uint32_t v = t.indices[3 * i + static_cast<size_t>(corner)];
+                        ASSERT_LT(v, t.positions.size());
+                        c = c + t.positions[v] / 3.f;
+                    }
+                    lo[0] = std::min(lo[0], c.x), hi[0] = std::max(hi[0], c.x);
+                    lo[1] = std::min(lo[1], c.z), hi[1] = std::max(hi[1], c.z);
+                }
+                EXPECT_LE(hi[0] - lo[0], tile + 0.01f);
+                EXPECT_LE(hi[1] - lo[1], tile + 0.01f);
+            }
+        }
+        // The ground of a chunk kilometres wide is many tiles, or the draw distance culls nothing.
+        EXPECT_GE(splitIntoTiles(*geo[k].find("terrain"), tile).size(), 16u);
+    }
+}
+
+// What cannot be cut comes back whole, and a triangle naming a vertex the mesh lacks is left out.
+TEST(WorldMesh, TilesOfSmallEmptyOrBrokenMeshes) {
+    MeshData quad;
+    quad.material = "sign";
+    quad.addQuad({0, 0, 0}, {4, 0, 0}, {4, 0, 4}, {0, 0, 4}, Vector3::up(), Color::white());
+    EXPECT_TRUE(splitIntoTiles(MeshData{}, 256.f).empty());
+    for (float size : {256.f, 0.f, -5.f, std::numeric_limits<float>::quiet_NaN()}) {
+        const auto tiles = splitIntoTiles(quad, size);
+        ASSERT_EQ(tiles.size(), 1u) << size;
+        EXPECT_EQ(keys(tiles), keys({quad})) << size;
+    }
+    MeshData broken = quad;
+    broken.addQuad({1000, 0, 0}, {1004, 0, 0}, {1004, 0, 4}, {1000, 0, 4}, Vector3::up(), Color::white());
+    broken.addTriangle(0, 1, 99);
+    const auto tiles = splitIntoTiles(broken, 256.f);
+    size_t kept = 0;
+    for (const MeshData& t : tiles) kept += t.triangleCount();
+    EXPECT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(kept, 4u);
 }

@@ -1,6 +1,10 @@
 // Rigid bodies: compound ownership, kinematic following, teleports, resets, bad input.
 #include "PhysicsFixture.h"
 
+#include <cmath>
+#include <future>
+#include <vector>
+
 namespace lj::test {
 namespace {
 
@@ -167,6 +171,75 @@ TEST_F(BodyTest, BadMeshIsRefusedWithAWarning) {
     steps(1);
     EXPECT_EQ(cap.count("mesh index"), 1);
     EXPECT_FALSE(Physics::Raycast({0.2f, 1.f, 0.2f}, Vector3::down(), 5.f));
+}
+
+// A mesh whose tree was built ahead (on another thread, as a chunk's are) meets every
+// ray exactly as one the world builds for itself; bad triangles are refused the same way,
+// and triangles changed after the tree was built are not met through a stale tree.
+TEST_F(BodyTest, MeshPreparedOnAnotherThreadMeetsTheSameRays) {
+    auto hills = [] {
+        auto m = std::make_shared<CollisionMesh>();
+        constexpr int n = 40;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i)
+                m->vertices.push_back({i * 5.f - 100.f, std::sin(i * 0.7f) * 3.f + std::cos(j * 0.4f) * 2.f, j * 5.f - 100.f});
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const uint32_t a = static_cast<uint32_t>(j * (n + 1) + i), b = a + n + 1;
+                m->indices.insert(m->indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+            }
+        return m;
+    };
+    auto rays = [&](std::shared_ptr<CollisionMesh> mesh) {
+        auto& g = GameObject::Create("Hills");
+        g.AddComponent<MeshCollider>().mesh = std::move(mesh);
+        steps(1);
+        std::vector<RaycastHit> hits;
+        for (float x = -97.f; x < 100.f; x += 13.3f)
+            for (float z = -97.f; z < 100.f; z += 11.1f) {
+                RaycastHit h;
+                EXPECT_TRUE(Physics::Raycast({x, 20.f, z}, Vector3(0.1f, -1.f, 0.05f).normalized(), h, 50.f));
+                hits.push_back(h);
+            }
+        Destroy(&g);
+        steps(1);
+        return hits;
+    };
+    const std::vector<RaycastHit> built = rays(hills());
+    auto prepared = hills();
+    std::async(std::launch::async, [&] { EXPECT_TRUE(prepared->Prepare()); }).wait();
+    EXPECT_TRUE(prepared->prepared());
+    const std::vector<RaycastHit> ahead = rays(prepared);
+    ASSERT_EQ(ahead.size(), built.size());
+    for (size_t i = 0; i < built.size(); ++i) {
+        EXPECT_EQ(ahead[i].point, built[i].point) << i;
+        EXPECT_EQ(ahead[i].normal, built[i].normal) << i;
+    }
+    // A copy shares no tree with the mesh it came from.
+    EXPECT_FALSE(CollisionMesh(*prepared).prepared());
+
+    LogCapture cap;
+    auto bad = std::make_shared<CollisionMesh>();
+    bad->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    bad->indices = {0, 1, 7};
+    EXPECT_FALSE(bad->Prepare());
+    auto& g = GameObject::Create("Road");
+    g.AddComponent<MeshCollider>().mesh = bad;
+    steps(1);
+    EXPECT_EQ(cap.count("mesh index"), 1);
+    EXPECT_FALSE(Physics::Raycast({0.2f, 1.f, 0.2f}, Vector3::down(), 5.f));
+
+    auto moved = hills();
+    ASSERT_TRUE(moved->Prepare());
+    for (Vector3& v : moved->vertices) v.y += 10.f;
+    moved->vertices.reserve(moved->vertices.capacity() * 2);  // the tree's copy of the triangles' place is stale now
+    auto& h = GameObject::Create("Raised");
+    h.AddComponent<MeshCollider>().mesh = moved;
+    steps(1);
+    EXPECT_EQ(cap.count("changed after its tree was built"), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.f, 50.f, 0.f}, Vector3::down(), hit, 100.f));
+    EXPECT_GT(hit.point.y, 5.f);
 }
 
 }  // namespace

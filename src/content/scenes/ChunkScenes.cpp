@@ -4,13 +4,13 @@
 #include "content/world/Terrain.h"
 #include "content/world/WorldMesh.h"
 #include "platform/core/Core.h"
+#include "platform/core/Parallel.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
 #include "trip/SceneLoader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -61,24 +61,6 @@ struct Part {
     std::vector<Tile> tiles;
 };
 
-// Runs fn(0) .. fn(n - 1) on a few threads; a fine terrain grid gives its tiles' trees
-// hundreds of milliseconds of work, which one thread would make the chunk wait for.
-void parallelFor(size_t n, const std::function<void(size_t)>& fn) {
-    const size_t threads = std::min<size_t>(n, std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 8));
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t i = next++; i < n; i = next++) fn(i);
-    };
-    std::vector<std::future<void>> helpers;
-    try {
-        for (size_t t = 1; t < threads; ++t) helpers.push_back(std::async(std::launch::async, run));
-    } catch (const std::system_error&) {
-        // No thread to be had: this one does the rest.
-    }
-    run();
-    for (auto& h : helpers) h.wait();
-}
-
 Part makePart(MeshData&& d) {
     Part p;
     p.material = d.material;
@@ -90,6 +72,7 @@ Part makePart(MeshData&& d) {
             t.collision->vertices = t.mesh.positions;
             t.collision->indices = t.mesh.indices;
         }
+        // A fine terrain grid gives its tiles' trees hundreds of milliseconds of work.
         parallelFor(p.tiles.size(), [&](size_t i) { p.tiles[i].collision->Prepare(); });
     }
     return p;

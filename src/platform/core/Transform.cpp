@@ -32,6 +32,7 @@ void Transform::updateWorld() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    ++worldVersion_;
 }
 
 void Transform::setLocalPosition(const Vector3& p) {

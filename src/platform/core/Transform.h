@@ -2,6 +2,7 @@
 // Position, rotation and scale of a game object, and its place in the hierarchy.
 #include "platform/math/Math.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,12 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
 
     const glm::mat4& localToWorldMatrix() const;
+    // Goes up each time the world matrix is recomputed after a move (of this transform or
+    // an ancestor): a reader that kept something derived from the matrix compares it.
+    uint64_t worldVersion() const {
+        updateWorld();
+        return worldVersion_;
+    }
     glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
     void Translate(const Vector3& v, Space space = Space::Self);
@@ -104,6 +111,7 @@ private:
 
     mutable bool dirty_ = true;
     mutable glm::mat4 world_{1.f};
+    mutable uint64_t worldVersion_ = 0;
     mutable Quaternion worldRotation_;
 };
 

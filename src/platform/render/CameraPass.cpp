@@ -173,9 +173,7 @@ bool RenderSystem::Impl::bindTarget(const Camera& cam, FrameContext& f, bool& sk
     } else if (cam.clearFlags == CameraClearFlags::Depth) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &block);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
+    uploadFrameBlock();
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowMap.tex : 0);
     glActiveTexture(GL_TEXTURE0);

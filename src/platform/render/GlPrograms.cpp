@@ -137,10 +137,6 @@ void RenderSystem::Impl::initGl() {
     sky.build(kSkyVS, kSkyFS, "Skybox");
     particles.build(kParticleVS, kParticleFS, "Particles");
     shadow.build(kShadowVS, kShadowFS, "Shadow");
-    glGenBuffers(1, &ubo);
-    glBindBuffer(GL_UNIFORM_BUFFER, ubo);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(rendering::FrameBlock), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
 }
 
 void RenderSystem::Impl::releaseGl() {
@@ -149,25 +145,55 @@ void RenderSystem::Impl::releaseGl() {
     sky.release();
     particles.release();
     shadow.release();
-    if (ubo) glDeleteBuffers(1, &ubo);
-    ubo = 0;
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     emptyVao = 0;
-    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    releaseStreams(instanceRing);
+    releaseStreams(blockRing);
     instanceVbo = 0;
-    instanceCapacity = 0;
     screen.release();
     shadowMap.release();
     glReady = false;
 }
 
+void RenderSystem::Impl::beginStreamFrame(long frame) {
+    ringFrame = static_cast<int>(frame % kFramesInFlight);
+    instanceRing.used = 0;
+    blockRing.used = 0;
+}
+
+GLuint RenderSystem::Impl::nextStreamBuffer(StreamRing& ring, GLenum target, size_t bytes) {
+    std::vector<StreamBuffer>& set = ring.frames[static_cast<size_t>(ringFrame)];
+    if (ring.used == set.size()) set.push_back({});  // a frame with more passes than before
+    StreamBuffer& b = set[ring.used++];
+    if (!b.id) glGenBuffers(1, &b.id);
+    glBindBuffer(target, b.id);
+    if (bytes > b.capacity || !b.capacity) {
+        // Room to grow, so a scene that gains a few objects does not re-create it again.
+        b.capacity = std::max({bytes + bytes / 2, b.capacity * 2, size_t{256}});
+        glBufferData(target, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    return b.id;
+}
+
+void RenderSystem::Impl::releaseStreams(StreamRing& ring) {
+    for (std::vector<StreamBuffer>& set : ring.frames) {
+        for (StreamBuffer& b : set)
+            if (b.id) glDeleteBuffers(1, &b.id);
+        set.clear();
+    }
+    ring.used = 0;
+}
+
 void RenderSystem::Impl::uploadInstances() {
-    if (!instanceVbo) glGenBuffers(1, &instanceVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t bytes = instances.size() * sizeof(rendering::Instance);
-    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity, 64)), nullptr, GL_STREAM_DRAW);
+    instanceVbo = nextStreamBuffer(instanceRing, GL_ARRAY_BUFFER, bytes);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+void RenderSystem::Impl::uploadFrameBlock() {
+    GLuint b = nextStreamBuffer(blockRing, GL_UNIFORM_BUFFER, sizeof(rendering::FrameBlock));
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(rendering::FrameBlock), &block);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, b);
 }
 
 void RenderSystem::Impl::bindMaterial(const Program& p, Material* m) {

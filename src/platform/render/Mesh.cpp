@@ -132,7 +132,11 @@ bool Mesh::bind() {
     }
     if (uploaded_ != version_) {
         uploaded_ = version_;
-        std::vector<GpuVertex> data(vertices.size());
+        // Scratch kept between uploads (the render thread's only): a mesh rebuilt every
+        // frame, like particles, then uploads without touching the heap.
+        static std::vector<GpuVertex> data;
+        static std::vector<uint32_t> idx;
+        data.resize(vertices.size());
         for (size_t i = 0; i < vertices.size(); ++i) {
             GpuVertex& g = data[i];
             std::memcpy(g.p, &vertices[i].x, sizeof g.p);
@@ -148,7 +152,7 @@ bool Mesh::bind() {
             g.c[3] = toByte(c.a);
         }
         // Indices that point past the vertices would read out of bounds on the GPU.
-        std::vector<uint32_t> idx = triangles;
+        idx.assign(triangles.begin(), triangles.end());
         uint32_t n = static_cast<uint32_t>(vertices.size());
         bool bad = false;
         for (uint32_t& i : idx)

@@ -10,6 +10,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -141,10 +142,24 @@ struct RenderSystem::Impl {
 
     bool glReady = false;
     Program standard, sky, particles, shadow;
-    GLuint ubo = 0;
     GLuint emptyVao = 0;
-    GLuint instanceVbo = 0;
-    size_t instanceCapacity = 0;
+    // Per-frame data goes into buffers kept from frame to frame and rewritten in place:
+    // each pass of a frame has its own, and a frame's set is reused kFramesInFlight frames
+    // later, when the GPU is done reading it. Re-creating the storage every pass (orphaning)
+    // made the driver allocate every frame; writing a buffer a draw of this frame still
+    // reads made it wait.
+    static constexpr int kFramesInFlight = 3;
+    struct StreamBuffer {
+        GLuint id = 0;
+        size_t capacity = 0;
+    };
+    struct StreamRing {
+        std::array<std::vector<StreamBuffer>, kFramesInFlight> frames;
+        size_t used = 0;  // buffers handed out this frame
+    };
+    StreamRing instanceRing, blockRing;
+    int ringFrame = 0;
+    GLuint instanceVbo = 0;  // this pass's instances
     std::vector<rendering::Instance> instances;
     rendering::ScreenTarget screen;
     rendering::ShadowMap shadowMap;
@@ -167,8 +182,15 @@ struct RenderSystem::Impl {
     // GL objects (GlPrograms.cpp).
     void initGl();
     void releaseGl();
-    // One upload per pass; the old storage is dropped so the GPU never waits on it.
+    // Starts the frame's set of stream buffers.
+    void beginStreamFrame(long frame);
+    // This frame's next buffer of the ring, grown to hold `bytes`, bound to `target`.
+    GLuint nextStreamBuffer(StreamRing& ring, GLenum target, size_t bytes);
+    void releaseStreams(StreamRing& ring);
+    // One upload per pass, into the pass's own buffer.
     void uploadInstances();
+    // This camera's frame block into its own buffer, bound to the block's binding point.
+    void uploadFrameBlock();
     void bindMaterial(const Program& p, Material* m);
 
     void pushInstance(const rendering::Item& it) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace lj {
 
@@ -108,7 +109,14 @@ void callListeners(Camera& cam, int which) {
 
 }  // namespace
 
-// Every renderer's matrix and world box, once for all cameras.
+namespace {
+
+bool sameBox(const Bounds& a, const Bounds& b) { return std::memcmp(&a, &b, sizeof(Bounds)) == 0; }
+
+}  // namespace
+
+// Every renderer's matrix and world box, once for all cameras; kept on the renderer and
+// recomputed only when its transform moved or its mesh's box changed.
 void RenderSystem::Impl::collectItems(const std::vector<Renderer*>& renderers) {
     items.clear();
     items.reserve(renderers.size());
@@ -118,30 +126,57 @@ void RenderSystem::Impl::collectItems(const std::vector<Renderer*>& renderers) {
         Item it;
         it.r = r;
         it.mesh = mesh;
-        it.model = r->transform().localToWorldMatrix();
-        if (r->meshInWorldSpace()) it.model = glm::mat4(1.f);
-        glm::mat3 m3(it.model);
-        float det = glm::determinant(m3);
-        // A zero scale has no normals to speak of and covers no pixels.
-        if (!(std::fabs(det) > 1e-12f)) continue;
-        it.flip = det < 0.f;
-        it.normalMat = glm::inverseTranspose(m3);
-        it.bounds = r->meshInWorldSpace() ? r->bounds() : mesh->bounds().transformed(it.model);
         it.layer = r->gameObject().layer();
+        if (r->meshInWorldSpace()) {
+            // Already in world coordinates, and rebuilt as often as it moves: nothing to keep.
+            it.model = glm::mat4(1.f);
+            it.normalMat = glm::mat3(1.f);
+            it.flip = false;
+            it.bounds = r->bounds();
+            items.push_back(it);
+            continue;
+        }
+        Renderer::DrawCache& c = r->drawCache;
+        const Transform& t = r->transform();
+        uint64_t version = t.worldVersion();
+        if (version != c.transformVersion || !sameBox(c.meshBounds, mesh->bounds())) {
+            c.transformVersion = version;
+            c.meshBounds = mesh->bounds();
+            c.model = t.localToWorldMatrix();
+            glm::mat3 m3(c.model);
+            float det = glm::determinant(m3);
+            // A zero scale has no normals to speak of and covers no pixels.
+            c.drawable = std::fabs(det) > 1e-12f;
+            if (c.drawable) {
+                c.flip = det < 0.f;
+                c.normalMat = glm::inverseTranspose(m3);
+                c.bounds = mesh->bounds().transformed(c.model);
+            }
+        }
+        if (!c.drawable) continue;
+        it.model = c.model;
+        it.normalMat = c.normalMat;
+        it.flip = c.flip;
+        it.bounds = c.bounds;
         items.push_back(it);
     }
 }
 
 // Cameras into textures first (a screen camera may show their pictures), then by depth.
+// An insertion sort: stable like the order of registration, and no scratch memory each
+// frame (there are a handful of cameras).
 void RenderSystem::Impl::orderCameras(const std::vector<Camera*>& cameras) {
     order.clear();
-    for (Camera* c : cameras)
-        if (c->isActiveAndEnabled()) order.push_back(c);
-    std::stable_sort(order.begin(), order.end(), [](Camera* a, Camera* b) {
+    auto before = [](const Camera* a, const Camera* b) {
         bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
         if (ta != tb) return ta;
         return a->depth < b->depth;
-    });
+    };
+    for (Camera* c : cameras) {
+        if (!c->isActiveAndEnabled()) continue;
+        order.push_back(c);
+        for (size_t i = order.size() - 1; i > 0 && before(order[i], order[i - 1]); --i) std::swap(order[i], order[i - 1]);
+    }
 }
 
 void RenderSystem::render() {
@@ -150,7 +185,10 @@ void RenderSystem::render() {
     stats_ = Stats{};
     Impl& im = *impl_;
     FrameContext f{QualitySettings::current(), gl::available(), frame_, stats_};
-    if (f.useGl) im.initGl();
+    if (f.useGl) {
+        im.initGl();
+        im.beginStreamFrame(frame_);
+    }
 
     im.collectItems(renderers_);
     // The sun: the brightest enabled directional light.

@@ -53,6 +53,18 @@ public:
     virtual bool meshInWorldSpace() const { return false; }
     long visibleFrame = -1;
     int systemIndex = -1;
+    // The render system's world matrix, normal matrix and box for this renderer, kept
+    // while the transform's world version and the mesh's box stay the same.
+    struct DrawCache {
+        uint64_t transformVersion = 0;  // 0: never filled (transforms count from 1)
+        Bounds meshBounds;
+        glm::mat4 model{1.f};
+        glm::mat3 normalMat{1.f};
+        Bounds bounds;
+        bool drawable = false;  // a zero scale covers no pixels
+        bool flip = false;
+    };
+    DrawCache drawCache;
 
 private:
     std::vector<bool> instanced_;

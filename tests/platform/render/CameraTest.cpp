@@ -102,6 +102,47 @@ TEST_F(CameraRenderTest, VisibilityFollowsCamerasAndEnabledState) {
     EXPECT_FALSE(front->isVisible());
 }
 
+// The renderer keeps each object's matrix and box between frames: whatever moves it, a
+// parent included, or reshapes its mesh must show in the next frame.
+TEST_F(CameraRenderTest, DrawnWhereItsTransformAndMeshAreNow) {
+    struct Case {
+        const char* what;
+        void (*change)(Transform& holder, Mesh& mesh);
+        bool drawn;  // red at the centre of the screen
+        bool visible;
+    };
+    const Case cases[] = {
+        {"parent moved behind the camera", [](Transform& h, Mesh&) { h.setPosition({0.f, 0.f, -10.f}); }, false, false},
+        {"parent scaled to nothing", [](Transform& h, Mesh&) { h.setLocalScale(Vector3::zero()); }, false, false},
+        {"parent mirrored: still its front", [](Transform& h, Mesh&) { h.setLocalScale({-1.f, 1.f, 1.f}); }, true, true},
+        {"parent turned round: its back, culled", [](Transform& h, Mesh&) { h.setEulerAngles({0.f, 180.f, 0.f}); },
+         false, true},
+        {"mesh moved far aside",
+         [](Transform&, Mesh& m) {
+             for (Vector3& v : m.vertices) v.x += 1000.f;
+             m.UploadMeshData();
+         },
+         false, false},
+    };
+    camera({0.f, 0.f, -4.f}, Vector3::zero());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& holder = GameObject::Create("Holder");
+        auto quad = MeshBuilder::Quad(2.f, 2.f);
+        GameObject& g = object(quad, unlit(Color::red()), Vector3::zero());
+        g.transform().SetParent(&holder.transform(), false);
+        auto* r = g.GetComponent<MeshRenderer>();
+        Pixels before = renderFrame();
+        ASSERT_GT(before.mean(kW / 2, kH / 2).r, 0.9f);
+        ASSERT_TRUE(r->isVisible());
+        c.change(holder.transform(), *quad);
+        Pixels after = renderFrame();
+        EXPECT_EQ(after.mean(kW / 2, kH / 2).r > 0.9f, c.drawn);
+        EXPECT_EQ(r->isVisible(), c.visible);
+        holder.SetActive(false);  // out of the next case
+    }
+}
+
 // Level 0 draws fewer pixels and scales them up; level 3 draws every pixel.
 TEST_F(CameraRenderTest, QualityLevelZeroRendersAtLowerResolution) {
     camera({0.f, 0.f, -4.f}, Vector3::zero());

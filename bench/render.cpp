@@ -19,6 +19,8 @@
 #include "platform/render/Gl.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/DrawList.h"
+#include "platform/ui/GlUiRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -206,6 +208,50 @@ void BM_TownBlockFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TownBlockFrame)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The user interface's quads through its GL renderer: a HUD-sized list of 600 quads in 80
+// batches over two textures, one vertex moving each frame as texts and needles do.
+// Counts heap allocations per frame the same way, and the time to submit and draw them.
+void BM_UiQuads(benchmark::State& state) {
+    if (!setUp()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    lj::GlUiRenderer ui;
+    const uint8_t grey[4] = {128, 128, 128, 255};
+    lj::UiTexture tex = lj::GlUiRenderer::CreateTexture(1, 1, grey);
+    lj::UiDrawList list;
+    list.screenWidth = 1280;
+    list.screenHeight = 720;
+    for (int q = 0; q < 600; ++q) {
+        float x = static_cast<float>(q % 40) * 30.f, y = static_cast<float>(q / 40) * 40.f;
+        unsigned t = (q / 8) % 2 ? tex.glId : 0u;
+        list.addRect(glm::mat4(1.f), x, y, x + 24.f, y + 30.f, 0.f, 0.f, 1.f, 1.f, 0xC0FFFFFFu, t, nullptr);
+    }
+    for (int i = 0; i < 3; ++i) ui.draw(list);
+    glFinish();
+    long frames = 0;
+    counter::start();
+    for (auto _ : state) {
+        list.vertices[0].x = static_cast<float>(frames % 7);
+        ui.draw(list);
+        glFinish();
+        ++frames;
+    }
+    counter::stop();
+    double n = static_cast<double>(frames);
+    double ours = static_cast<double>(counter::g_ours.load()) / n;
+    double lib = static_cast<double>(counter::g_library.load()) / n;
+    double workers = static_cast<double>(counter::g_workers.load()) / n;
+    state.counters["allocs_ours"] = ours;
+    state.counters["allocs_driver"] = lib;
+    state.counters["allocs_driver_threads"] = workers;
+    state.counters["batches"] = static_cast<double>(list.batches.size());
+    std::printf("allocations per frame %.1f (user interface quads: ours %.1f, GL driver %.1f on the main thread, "
+                "%.1f on its own threads)\n",
+                ours + lib + workers, ours, lib, workers);
+}
+BENCHMARK(BM_UiQuads)->Iterations(500)->Unit(benchmark::kMillisecond);
+
 // Heap allocations per steady frame of the block: windowed at quality levels 0, 2 and 3,
 // then headless (the same scene with GL switched off, so the render system culls and
 // sorts but draws nothing). Headless goes last: switching GL back on would re-upload.
@@ -244,6 +290,28 @@ void BM_TownBlockAllocations(benchmark::State& state) {
                     ours + lib + workers, level, ours, lib, workers);
 }
 BENCHMARK(BM_TownBlockAllocations)->Arg(0)->Arg(2)->Arg(3)->Arg(-1)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The same block headless, last for the same reason: the frame's own CPU cost with no GL
+// calls to wait on (collecting renderers, culling, sorting, light choice), the steadiest
+// figure of the render system's own work.
+void BM_TownBlockHeadless(benchmark::State& state) {
+    if (!setUp()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    lj::gl::setAvailable(false);
+    lj::QualitySettings::SetQualityLevel(2);
+    auto& rs = lj::RenderSystem::instance();
+    lj::Engine::instance().frame(1.f / 60.f);
+    double prepare = 0.0;
+    for (auto _ : state) {
+        lj::Engine::instance().frame(1.f / 60.f);
+        prepare += rs.stats().cpuPrepareMs;
+    }
+    state.counters["cpu_prepare_ms"] = prepare / static_cast<double>(state.iterations());
+    state.counters["visible"] = rs.stats().visibleRenderers;
+}
+BENCHMARK(BM_TownBlockHeadless)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

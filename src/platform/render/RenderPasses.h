@@ -83,12 +83,12 @@ struct Frustum {
     }
 };
 
-// One renderer as this frame sees it.
+// One renderer as this frame sees it; its matrices stay on the renderer (Renderer::DrawCache).
 struct Item {
     Renderer* r;
     Mesh* mesh;
-    glm::mat4 model;
-    glm::mat3 normalMat;
+    const glm::mat4* model;
+    const glm::mat3* normalMat;
     Bounds bounds;
     int layer;
     bool flip;  // mirrored by its own scale
@@ -195,8 +195,8 @@ struct RenderSystem::Impl {
 
     void pushInstance(const rendering::Item& it) {
         rendering::Instance in;
-        std::memcpy(in.model, glm::value_ptr(it.model), sizeof in.model);
-        std::memcpy(in.normal, glm::value_ptr(it.normalMat), sizeof in.normal);
+        std::memcpy(in.model, glm::value_ptr(*it.model), sizeof in.model);
+        std::memcpy(in.normal, glm::value_ptr(*it.normalMat), sizeof in.normal);
         instances.push_back(in);
     }
     void resetPassState() {

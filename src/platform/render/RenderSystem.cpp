@@ -127,35 +127,35 @@ void RenderSystem::Impl::collectItems(const std::vector<Renderer*>& renderers) {
         it.r = r;
         it.mesh = mesh;
         it.layer = r->gameObject().layer();
+        Renderer::DrawCache& c = r->drawCache;
         if (r->meshInWorldSpace()) {
             // Already in world coordinates, and rebuilt as often as it moves: nothing to keep.
-            it.model = glm::mat4(1.f);
-            it.normalMat = glm::mat3(1.f);
-            it.flip = false;
-            it.bounds = r->bounds();
-            items.push_back(it);
-            continue;
-        }
-        Renderer::DrawCache& c = r->drawCache;
-        const Transform& t = r->transform();
-        uint64_t version = t.worldVersion();
-        if (version != c.transformVersion || !sameBox(c.meshBounds, mesh->bounds())) {
-            c.transformVersion = version;
-            c.meshBounds = mesh->bounds();
-            c.model = t.localToWorldMatrix();
-            glm::mat3 m3(c.model);
-            float det = glm::determinant(m3);
-            // A zero scale has no normals to speak of and covers no pixels.
-            c.drawable = std::fabs(det) > 1e-12f;
-            if (c.drawable) {
-                c.flip = det < 0.f;
-                c.normalMat = glm::inverseTranspose(m3);
-                c.bounds = mesh->bounds().transformed(c.model);
+            c.transformVersion = 0;
+            c.model = glm::mat4(1.f);
+            c.normalMat = glm::mat3(1.f);
+            c.flip = false;
+            c.bounds = r->bounds();
+        } else {
+            const Transform& t = r->transform();
+            uint64_t version = t.worldVersion();
+            if (version != c.transformVersion || !sameBox(c.meshBounds, mesh->bounds())) {
+                c.transformVersion = version;
+                c.meshBounds = mesh->bounds();
+                c.model = t.localToWorldMatrix();
+                glm::mat3 m3(c.model);
+                float det = glm::determinant(m3);
+                // A zero scale has no normals to speak of and covers no pixels.
+                c.drawable = std::fabs(det) > 1e-12f;
+                if (c.drawable) {
+                    c.flip = det < 0.f;
+                    c.normalMat = glm::inverseTranspose(m3);
+                    c.bounds = mesh->bounds().transformed(c.model);
+                }
             }
+            if (!c.drawable) continue;
         }
-        if (!c.drawable) continue;
-        it.model = c.model;
-        it.normalMat = c.normalMat;
+        it.model = &c.model;
+        it.normalMat = &c.normalMat;
         it.flip = c.flip;
         it.bounds = c.bounds;
         items.push_back(it);
@@ -207,13 +207,14 @@ void RenderSystem::render() {
         CameraView v{cam->worldToCameraMatrix(), cam->projectionMatrix(), glm::mat4(1.f), cam->transform().position()};
         v.viewProj = v.proj * v.view;
         im.cull(*cam, v, f);
-        im.buildDrawList(*cam, v);
-        im.fillFrameBlock(v, f, lights_);
         if (!f.useGl) {
+            // Headless: visibility is all anyone reads; the draw list and the lights are for GL.
             callListeners(*cam, 1);
             callListeners(*cam, 2);
             continue;
         }
+        im.buildDrawList(*cam, v);
+        im.fillFrameBlock(v, f, lights_);
         bool skyPass = false;
         if (!im.bindTarget(*cam, f, skyPass)) continue;
         callListeners(*cam, 1);

@@ -208,8 +208,9 @@ void BM_TownBlockFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TownBlockFrame)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The user interface's quads through its GL renderer: a HUD-sized list of 600 quads in 80
-// batches over two textures, one vertex moving each frame as texts and needles do.
+// The user interface's quads through its GL renderer: a HUD-sized list of 600 quads, in
+// runs of 8 over two pictures (75 batches), one vertex moving each frame as texts and
+// needles do.
 // Counts heap allocations per frame the same way, and the time to submit and draw them.
 void BM_UiQuads(benchmark::State& state) {
     if (!setUp()) {
@@ -217,14 +218,14 @@ void BM_UiQuads(benchmark::State& state) {
         return;
     }
     lj::GlUiRenderer ui;
-    const uint8_t grey[4] = {128, 128, 128, 255};
-    lj::UiTexture tex = lj::GlUiRenderer::CreateTexture(1, 1, grey);
+    const uint8_t grey[4] = {128, 128, 128, 255}, blue[4] = {40, 60, 200, 255};
+    lj::UiTexture pictures[2] = {lj::GlUiRenderer::CreateTexture(1, 1, grey), lj::GlUiRenderer::CreateTexture(1, 1, blue)};
     lj::UiDrawList list;
     list.screenWidth = 1280;
     list.screenHeight = 720;
     for (int q = 0; q < 600; ++q) {
         float x = static_cast<float>(q % 40) * 30.f, y = static_cast<float>(q / 40) * 40.f;
-        unsigned t = (q / 8) % 2 ? tex.glId : 0u;
+        unsigned t = pictures[(q / 8) % 2].glId;
         list.addRect(glm::mat4(1.f), x, y, x + 24.f, y + 30.f, 0.f, 0.f, 1.f, 1.f, 0xC0FFFFFFu, t, nullptr);
     }
     for (int i = 0; i < 3; ++i) ui.draw(list);

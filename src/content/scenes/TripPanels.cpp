@@ -92,7 +92,7 @@ void buildPausePanel(GameManager& gm, Transform* topBar) {
     Transform* s = &settings.transform();
     const auto choices = TripPause::choices();
     std::string_view lastRow;
-    float rowY = -100.f;
+    float rowY = -96.f;
     std::size_t first = 0;
     auto layRow = [&](std::size_t end) {
         const float n = static_cast<float>(end - first);
@@ -108,7 +108,7 @@ void buildPausePanel(GameManager& gm, Transform* topBar) {
         if (i < choices.size() && choices[i].row == lastRow) continue;
         if (i > 0) {
             layRow(i);
-            rowY -= 84.f;
+            rowY -= 80.f;
         }
         if (i == choices.size()) break;
         first = i;
@@ -214,8 +214,10 @@ void buildLoadingPanel(GameManager& gm) {
     fill(bus, discSprite(), Color::white()).type = ImageType::Simple;
     GameObject& busIn = box("Isi", &bus.transform(), {0.f, 0.f}, {22.f, 22.f});
     fill(busIn, discSprite(), Color(0.95f, 0.35f, 0.1f, 1.f)).type = ImageType::Simple;
-    label("Tanda", &bus.transform(), "BUS", 14, kGold).GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {60.f, 18.f},
-                                                                                              {0.f, 26.f});
+    // Its name to the right, where the cities' names never are.
+    label("Tanda", &bus.transform(), "BUS", 15, kGold, TextAnchor::MiddleLeft)
+        .GetComponent<RectTransform>()
+        ->Anchor({0.5f, 0.5f}, {50.f, 18.f}, {44.f, 0.f});
 
     Text& next = label("Berikutnya", l, "", 28, Color::white());
     next.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {900.f, 40.f}, {0.f, -190.f});

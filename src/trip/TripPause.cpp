@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "trip/GameManager.h"
 
@@ -20,8 +21,8 @@ constexpr PauseChoice kChoices[] = {
     {Keys::Graphic, "Medium", "SEDANG", "Grafis"},   {Keys::Graphic, "High", "TINGGI", "Grafis"},
     {Keys::Traffic, "Low", "SEPI", "Lalu lintas"},   {Keys::Traffic, "Medium", "SEDANG", "Lalu lintas"},
     {Keys::Traffic, "High", "RAMAI", "Lalu lintas"}, {Keys::DayNight, "0", "SIANG", "Waktu"},
-    {Keys::DayNight, "1", "MALAM", "Waktu"},         {Keys::Iklan, "1", "IKLAN ON", "Iklan"},
-    {Keys::Iklan, "0", "IKLAN OFF", "Iklan"},
+    {Keys::DayNight, "1", "MALAM", "Waktu"},         {Keys::Iklan, "1", "TAMPIL", "Iklan banner dan layar penuh"},
+    {Keys::Iklan, "0", "MATI", "Iklan banner dan layar penuh"},
 };
 
 bool isIntKey(std::string_view key) { return key == Keys::DayNight || key == Keys::Iklan; }
@@ -125,6 +126,10 @@ void TripPause::Choose(std::size_t i) {
         PersistentStore::SetString(c.key, c.value);
     }
     // What the trip can change at once it changes now; the time of day comes with the next trip.
+    if (c.key == Keys::Iklan) {
+        if (c.value == "1") lj::Ads::ShowBanner(lj::BannerPosition::Top);
+        else lj::Ads::HideBanner();
+    }
     if (GameManager* gm = gameManager.get()) {
         if (c.key == Keys::Setir) gm->PilihKemudi();
         if (c.key == Keys::Graphic) gm->PilihGraphic();

@@ -167,6 +167,10 @@ TEST_F(PauseTest, TheSettingsPageWritesTheMenusKeysAndAppliesTheSteeringAtOnce) 
     EXPECT_FALSE(traffic[1]->activeSelf());
     p.Choose(find(Keys::DayNight, "1"));
     EXPECT_EQ(PersistentStore::GetInt(Keys::DayNight), 1);
+    // The ads switch hides the banner at once, as the menu's does.
+    p.Choose(find(Keys::Iklan, "0"));
+    EXPECT_EQ(PersistentStore::GetInt(Keys::Iklan, 1), 0);
+    EXPECT_EQ(ads->calls.back(), "banner:hide");
     LogCapture log;
     p.Choose(choices.size());  // past the table: a line, nothing written
     EXPECT_EQ(log.count(LogLevel::Warning), 1);

@@ -87,9 +87,11 @@ void GameManager::Awake() {
 
     lj::Vector3 spawnPos;
     lj::Quaternion spawnRot;
+    origin_ = asal;
     if (GameObject* sp = Spawnpoint.get()) {
         spawnPos = sp->transform().position();
         spawnRot = sp->transform().rotation();
+        originPos_ = spawnPos;
     } else {
         Debug::LogWarning("GameManager: no city marker for '{}'; the trip starts at the world origin", asal);
     }
@@ -111,6 +113,7 @@ void GameManager::Awake() {
     }
 
     const std::string tujuan = PersistentStore::GetString(Keys::KotaTujuan);
+    destination_ = tujuan;
     Debug::Log(std::string_view(tujuan));
     Spawnpoint = CityMarker(tujuan, true);
     if (GameObject* sp = Spawnpoint.get()) {
@@ -120,6 +123,10 @@ void GameManager::Awake() {
     }
 
     if (lj::Text* r = Rute.get()) r->text = asal + " - " + tujuan;
+
+    // The loading panel is up from the start: the first chunk's load.
+    BeginLoadingPanel(FirstChunk(asal));
+    AimFill(0.6f, 1.f);
 }
 
 void GameManager::OnEnable() {

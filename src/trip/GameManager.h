@@ -41,6 +41,7 @@ class SpawnManager;
 class PenumpangManager;
 class PickupManager;
 class KapalManager;
+class LoadingPanel;
 
 class GameManager : public lj::Behaviour,
                     public lj::PhysicsStepListener,
@@ -78,6 +79,7 @@ public:
     // ---- chunk streaming
     lj::Ref<lj::GameObject> CanvasLoading;           // the loading panel, active when the trip starts
     lj::Ref<lj::Image> loadingBar;                   // progress of the running load; may be absent
+    lj::Ref<LoadingPanel> loadingPanel;              // the map, the place and the moving bar; may be absent
     std::shared_ptr<lj::AsyncOperation> async;       // the running load
     lj::Ref<lj::Image> screenFade;                   // full-screen overlay; fades change its alpha only
     std::string currentScene;                        // copied from spawnManager
@@ -182,6 +184,8 @@ public:
     void TampilMap();
     void TutupMap();
     void KembaliKemenu();
+    void MulaiUlang();                               // the trip again from its origin (GameManagerStreaming.cpp)
+    bool leaving() const { return leaving_; }        // a return to the menu or a restart is under way
 
     // ---- choices applied at creation (GameManager.cpp)
     void PilihKemudi();
@@ -196,6 +200,7 @@ public:
     lj::Routine LoadSceneSpawn(std::string currentScene, std::string nextScene);
     lj::Routine KeSceneAwal();
     lj::Routine LoadScene();
+    lj::Routine KeAsal();
 
     // The city table: an origin outside the eight counts as Jakarta, a destination as Bandung.
     static std::string_view FirstChunk(std::string_view origin);
@@ -223,6 +228,9 @@ private:
     // GameManagerStreaming.cpp
     void CollectTeleportPoints();
     void SetFill(float f);
+    void AimFill(float f, float seconds);
+    void BeginLoadingPanel(std::string_view nextChunk);
+    float TripProgress() const;
     // GameManagerPanels.cpp
     void StartFade(lj::Routine fade);
     void LaunchKeSceneAwal();
@@ -238,4 +246,6 @@ private:
     bool rewardWatched_ = false;     // it was watched to the end: teleport on the next frame
     bool exitBlocked_ = false;       // a chunk failed to load: wait until the vehicle leaves that exit
     bool listening_ = false;         // registered for the physics step (parking brake)
+    lj::Vector3 originPos_;          // where the trip began, for the loading panel's progress
+    std::string origin_, destination_;
 };

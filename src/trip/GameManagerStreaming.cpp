@@ -2,6 +2,7 @@
 // drives through an exit (behind a black screen, with an interstitial), and the way back
 // to the menu. A chunk that fails to load keeps the vehicle on the chunk it is on.
 #include "trip/GameManager.h"
+#include "trip/LoadingPanel.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -12,7 +13,26 @@ using lj::GameObject;
 using lj::SceneManager;
 
 void GameManager::SetFill(float f) {
-    if (lj::Image* bar = loadingBar.get()) bar->fillAmount = f;
+    if (LoadingPanel* lp = loadingPanel.get()) lp->Aim(f, 0.f);
+    else if (lj::Image* bar = loadingBar.get()) bar->fillAmount = f;
+}
+
+// The bar's way through a chunk change: it keeps moving while the screen is dark, not
+// only during the load (a frame or two).
+void GameManager::AimFill(float f, float seconds) {
+    if (LoadingPanel* lp = loadingPanel.get()) lp->Aim(f, seconds);
+    else SetFill(f);
+}
+
+float GameManager::TripProgress() const {
+    const GameObject* p = player.get();
+    const GameObject* dest = Spawnpoint.get();
+    if (!p || !dest) return 0.f;
+    return LoadingPanel::Progress(originPos_, dest->transform().position(), p->transform().position());
+}
+
+void GameManager::BeginLoadingPanel(std::string_view nextChunk) {
+    if (LoadingPanel* lp = loadingPanel.get()) lp->Begin(origin_, destination_, nextChunk, TripProgress());
 }
 
 void GameManager::CollectTeleportPoints() {
@@ -28,10 +48,11 @@ lj::Routine GameManager::LoadSceneAwal(std::string terrain) {
     if (!SceneManager::IsLoaded(terrain)) {
         async = SceneManager::LoadSceneAsync(terrain, lj::LoadSceneMode::Additive);
         while (!async->isDone()) {
-            SetFill(async->progress());
+            AimFill(0.6f + 0.4f * async->progress(), 0.f);
             co_await lj::NextFrame{};
         }
     }
+    AimFill(1.f, 0.f);
     TeleportParent = GameObject::FindWithTag("Teleport");
     CinematicParent = GameObject::FindWithTag("Cinematic");
     CollectTeleportPoints();
@@ -46,12 +67,14 @@ lj::Routine GameManager::LoadSceneSpawn(std::string current, std::string next) {
     co_await lj::WaitSeconds{2.f};
 
     Show(CanvasLoading, true);
+    BeginLoadingPanel(next);
+    AimFill(0.35f, 1.f);
     lj::Ads::ShowInterstitial();
     co_await lj::WaitSeconds{1.f};
 
     async = SceneManager::LoadSceneAsync(next, lj::LoadSceneMode::Additive);
     while (!async->isDone()) {
-        SetFill(async->progress());
+        AimFill(0.35f + 0.3f * async->progress(), 0.f);
         co_await lj::NextFrame{};
     }
 
@@ -65,10 +88,12 @@ lj::Routine GameManager::LoadSceneSpawn(std::string current, std::string next) {
             Debug::LogWarning("GameManager: no entry point in '{}'; the vehicle stays where it is", next);
         }
         SceneManager::UnloadSceneAsync(current);
+        if (LoadingPanel* lp = loadingPanel.get()) lp->SetProgress(TripProgress());
     } else {
         // Keep the chunk the vehicle is on; this exit works again once the vehicle has left it.
         Debug::LogError("GameManager: chunk '{}' could not be loaded; staying on '{}'", next, current);
     }
+    AimFill(1.f, 2.f);
     co_await lj::WaitSeconds{1.f};
 
     TeleportParent = GameObject::FindWithTag("Teleport");
@@ -90,6 +115,20 @@ lj::Routine GameManager::KeSceneAwal() {
     StartFade(ScreenFadeIn(0.5f));
     co_await lj::WaitSeconds{3.f};
     SceneManager::LoadScene("Menu");
+}
+
+void GameManager::MulaiUlang() {
+    if (leaving_) return;
+    leaving_ = true;
+    startRoutine(KeAsal());
+}
+
+// The same trip again: the scene is built afresh from the stored route, so the bus starts
+// at the origin's marker with the first chunk loading.
+lj::Routine GameManager::KeAsal() {
+    StartFade(ScreenFadeIn(1.f));
+    co_await lj::WaitSeconds{1.f};
+    SceneManager::LoadScene("Play");
 }
 
 lj::Routine GameManager::LoadScene() {

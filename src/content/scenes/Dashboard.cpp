@@ -9,6 +9,7 @@
 #include "trip/DashboardKeys.h"
 #include "trip/GameManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -27,14 +28,61 @@ std::string upper(std::string_view s) {
     return o;
 }
 
-Image& icon(const char* name, Transform* parent, const Vector2& offset, const char* glyph) {
+// Distance from (u, v) to the segment a-b.
+float segment(float u, float v, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy), 0.f, 1.f);
+    return std::hypot(u - ax - t * dx, v - ay - t * dy);
+}
+float soft(float d, float r) { return std::clamp((r - d) / 0.025f + 0.5f, 0.f, 1.f); }
+
+// The usual dashboard symbols, white on clear.
+enum class Lamp { Left, Right, Low, High, Parking };
+
+float lampAlpha(Lamp lamp, float u, float v) {
+    switch (lamp) {
+    case Lamp::Right: u = 1.f - u; [[fallthrough]];
+    case Lamp::Left: {
+        // An arrow: a head from the tip at the left, a shaft to the right.
+        const float head = (u >= 0.08f && u <= 0.5f && std::fabs(v - 0.5f) <= (u - 0.08f) * 0.95f) ? 1.f : 0.f;
+        const float shaft = (u >= 0.45f && u <= 0.9f && std::fabs(v - 0.5f) <= 0.13f) ? 1.f : 0.f;
+        return std::max(head, shaft);
+    }
+    case Lamp::Low:
+    case Lamp::High: {
+        // The lamp's "D" on the right, its beams to the left: dipped or straight ahead.
+        const float d = std::hypot((u - 0.56f) * 1.1f, v - 0.5f);
+        float a = (u >= 0.54f) ? soft(d, 0.3f) : 0.f;
+        a = std::max(a, (u >= 0.52f && u <= 0.58f && std::fabs(v - 0.5f) <= 0.3f) ? 1.f : 0.f);
+        const float drop = lamp == Lamp::Low ? 0.14f : 0.f;
+        for (float y : {0.3f, 0.5f, 0.7f}) a = std::max(a, soft(segment(u, v, 0.08f, y - drop, 0.44f, y), 0.035f));
+        return a;
+    }
+    case Lamp::Parking: {
+        // A ring with a P inside and the brake's arcs either side.
+        const float d = std::hypot(u - 0.5f, v - 0.5f);
+        float a = soft(std::fabs(d - 0.3f), 0.035f);
+        if (std::fabs(u - 0.5f) > 0.3f) a = std::max(a, soft(std::fabs(d - 0.44f), 0.035f));
+        a = std::max(a, soft(segment(u, v, 0.43f, 0.33f, 0.43f, 0.67f), 0.035f));
+        const float bowl = std::hypot(u - 0.5f, v - 0.585f);
+        if (u >= 0.45f) a = std::max(a, soft(std::fabs(bowl - 0.085f), 0.03f));
+        return a;
+    }
+    }
+    return 0.f;
+}
+
+// A lamp of the row: its symbol (tinted by the trip's lamp colours) and its name under it.
+Image& icon(const char* name, Transform* parent, float x, Lamp lamp, const char* caption) {
     GameObject& g = CreateWidget(name, parent);
-    g.GetComponent<RectTransform>()->Anchor({0.5f, 1.f}, {38.f, 38.f}, offset);
+    g.GetComponent<RectTransform>()->Anchor({0.5f, 1.f}, {32.f, 32.f}, {x, -6.f});
     Image& i = g.AddComponent<Image>();
-    i.sprite = discSprite();
+    i.sprite = pictureOf(64, [lamp](float u, float v) { return lampAlpha(lamp, u, v); });
     i.color = kIdle;
     i.raycastTarget = false;
-    label("Tanda", &g.transform(), glyph, 18, Color(0.05f, 0.05f, 0.05f));
+    label("Nama", parent, caption, 10, Color(0.82f, 0.85f, 0.9f))
+        .GetComponent<RectTransform>()
+        ->Anchor({0.5f, 1.f}, {70.f, 14.f}, {x, -39.f});
     return i;
 }
 
@@ -108,12 +156,12 @@ void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
     gauge.Speed = speed;
     gauge.Gear = gear;
 
-    // Lamp icons along the top: left, head lamps, high beam, parking brake, right.
-    gm.IndRetingKiri = icon("IndRetingKiri", d, {-120.f, -8.f}, "<");
-    gm.IndLampu = icon("IndLampu", d, {-60.f, -8.f}, "D");
-    gm.IndLampuJauh = icon("IndLampuJauh", d, {0.f, -8.f}, "J");
-    gm.IndParkir = icon("IndParkir", d, {60.f, -8.f}, "P");
-    gm.IndRetingKanan = icon("IndRetingKanan", d, {120.f, -8.f}, ">");
+    // Lamp icons along the top, over the button blocks and clear of the gauge.
+    gm.IndRetingKiri = icon("IndRetingKiri", d, -225.f, Lamp::Left, "SEIN KIRI");
+    gm.IndLampu = icon("IndLampu", d, -155.f, Lamp::Low, "LAMPU");
+    gm.IndLampuJauh = icon("IndLampuJauh", d, -88.f, Lamp::High, "LAMPU JAUH");
+    gm.IndParkir = icon("IndParkir", d, 155.f, Lamp::Parking, "REM PARKIR");
+    gm.IndRetingKanan = icon("IndRetingKanan", d, 225.f, Lamp::Right, "SEIN KANAN");
 
     // Buttons: a block of four columns either side of the gauge.
     const std::span<const DashKey> keyTable = dashKeys();

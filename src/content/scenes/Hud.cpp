@@ -101,6 +101,8 @@ SpriteRef dialSprite(int ticks) {
     });
 }
 
+SpriteRef pictureOf(int size, const std::function<float(float, float)>& alphaAt) { return picture(size, alphaAt); }
+
 GameObject& panel(const char* name, Transform* parent, const Color& c) {
     GameObject& g = CreateWidget(name, parent);
     g.GetComponent<RectTransform>()->Stretch();

@@ -16,6 +16,9 @@ SpriteRef roundedSprite();
 // A gauge face: an arc from 214 degrees round through the top to -35 degrees, with
 // `ticks` marks along it (drawn white; tinted by the image's colour).
 SpriteRef dialSprite(int ticks);
+// A white picture of `size` pixels square whose alpha is `alphaAt(u, v)` over the unit
+// square (u right, v up); tinted by the image's colour.
+SpriteRef pictureOf(int size, const std::function<float(float, float)>& alphaAt);
 
 GameObject& panel(const char* name, Transform* parent, const Color& c);
 Text& label(const char* name, Transform* parent, const std::string& text, int size, const Color& c,

@@ -6,6 +6,7 @@
 #include "content/scenes/Dashboard.h"
 #include "content/scenes/Hud.h"
 #include "content/scenes/Looks.h"
+#include "content/scenes/TripPanels.h"
 #include "content/scenes/Vehicles.h"
 #include "content/world/WorldLoader.h"
 #include "platform/audio/AudioListener.h"
@@ -302,25 +303,8 @@ void buildHud(GameManager& gm, Rig& rig) {
     fade.GetComponent<Image>()->raycastTarget = false;
     gm.screenFade = *fade.GetComponent<Image>();
 
-    GameObject& loading = GameObject::Create("CanvasLoading");
-    loading.AddComponent<Canvas>().sortingOrder = 20;
-    panel("Latar", &loading.transform(), Color(0.03f, 0.05f, 0.08f, 1.f));
-    label("Judul", &loading.transform(), "Lintas Jawa", 64, Color::white()).GetComponent<RectTransform>()->Anchor(
-        {0.5f, 0.5f}, {800.f, 100.f}, {0.f, 80.f});
-    label("Memuat", &loading.transform(), "Memuat perjalanan...", 26, Color(0.8f, 0.85f, 0.9f))
-        .GetComponent<RectTransform>()
-        ->Anchor({0.5f, 0.5f}, {800.f, 50.f}, {0.f, -10.f});
-    GameObject& track = CreateWidget("Jalur", &loading.transform());
-    track.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {640.f, 18.f}, {0.f, -70.f});
-    image(track, nullptr, Color(0.2f, 0.22f, 0.25f, 1.f));
-    GameObject& bar = CreateWidget("loadingBar", &track.transform());
-    bar.GetComponent<RectTransform>()->Stretch();
-    Image& barImg = image(bar, nullptr, Color(1.f, 0.78f, 0.15f, 1.f));
-    barImg.type = ImageType::Filled;
-    barImg.fillMethod = FillMethod::Horizontal;
-    barImg.fillAmount = 0.f;
-    gm.CanvasLoading = loading;
-    gm.loadingBar = barImg;
+    buildLoadingPanel(gm);
+    buildPausePanel(gm, &top.transform());
 
     GameObject& es = GameObject::Create("EventSystem");
     es.AddComponent<EventSystem>();

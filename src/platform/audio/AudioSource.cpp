@@ -85,10 +85,19 @@ void AudioSource::releaseVoice() {
     voiceGen_ = 0;
 }
 
+// A caller that plays every frame would repeat this line sixty times a second: one line per
+// source says what is wrong, the plays after it are dropped quietly.
+void AudioSource::warnDisabled() {
+    if (warnedDisabled_) return;
+    warnedDisabled_ = true;
+    Debug::LogWarning("Audio: cannot play a disabled audio source on '{}' (further plays on it are ignored silently)",
+                      destroyed() ? "?" : name());
+}
+
 void AudioSource::Play() {
     if (!clip) return;
     if (!isActiveAndEnabled()) {
-        Debug::LogWarning("Audio: cannot play a disabled audio source on '{}'", destroyed() ? "?" : name());
+        warnDisabled();
         return;
     }
     state_ = State::Playing;
@@ -135,7 +144,7 @@ void AudioSource::Play() {
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
     if (!oneShot) return;
     if (!isActiveAndEnabled()) {
-        Debug::LogWarning("Audio: cannot play a disabled audio source on '{}'", destroyed() ? "?" : name());
+        warnDisabled();
         return;
     }
     if (oneShot->streamed()) {

@@ -79,6 +79,7 @@ private:
     enum class State { Stopped, Playing, Paused };
     void releaseVoice();
     bool ensureVoice();
+    void warnDisabled();
 
     State state_ = State::Stopped;
     std::shared_ptr<AudioClip> bound_;  // the clip the voice was started with
@@ -92,6 +93,7 @@ private:
     Vector3 velocity_;
     bool hasLastPosition_ = false;
     int oneShots_ = 0;
+    bool warnedDisabled_ = false;
 };
 
 }  // namespace lj

@@ -217,6 +217,16 @@ int AudioSystem::oneShotCount(const AudioSource* owner) const {
 // ---------------------------------------------------------------- pause, reset, device
 
 void AudioSystem::setPaused(bool p) {
+    appPaused_ = p;
+    applyPaused(appPaused_ || gamePaused_);
+}
+
+void AudioSystem::setGamePaused(bool p) {
+    gamePaused_ = p;
+    applyPaused(appPaused_ || gamePaused_);
+}
+
+void AudioSystem::applyPaused(bool p) {
     if (p == paused_) return;
     paused_ = p;
     if (!audio::state().context) return;
@@ -246,7 +256,7 @@ void AudioSystem::setPaused(bool p) {
 
 void AudioSystem::onReset() {
     for (auto& v : voices_) freeVoice(v);
-    paused_ = false;
+    paused_ = appPaused_ = gamePaused_ = false;
     setMasterVolume(1.f);
     listeners_.clear();
     lastListener_ = nullptr;

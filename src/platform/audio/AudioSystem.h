@@ -26,8 +26,12 @@ public:
     void applicationPause(bool paused) override { setPaused(paused); }
     void onReset() override;
 
+    // Two reasons to hold every sound: the application in the background, and the game's
+    // own pause. Sounds play again only when neither holds.
     void setPaused(bool paused);
+    void setGamePaused(bool paused);
     bool paused() const { return paused_; }
+    bool gamePaused() const { return gamePaused_; }
     float masterVolume() const { return masterVolume_; }
     void setMasterVolume(float v);
 
@@ -67,6 +71,7 @@ private:
         bool pausedByApp = false;
         double started = 0.0;
     };
+    void applyPaused(bool paused);
     void updateListener(float dt);
     void freeVoice(Voice& v);
     void trackVelocity(AudioSource& s, float dt);
@@ -74,7 +79,9 @@ private:
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;
     std::vector<Voice> voices_;  // one-shot voices, in use or idle (owner == nullptr)
-    bool paused_ = false;
+    bool paused_ = false;      // the effective state: either reason holds
+    bool appPaused_ = false;
+    bool gamePaused_ = false;
     float masterVolume_ = 1.f;
     Vector3 listenerPos_;
     Quaternion listenerInv_;

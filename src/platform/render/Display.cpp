@@ -32,6 +32,10 @@ struct DisplayState {
     std::map<SDL_JoystickID, std::pair<SDL_GameController*, int>> pads;  // instance → (controller, pad number)
     std::chrono::steady_clock::time_point last{};
     bool paused = false;
+    // A window that had the focus and lost it pauses the game as going to the background
+    // does; a window that never had it (hidden, offscreen captures) does not.
+    bool focused = false;
+    bool pausedByFocus = false;
     std::unique_ptr<GlUiRenderer> ui;  // draws the widgets after the cameras, while the context lives
 };
 
@@ -222,7 +226,23 @@ DisplayEvents Display::pumpEvents() {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: updateSize(); break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: in.releaseAll(); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                in.releaseAll();
+                if (d.focused && !d.paused) {
+                    d.paused = true;
+                    d.pausedByFocus = true;
+                    out.paused = true;
+                }
+                d.focused = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                d.focused = true;
+                if (d.paused && d.pausedByFocus) {
+                    d.paused = false;
+                    out.resumed = true;
+                }
+                d.pausedByFocus = false;
+                break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (!d.paused) {
                     d.paused = true;

@@ -368,4 +368,53 @@ TEST(AudioDeviceTest, SourcesSurviveTheDeviceBeingReopened) {
     AudioDevice::close();
 }
 
+TEST_F(AudioSourceTest, PlaysOnADisabledSourceAreSilentAndLoggedOnceNotEveryFrame) {
+    // A caller that asks for the engine's sound every frame while its object is switched
+    // off (the bus on the menu's stand) must not fill the log.
+    auto clip = toneClip();
+    GameObject& go = GameObject::Create("Mesin");
+    auto& s = go.AddComponent<AudioSource>();
+    s.playOnAwake = false;
+    s.clip = clip;
+    s.setEnabled(false);
+    LogCapture log;
+    for (int frame = 0; frame < 600; ++frame) {
+        s.Play();
+        s.PlayOneShot(clip);
+        listen(1.0 / 60.0);
+    }
+    EXPECT_LE(log.count("disabled audio source"), 1);
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(s.activeOneShots(), 0);
+    EXPECT_LT(peak(listen(0.1).left), 1e-4f);
+    // Enabled again, it plays as any other.
+    s.setEnabled(true);
+    s.loop = true;
+    s.Play();
+    EXPECT_GT(rms(listen(0.2).slice(0.02, 0.2).left), 0.1);
+}
+
+TEST_F(AudioSourceTest, TheGamesPauseAndTheApplicationsPauseHoldTheSoundUntilBothLetGo) {
+    auto& s = makeSource(toneClip());
+    s.loop = true;
+    s.Play();
+    listen(0.1);
+    auto& audio = AudioSystem::instance();
+    struct Step {
+        bool game, app, heard;
+    };
+    // The game pauses, the window goes to the background and comes back: still paused
+    // until the game resumes; and the other way round.
+    const Step steps[] = {{true, false, false}, {true, true, false}, {true, false, false}, {false, false, true},
+                          {false, true, false}, {true, true, false}, {false, true, false}, {false, false, true}};
+    for (const Step& st : steps) {
+        audio.setGamePaused(st.game);
+        Engine::instance().applicationPause(st.app);
+        const float p = peak(listen(0.15).slice(0.02, 0.15).left);
+        if (st.heard) EXPECT_GT(p, 0.2f) << "game " << st.game << " app " << st.app;
+        else EXPECT_LT(p, 1e-4f) << "game " << st.game << " app " << st.app;
+        EXPECT_TRUE(s.isPlaying());
+    }
+}
+
 }  // namespace

@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,72 +15,8 @@
 
 namespace lj::test {
 
-ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input, long fileSizeLimit) {
-    ProcessResult r;
-    int out[2], err[2], in[2];
-    if (pipe(out) || pipe(err) || pipe(in)) return r;
-    pid_t pid = fork();
-    if (pid < 0) return r;
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(in[1]);
-        close(out[0]);
-        close(err[0]);
-        if (fileSizeLimit > 0) {
-            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-            std::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    std::signal(SIGPIPE, SIG_IGN);
-    if (!input.empty()) {
-        size_t done = 0;
-        while (done < input.size()) {
-            ssize_t n = write(in[1], input.data() + done, input.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-    }
-    close(in[1]);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open = 2;
-    char buf[4096];
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n <= 0) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            } else {
-                (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
-            }
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return r;
-}
-
-RunningProcess startProcess(const std::string& program, const std::vector<std::string>& args, long fileSizeLimit) {
+RunningProcess startProcess(const std::string& program, const std::vector<std::string>& args, long fileSizeLimit,
+                            bool ignoreFileSizeSignal) {
     RunningProcess p;
     int out[2], err[2], in[2];
     if (pipe(out) || pipe(err) || pipe(in)) return p;
@@ -93,8 +27,9 @@ RunningProcess startProcess(const std::string& program, const std::vector<std::s
     if (pid < 0) return p;
     if (pid == 0) {
         if (fileSizeLimit > 0) {
-            rlimit lim{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &lim);
+            const rlimit lim{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(126);
+            if (ignoreFileSizeSignal) std::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
         }
         dup2(in[0], 0);
         dup2(out[1], 1);
@@ -169,6 +104,21 @@ ProcessResult finishProcess(RunningProcess& p, double limitSeconds) {
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     p.pid = -1;
     return r;
+}
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input, long fileSizeLimit) {
+    RunningProcess p = startProcess(program, args, fileSizeLimit, true);
+    if (p.pid < 0) return {};
+    size_t done = 0;
+    while (done < input.size()) {
+        const ssize_t n = write(p.in, input.data() + done, input.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    closeInput(p);  // the child sees the end of its input
+    // Longer than any test's own limit: a hang is ended by the test's timeout, as before.
+    return finishProcess(p, 3600.0);
 }
 
 }  // namespace lj::test

@@ -18,9 +18,10 @@ struct RunningProcess {
     int in = -1, out = -1, err = -1;  // its standard input (ours to write), output, errors
 };
 
-// Starts `program`; `fileSizeLimit` > 0 sets RLIMIT_FSIZE (bytes) in the child only.
+// Starts `program`; `fileSizeLimit` > 0 sets RLIMIT_FSIZE (bytes) in the child only, and
+// `ignoreFileSizeSignal` has the child start with SIGXFSZ ignored (else the game must).
 RunningProcess startProcess(const std::string& program, const std::vector<std::string>& args,
-                            long fileSizeLimit = 0);
+                            long fileSizeLimit = 0, bool ignoreFileSizeSignal = false);
 void closeInput(RunningProcess& p);
 // Whether the child has installed a handler for `sig` yet (from /proc).
 bool catchesSignal(const RunningProcess& p, int sig);

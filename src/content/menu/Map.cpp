@@ -167,6 +167,12 @@ RoutePanel buildMapPanel(MenuManager& mm, Transform* canvas) {
     indTujuan.SetActive(false);
     out.indikatorAsal = &indAsal;
     out.indikatorTujuan = &indTujuan;
+    // Why a tap was refused, over the indicator for a moment.
+    GameObject& hint = card("PetunjukTolak", mp, {0.5f, 1.f}, {640.f, 48.f}, {0.f, -196.f}, Color(0.12f, 0.12f, 0.14f, 0.94f));
+    hint.GetComponent<Image>()->raycastTarget = false;
+    out.hintText = &textAt("Teks", &hint.transform(), "", 22, kGold, {0.5f, 0.5f}, {620.f, 44.f}, {0.f, 0.f});
+    hint.SetActive(false);
+    out.hint = &hint;
 
     btn("TombolKembaliPeta", mp, "KEMBALI", {0.f, 0.f}, {200.f, 70.f}, {40.f, 36.f}, kGrey, [m] { m->TombolHome(); });
     btn("TombolGarasiPeta", mp, "GARASI", {0.f, 0.f}, {200.f, 70.f}, {260.f, 36.f}, kBlue, [m] { m->TombolGarage(); });
@@ -186,6 +192,8 @@ void buildRoutePicker(const Map& map, const RoutePanel& panel) {
     pk.IndikatorTujuan = *panel.indikatorTujuan;
     pk.KotaAsal = *panel.kotaAsal;
     pk.KotaTujuan = *panel.kotaTujuan;
+    if (panel.hint) pk.hint = *panel.hint;
+    if (panel.hintText) pk.hintText = *panel.hintText;
     pk.klikSound = Sounds::get("menu_click");
     pk.falseSound = Sounds::get("menu_refuse");
     Ref<PilihKota> pkRef = pk;

@@ -243,11 +243,15 @@ void MenuManager::ShowName() {
 
 void MenuManager::ShowPrice() {
     if (ID < 0 || ID >= vehicleCount()) return;
-    // An owned bus has no price to pay: say so rather than "Rp 0".
-    const bool owned = Owned(ID);
-    if (lj::Text* t = vehiclePriceText.get())
-        t->text = owned ? std::string("Dimiliki") : lj::NumberFormat::N0(Values[static_cast<size_t>(ID)]);
-    if (lj::Text* t = vehiclePriceLabel.get()) t->text = owned ? "" : "Harga  Rp";
+    if (lj::Text* t = vehiclePriceText.get()) t->text = lj::NumberFormat::N0(Values[static_cast<size_t>(ID)]);
+    // An owned bus has nothing to pay: "Dimiliki" in place of "Harga Rp 0".
+    const bool owned = Owned(ID) && vehicleOwnedText;
+    auto showText = [](const lj::Ref<lj::Text>& t, bool on) {
+        if (lj::Text* x = t.get()) x->gameObject().SetActive(on);
+    };
+    showText(vehiclePriceText, !owned);
+    showText(vehiclePriceLabel, !owned);
+    showText(vehicleOwnedText, owned);
 }
 
 void MenuManager::ShowButtons() {
@@ -357,10 +361,7 @@ void MenuManager::Freemobil() {
 }
 
 void MenuManager::FreeMoney() {
-    if (!lj::Ads::IsRewardedVideoAvailable(lj::Reward::Money)) {
-        lj::Debug::Log("Menu: no rewarded video available for money now");
-        return;
-    }
+    // Not asked first: the service decides, and one without a video reports "not watched".
     lj::Ref<MenuManager> self = *this;
     lj::Ads::ShowRewardedVideo(lj::Reward::Money, [self](bool watched) {
         if (!watched) {

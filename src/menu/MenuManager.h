@@ -71,6 +71,7 @@ public:
     lj::Ref<lj::Text> vehicleNameText;
     lj::Ref<lj::Text> vehiclePriceText;
     lj::Ref<lj::Text> vehiclePriceLabel;  // "Harga Rp" before the price; may be absent
+    lj::Ref<lj::Text> vehicleOwnedText;   // "Dimiliki", shown in place of both for an owned bus
     // The captions of the free bus and free money buttons: what a video pays, or how long
     // until the next one is offered. May be absent.
     lj::Ref<lj::Text> freeVehicleText;

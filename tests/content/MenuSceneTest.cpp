@@ -2,6 +2,7 @@
 // catalogue is the trip's, the stand shows the selected bus as a still showpiece, and the
 // map of Java exposes colliders only on the eight cities, which a tap picks through the
 // real input, camera and physics.
+#include "common/Cities.h"
 #include "common/Keys.h"
 #include "content/Content.h"
 #include "content/menu/MenuScene.h"
@@ -12,6 +13,8 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/render/TextMesh.h"
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
@@ -19,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace lj;
 using namespace lj::content;
@@ -179,3 +185,93 @@ TEST_F(MenuScene, PlayFromTheHomePanelLoadsTheTrip) {
 }
 
 }  // namespace
+
+// The whole island and every city's name show on the map's first view, on screens from 4:3
+// to 21:9: each name's corners land inside the screen.
+TEST_F(MenuScene, TheMapShowsEveryCityAndItsNameAtEveryAspect) {
+    for (auto [w, h] : {std::pair{800, 600}, std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{3440, 1440}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screen::setSize(w, h);
+        UiSystem::instance().setScreenSize(w, h);
+        MenuManager* m = open();
+        ASSERT_NE(m, nullptr);
+        frames(1);
+        m->TombolMap();
+        frames(2);
+        Camera* cam = m->MapCamera->GetComponent<Camera>();
+        ASSERT_NE(cam, nullptr);
+        for (const MapCity& c : mapCities()) {
+            SCOPED_TRACE(c.name);
+            GameObject* city = GameObject::Find(c.name);
+            ASSERT_NE(city, nullptr);
+            int names = 0;
+            city->transform().forEachDescendant([&](Transform& t) {
+                auto* text = t.gameObject().GetComponent<TextMesh>();
+                if (!text || text->color.a < 0.99f) return;  // the name, not its shadow
+                ++names;
+                const Mesh* mesh = text->drawMesh();
+                ASSERT_TRUE(mesh && !mesh->vertices.empty());
+                for (const Vector3& v : mesh->vertices) {
+                    const Vector3 s = cam->WorldToScreenPoint(t.TransformPoint(v));
+                    EXPECT_GE(s.x, 0.f);
+                    EXPECT_LE(s.x, static_cast<float>(w));
+                    EXPECT_GE(s.y, 0.f);
+                    EXPECT_LE(s.y, static_cast<float>(h));
+                }
+            });
+            EXPECT_EQ(names, 1);
+        }
+    }
+    Screen::setSize(1280, 720);
+}
+
+// No road runs under a city's name as the map camera sees it: each name's outline, cast from
+// the camera onto the roads' plane, is crossed by no road.
+TEST_F(MenuScene, NoRoadOnTheMapRunsThroughACitysName) {
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolMap();
+    frames(2);
+    const Vector3 eye = m->MapCamera->transform().position();
+    const Vector3 origin = GameObject::Find("PetaJawa")->transform().position();
+    const float roadY = origin.y + 0.75f, roadHalf = 0.45f;
+    struct Seg {
+        Vector2 a, b;
+    };
+    std::vector<Seg> roads;
+    for (const auto& [from, to] : Cities::mapRoads()) {
+        const Vector3 a = origin + mapCities()[from].position, b = origin + mapCities()[to].position;
+        roads.push_back({{a.x, a.z}, {b.x, b.z}});
+    }
+    // Whether the segment passes within `pad` of the box (sampled finely: the roads are long).
+    auto near = [](const Seg& s, float x0, float z0, float x1, float z1, float pad) {
+        for (int i = 0; i <= 400; ++i) {
+            const Vector2 p = s.a + (s.b - s.a) * (static_cast<float>(i) / 400.f);
+            if (p.x > x0 - pad && p.x < x1 + pad && p.y > z0 - pad && p.y < z1 + pad) return true;
+        }
+        return false;
+    };
+    for (const MapCity& c : mapCities()) {
+        SCOPED_TRACE(c.name);
+        GameObject* city = GameObject::Find(c.name);
+        ASSERT_NE(city, nullptr);
+        city->transform().forEachDescendant([&](Transform& t) {
+            auto* text = t.gameObject().GetComponent<TextMesh>();
+            if (!text || text->color.a < 0.99f) return;
+            const Mesh* mesh = text->drawMesh();
+            ASSERT_TRUE(mesh && !mesh->vertices.empty());
+            float x0 = 1e9f, z0 = 1e9f, x1 = -1e9f, z1 = -1e9f;
+            for (const Vector3& v : mesh->vertices) {
+                const Vector3 p = t.TransformPoint(v);
+                ASSERT_GT(eye.y - p.y, 0.f);
+                const Vector3 g = eye + (p - eye) * ((eye.y - roadY) / (eye.y - p.y));
+                x0 = std::min(x0, g.x);
+                x1 = std::max(x1, g.x);
+                z0 = std::min(z0, g.z);
+                z1 = std::max(z1, g.z);
+            }
+            for (const Seg& r : roads) EXPECT_FALSE(near(r, x0, z0, x1, z1, roadHalf));
+        });
+    }
+}

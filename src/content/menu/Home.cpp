@@ -54,6 +54,9 @@ HomePanel buildHome(MenuManager& mm, Transform* canvas) {
                                   {200.f, 44.f}, {-104.f, 6.f}, TextAnchor::MiddleRight);
     mm.vehiclePriceText = textAt("HargaBus", &caption.transform(), "", 28, kGold, {0.5f, 0.f}, {220.f, 44.f},
                                  {120.f, 6.f}, TextAnchor::MiddleLeft);
+    mm.vehicleOwnedText = textAt("DimilikiBus", &caption.transform(), "Dimiliki", 28, kGold, {0.5f, 0.f},
+                                 {400.f, 44.f}, {0.f, 6.f});
+    mm.vehicleOwnedText->gameObject().SetActive(false);
     mm.CanvasHome = home;
     return out;
 }

@@ -175,7 +175,7 @@ void DesktopAds::State::saveCooldowns(bool now) {
     if (!now && t - lastSave < 5.0) return;
     lastSave = t;
     for (int i = 0; i < 4; ++i) {
-        if (keys[i].empty() || !PersistentStore::isOpen()) continue;
+        if (keys[i].empty()) continue;
         const float left = static_cast<float>(std::max(0.0, readyAt[i] - t));
         if (left == stored[i]) continue;
         PersistentStore::SetFloat(keys[i], left);
@@ -319,7 +319,7 @@ void DesktopAds::loadCooldowns() {
     const double now = Time::unscaledTime();
     for (int i = 0; i < 4; ++i) {
         s_->keys[i] = cooldownKeys[i];
-        if (cooldownKeys[i].empty() || !PersistentStore::isOpen()) continue;
+        if (cooldownKeys[i].empty()) continue;
         float left = PersistentStore::GetFloat(cooldownKeys[i], 0.f);
         // A stored wait longer than the cooldown itself (or not a number) was not ours to keep.
         const float most = cooldownOf(static_cast<Reward>(i));
@@ -345,7 +345,8 @@ bool DesktopAds::isRewardedAvailableFor(Reward kind) {
 }
 
 void DesktopAds::showRewardedVideoFor(Reward kind, std::function<void(bool)> onDone) {
-    if (s_->rewardedOpen || rewardedWaitFor(kind) > 0.f) {
+    if (const float wait = rewardedWaitFor(kind); s_->rewardedOpen || wait > 0.f) {
+        if (wait > 0.f) Debug::Log("Ads: no rewarded video available; the next in {} s", static_cast<int>(std::ceil(wait)));
         if (onDone) onDone(false);  // one video at a time, none during its cooldown
         return;
     }

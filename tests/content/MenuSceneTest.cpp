@@ -8,6 +8,7 @@
 #include "content/menu/MenuScene.h"
 #include "content/scenes/Vehicles.h"
 #include "menu/MenuManager.h"
+#include "menu/ChoiceMarks.h"
 #include "menu/PilihKota.h"
 #include "menu/TouchCamera.h"
 #include "platform/input/ScriptedInput.h"
@@ -16,6 +17,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/TextMesh.h"
 #include "platform/services/Ads.h"
+#include "platform/services/DesktopAds.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
@@ -274,4 +276,95 @@ TEST_F(MenuScene, NoRoadOnTheMapRunsThroughACitysName) {
             for (const Seg& r : roads) EXPECT_FALSE(near(r, x0, z0, x1, z1, roadHalf));
         });
     }
+}
+
+// The settings panel marks the choice in force in each row: the trip's defaults before any
+// tap, and the tapped button (alone in its row) after one.
+TEST_F(MenuScene, TheSettingsMarkTheCurrentChoiceOfEachRow) {
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolSettings();
+    frames(1);
+    auto* marks = m->CanvasSettings->GetComponent<ChoiceMarks>();
+    ASSERT_NE(marks, nullptr);
+    auto colour = [](const char* name) { return GameObject::Find(name)->GetComponent<Image>()->color; };
+    auto marked = [&](const char* name) { return colour(name) == marks->chosen; };
+    for (const char* b : {"TombolSetirKiri", "TombolGrafisSedang", "TombolLaluLintasSedang", "TombolSiang"})
+        EXPECT_TRUE(marked(b)) << b;
+    for (const char* b : {"TombolSetirTombol", "TombolGrafisTinggi", "TombolLaluLintasRamai", "TombolMalam"})
+        EXPECT_FALSE(marked(b)) << b;
+    for (const char* b : {"TombolSetirTombol", "TombolGrafisTinggi", "TombolLaluLintasSepi", "TombolMalam"})
+        GameObject::Find(b)->GetComponent<Button>()->onClick.Invoke();
+    frames(1);
+    for (const char* b : {"TombolSetirTombol", "TombolGrafisTinggi", "TombolLaluLintasSepi", "TombolMalam"})
+        EXPECT_TRUE(marked(b)) << b;
+    for (const char* b : {"TombolSetirKiri", "TombolSetirTilt", "TombolGrafisSedang", "TombolLaluLintasSedang", "TombolSiang"})
+        EXPECT_FALSE(marked(b)) << b;
+}
+
+// A refused tap on the map (the city already at the route's other end) says why, briefly.
+TEST_F(MenuScene, ARefusedTapOnTheMapSaysWhyForAMoment) {
+    PersistentStore::SetInt(Keys::Currency, 5000);
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolMap();
+    frames(2);
+    Camera* cam = m->MapCamera->GetComponent<Camera>();
+    auto tapCity = [&](const char* name) {
+        Vector3 s = cam->WorldToScreenPoint(GameObject::Find(name)->transform().position());
+        ScriptedInput::tap({s.x, s.y});
+        frames(3);
+    };
+    GameObject* hint = GameObject::Find("PilihKota")->GetComponent<PilihKota>()->hint.get();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->name(), "PetunjukTolak");
+    EXPECT_FALSE(hint->activeInHierarchy());
+    tapCity("Solo");  // accepted: no hint
+    EXPECT_FALSE(hint->activeInHierarchy());
+    tapCity("Solo");  // now the origin: refused as the destination
+    ASSERT_TRUE(hint->activeInHierarchy());
+    const std::string why = hint->GetComponentInChildren<Text>()->text;
+    EXPECT_NE(why.find("Solo"), std::string::npos) << why;
+    EXPECT_NE(why.find("asal"), std::string::npos) << why;
+    advance(3.f);
+    EXPECT_FALSE(hint->activeInHierarchy());
+}
+
+// With the desktop's house ads the garage's reward buttons say when the next video comes:
+// after the free money, its button counts down and a second tap pays nothing.
+TEST_F(MenuScene, TheRewardButtonsSayWhenTheNextVideoIsOffered) {
+    auto house = std::make_shared<DesktopAds>();
+    house->initialize();
+    Ads::setBackend(house);
+    PersistentStore::SetInt(Keys::Currency, 1000);
+    PersistentStore::SetInt(Keys::FirstRun, 3);
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolGarage();
+    frames(1);
+    EXPECT_EQ(m->freeMoneyText->text, "UANG +500 (TONTON VIDEO)");
+    m->FreeMoney();
+    advance(5.5f);
+    EXPECT_EQ(PersistentStore::GetInt(Keys::Currency), 1500);
+    frames(1);
+    const std::string wait = m->freeMoneyText->text;
+    EXPECT_TRUE(wait == "UANG +500 LAGI DALAM 5:00" || wait == "UANG +500 LAGI DALAM 4:59") << wait;
+    advance(61.f, 0.5f);
+    EXPECT_EQ(m->freeMoneyText->text, "UANG +500 LAGI DALAM 3:59");
+    EXPECT_EQ(m->freeVehicleText->text, "BUS GRATIS (TONTON VIDEO)");
+    m->FreeMoney();
+    advance(5.5f);
+    EXPECT_EQ(PersistentStore::GetInt(Keys::Currency), 1500);
+    // The dear bus at the end of the garage is rationed by the day.
+    while (m->ID + 1 < m->vehicleCount()) m->NextCar();
+    ASSERT_GT(m->Values[static_cast<size_t>(m->ID)], m->premiumPrice);
+    m->Freemobil();
+    advance(5.5f);
+    EXPECT_EQ(PersistentStore::GetInt(Keys::Car(m->ID)), 3);
+    frames(1);
+    EXPECT_NE(m->freeVehicleText->text.find("jam"), std::string::npos) << m->freeVehicleText->text;
+    Ads::setBackend(ads);
 }

@@ -71,6 +71,7 @@ struct DesktopAds::State {
     std::string keys[4];
     float stored[4] = {0.f, 0.f, 0.f, 0.f};  // last time left written to the store
     double lastSave = 0.0;
+    std::function<bool()> holdsGame;
 
     void ensure(const std::shared_ptr<State>& self);
     void hold(bool on);
@@ -184,7 +185,7 @@ void DesktopAds::State::saveCooldowns(bool now) {
 }
 
 void DesktopAds::State::refresh() {
-    hold(fullOpen || rewardedOpen);
+    hold((fullOpen || rewardedOpen) && (!holdsGame || holdsGame()));
     if (!root) return;
     if (GameObject* b = banner.get()) {
         if (RectTransform* rt = bannerRect.get())
@@ -272,6 +273,7 @@ void DesktopAds::hideBanner() {
 
 void DesktopAds::openFullScreen(std::function<void()> onClosed) {
     s_->closeAfter = closeAfter;
+    s_->holdsGame = holdsGame;
     s_->ensure(s_);
     const auto& h = kHouse[s_->house++ % (sizeof kHouse / sizeof kHouse[0])];
     if (Text* t = s_->fullTitle.get()) t->text = h[0];
@@ -365,6 +367,7 @@ void DesktopAds::showRewardedVideoFor(Reward kind, std::function<void(bool)> onD
     }
     s_->finishFull();
     s_->rewardedSeconds = rewardedSeconds;
+    s_->holdsGame = holdsGame;
     s_->ensure(s_);
     s_->rewardedOpen = true;
     s_->rewardedElapsed = 0.f;

@@ -14,7 +14,9 @@
 // `minimumGap` seconds, so a chunk change after a menu ad does not show another at once.
 //
 // While a full-screen ad or a rewarded video shows, the game's time and sound stand still,
-// as an app does under a phone's ad; both come back as they were when it closes.
+// as an app does under a phone's ad; both come back as they were when it closes. `holdsGame`
+// (asked every frame; empty: always) limits that to the scenes where time matters, so the
+// menu's own steps go on under its ads.
 //
 // The app-open ad waits `appOpenAfter` seconds after start and never shows on the first
 // launch, so a new player meets the game before an ad.
@@ -42,6 +44,7 @@ public:
     float rewardedSeconds = 5.f;  // length of a rewarded video
     float minimumGap = 60.f;      // seconds between two full-screen ads (real time)
     std::function<bool()> allowed;
+    std::function<bool()> holdsGame;
     float appOpenAfter = 0.f;    // seconds after start before an app-open ad may show
     bool firstLaunch = false;    // no app-open ad in this run
     // Seconds of play between two videos paying the same kind (Reward::Other: none).

@@ -137,16 +137,21 @@ TEST_F(DesktopAdsTest, AnEngineResetTakesThePanelsAndTheyComeBackWhenAsked) {
 
 // Under a full-screen ad or a rewarded video the game stands still and is silent; closing
 // it gives back the time scale and the sound as they were (a game already silent stays so).
+// Where the game says its scene is not held (the menu), time and sound go on.
 TEST_F(DesktopAdsTest, AFullScreenAdOrAVideoHoldsTheGamesTimeAndSoundUntilItCloses) {
     struct Case {
         const char* what;
         float scale;
         bool silent;
+        bool holds;
     };
-    for (Case c : {Case{"interstitial", 1.f, false}, Case{"video", 0.5f, false}, Case{"interstitial", 1.f, true}}) {
-        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.scale) + (c.silent ? " silent" : ""));
+    for (Case c : {Case{"interstitial", 1.f, false, true}, Case{"video", 0.5f, false, true},
+                   Case{"interstitial", 1.f, true, true}, Case{"interstitial", 1.f, false, false}}) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.scale) + (c.silent ? " silent" : "") +
+                     (c.holds ? "" : " not held"));
         Engine::instance().reset();
         ads = std::make_shared<DesktopAds>();
+        if (!c.holds) ads->holdsGame = [] { return false; };
         ads->initialize();
         Time::setTimeScale(c.scale);
         AudioListener::setPause(c.silent);
@@ -157,16 +162,20 @@ TEST_F(DesktopAdsTest, AFullScreenAdOrAVideoHoldsTheGamesTimeAndSoundUntilItClos
             ads->showInterstitial();
         const float gameTime = Time::time();
         advance(2.f);
-        EXPECT_EQ(Time::timeScale(), 0.f);
-        EXPECT_TRUE(AudioListener::pause());
-        EXPECT_FLOAT_EQ(Time::time(), gameTime);
+        EXPECT_EQ(Time::timeScale(), c.holds ? 0.f : c.scale);
+        EXPECT_EQ(AudioListener::pause(), c.holds || c.silent);
+        if (c.holds)
+            EXPECT_FLOAT_EQ(Time::time(), gameTime);
+        else
+            EXPECT_GT(Time::time(), gameTime + 1.5f);
         advance(video ? 3.2f : 1.2f);  // the video runs out; the ad's close button is up
         if (!video) ads->close();
         EXPECT_FALSE(ads->fullScreenShown() || ads->rewardedShown());
         EXPECT_EQ(Time::timeScale(), c.scale);
         EXPECT_EQ(AudioListener::pause(), c.silent);
+        const float after = Time::time();
         advance(1.f);
-        EXPECT_GT(Time::time(), gameTime);
+        EXPECT_GT(Time::time(), after);
     }
     AudioListener::setPause(false);
 }

@@ -389,10 +389,11 @@ void MenuManager::ShowRewardCaptions() {
         const float wait = lj::Ads::RewardedWait(FreeVehicleKind());
         t->text = wait > 0.f ? "BUS GRATIS LAGI DALAM " + waitText(wait) : std::string("BUS GRATIS (TONTON VIDEO)");
     }
-    if (lj::Text* t = freeMoneyText.get()) {
-        const float wait = lj::Ads::RewardedWait(lj::Reward::Money);
-        t->text = wait > 0.f ? "UANG +500 LAGI DALAM " + waitText(wait) : std::string("UANG +500 (TONTON VIDEO)");
-    }
+    const float moneyWait = lj::Ads::RewardedWait(lj::Reward::Money);
+    if (lj::Text* t = freeMoneyText.get())
+        t->text = moneyWait > 0.f ? "UANG +500 LAGI DALAM " + waitText(moneyWait) : std::string("UANG +500 (TONTON VIDEO)");
+    if (lj::Text* t = shopMoneyText.get())
+        t->text = moneyWait > 0.f ? "LAGI DALAM " + waitText(moneyWait) : std::string("TONTON +500");
 }
 
 // ---------------------------------------------------------------- settings

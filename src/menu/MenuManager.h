@@ -76,6 +76,7 @@ public:
     // until the next one is offered. May be absent.
     lj::Ref<lj::Text> freeVehicleText;
     lj::Ref<lj::Text> freeMoneyText;
+    lj::Ref<lj::Text> shopMoneyText;  // the low-balance panel's video button
     // A free bus above this price counts as a dear one, which the ads ration harder.
     int premiumPrice = 100000;
     lj::Ref<lj::GameObject> Play;  // select button, for an owned vehicle

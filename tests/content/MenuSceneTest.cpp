@@ -354,6 +354,7 @@ TEST_F(MenuScene, TheRewardButtonsSayWhenTheNextVideoIsOffered) {
     EXPECT_TRUE(wait == "UANG +500 LAGI DALAM 5:00" || wait == "UANG +500 LAGI DALAM 4:59") << wait;
     advance(61.f, 0.5f);
     EXPECT_EQ(m->freeMoneyText->text, "UANG +500 LAGI DALAM 3:59");
+    EXPECT_EQ(m->shopMoneyText->text, "LAGI DALAM 3:59");  // the low-balance panel's button too
     EXPECT_EQ(m->freeVehicleText->text, "BUS GRATIS (TONTON VIDEO)");
     m->FreeMoney();
     advance(5.5f);

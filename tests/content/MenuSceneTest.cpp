@@ -237,7 +237,8 @@ TEST_F(MenuScene, NoRoadOnTheMapRunsThroughACitysName) {
     frames(2);
     const Vector3 eye = m->MapCamera->transform().position();
     const Vector3 origin = GameObject::Find("PetaJawa")->transform().position();
-    const float roadY = origin.y + 0.75f, roadHalf = 0.45f;
+    // Half the strip's width and a little air, so a name never touches a road either.
+    const float roadY = origin.y + 0.75f, roadHalf = 0.45f + 0.5f;
     struct Seg {
         Vector2 a, b;
     };

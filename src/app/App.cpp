@@ -255,6 +255,16 @@ int run(const Options& o) {
     if (!o.headless) {
         auto ads = std::make_shared<DesktopAds>();
         ads->allowed = [] { return PersistentStore::GetInt(Keys::Iklan, 1) != 0; };
+        // A new player meets the game first: no app-open ad on the first launch or in the
+        // first minute (the menu marks the first run done once it has started).
+        ads->firstLaunch = PersistentStore::GetInt(Keys::FirstRun) != 3;
+        ads->appOpenAfter = 60.f;
+        // Full-screen ads hold the trip (and the splash), not the menu: its fades and its way
+        // to the trip go on under them. A trip that starts under the menu's ad is held then.
+        ads->holdsGame = [] { return SceneManager::activeSceneName() != "Menu"; };
+        ads->cooldownKeys[static_cast<int>(Reward::Money)] = Keys::JedaUang;
+        ads->cooldownKeys[static_cast<int>(Reward::Vehicle)] = Keys::JedaBus;
+        ads->cooldownKeys[static_cast<int>(Reward::PremiumVehicle)] = Keys::JedaBusMahal;
         Ads::setBackend(ads);
     }
     content::registerScenes();

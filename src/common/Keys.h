@@ -42,6 +42,10 @@ inline constexpr std::string_view FolderVideo = "FolderVideo";
 inline constexpr std::string_view LastVideo = "LastVideo";
 // int: 0 when the player turned banners and interstitials off; absent or 1 shows them.
 inline constexpr std::string_view Iklan = "Iklan";
+// float: seconds of play left before the desktop's house ads pay that reward again.
+inline constexpr std::string_view JedaUang = "JedaUang";
+inline constexpr std::string_view JedaBus = "JedaBus";
+inline constexpr std::string_view JedaBusMahal = "JedaBusMahal";
 // text: full path of the most recently saved screenshot.
 inline constexpr std::string_view Gallery = "Gallery";
 
@@ -68,7 +72,8 @@ inline constexpr KeyInfo all[] = {
     {Traffic, lj::StoreKind::Text},    {FolderMP3, lj::StoreKind::Text},
     {LastMP3, lj::StoreKind::Text},    {FolderVideo, lj::StoreKind::Text},
     {LastVideo, lj::StoreKind::Text},  {Gallery, lj::StoreKind::Text},
-    {Iklan, lj::StoreKind::Int},
+    {Iklan, lj::StoreKind::Int},       {JedaUang, lj::StoreKind::Float},
+    {JedaBus, lj::StoreKind::Float},   {JedaBusMahal, lj::StoreKind::Float},
 };
 
 }  // namespace Keys

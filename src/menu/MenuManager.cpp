@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 using lj::PersistentStore;
 
@@ -69,6 +70,7 @@ void MenuManager::Start() {
 
 void MenuManager::Update() {
     LoadValues();
+    ShowRewardCaptions();
     if (rewarded) {
         Show(Shop, false);
         Show(CanvasGarage, true);
@@ -102,6 +104,7 @@ void MenuManager::Panels(int mapCamera, int home, int settings, int garage, int 
     set(CanvasMP3, mp3);
     set(CanvasVideo, video);
     set(CanvasLoading, loading);
+    if (garage == kOff) ShowSelected();
     PlayAudio();
 }
 
@@ -241,6 +244,14 @@ void MenuManager::ShowName() {
 void MenuManager::ShowPrice() {
     if (ID < 0 || ID >= vehicleCount()) return;
     if (lj::Text* t = vehiclePriceText.get()) t->text = lj::NumberFormat::N0(Values[static_cast<size_t>(ID)]);
+    // An owned bus has nothing to pay: "Dimiliki" in place of "Harga Rp 0".
+    const bool owned = Owned(ID) && vehicleOwnedText;
+    auto showText = [](const lj::Ref<lj::Text>& t, bool on) {
+        if (lj::Text* x = t.get()) x->gameObject().SetActive(on);
+    };
+    showText(vehiclePriceText, !owned);
+    showText(vehiclePriceLabel, !owned);
+    showText(vehicleOwnedText, owned);
 }
 
 void MenuManager::ShowButtons() {
@@ -277,6 +288,20 @@ void MenuManager::Browse(int step) {
     PlayAudio();
 }
 
+void MenuManager::ShowSelected() {
+    const int n = vehicleCount();
+    int chosen = PersistentStore::GetInt(Keys::CarID, 0);
+    if (chosen < 0 || chosen >= n) chosen = 0;
+    if (n == 0 || chosen == ID) return;
+    ID = chosen;
+    if (lj::GameObject* shown = lj::GameObject::FindWithTag("Player")) lj::Destroy(shown);
+    ShowInstance();
+    ShowButtons();
+    ShowName();
+    ShowPrice();
+    ShowLivery();
+}
+
 void MenuManager::NextCar() { Browse(1); }
 void MenuManager::PrevCar() { Browse(-1); }
 
@@ -300,6 +325,7 @@ void MenuManager::BuyCar() {
     TotalBayar(price);
     Show(Play, true);
     Show(Buy, false);
+    ShowPrice();
 }
 
 void MenuManager::TotalBayar(int amount) { Keuangan::DeductCurrency(amount); }
@@ -312,22 +338,32 @@ void MenuManager::Hapus() {
     UpdateUI();
 }
 
+lj::Reward MenuManager::FreeVehicleKind() const {
+    const bool known = ID >= 0 && ID < vehicleCount();
+    return known && Values[static_cast<size_t>(ID)] > premiumPrice ? lj::Reward::PremiumVehicle : lj::Reward::Vehicle;
+}
+
 void MenuManager::Freemobil() {
-    if (!lj::Ads::IsRewardedVideoAvailable()) return;
+    if (!lj::Ads::IsRewardedVideoAvailable(FreeVehicleKind())) {
+        lj::Debug::Log("Menu: no rewarded video available for a free bus now");
+        return;
+    }
     lj::Ref<MenuManager> self = *this;
-    lj::Ads::ShowRewardedVideo([self](bool watched) {
+    lj::Ads::ShowRewardedVideo(FreeVehicleKind(), [self](bool watched) {
         MenuManager* m = self.get();
         if (!watched || !m) return;
         m->rewarded = true;
         m->Show(m->Play, true);
         m->Show(m->Buy, false);
         PersistentStore::SetInt(Keys::Car(m->ID), 3);
+        m->ShowPrice();
     });
 }
 
 void MenuManager::FreeMoney() {
+    // Not asked first: the service decides, and one without a video reports "not watched".
     lj::Ref<MenuManager> self = *this;
-    lj::Ads::ShowRewardedVideo([self](bool watched) {
+    lj::Ads::ShowRewardedVideo(lj::Reward::Money, [self](bool watched) {
         if (!watched) {
             lj::Debug::Log("Iklan tidak ditonton sampai selesai.");
             return;
@@ -336,6 +372,28 @@ void MenuManager::FreeMoney() {
         Keuangan::AddCurrency(kFreeMoney);
         lj::Debug::Log("Pemain mendapatkan reward.");
     });
+}
+
+namespace {
+// "4:05" under an hour, "23 jam 59 mnt" above: the wait the player reads on a button.
+std::string waitText(float seconds) {
+    const long s = static_cast<long>(std::ceil(std::clamp(seconds, 0.f, 1e7f)));
+    if (s >= 3600) return std::to_string(s / 3600) + " jam " + std::to_string(s / 60 % 60) + " mnt";
+    const long sec = s % 60;
+    return std::to_string(s / 60) + (sec < 10 ? ":0" : ":") + std::to_string(sec);
+}
+}  // namespace
+
+void MenuManager::ShowRewardCaptions() {
+    if (lj::Text* t = freeVehicleText.get()) {
+        const float wait = lj::Ads::RewardedWait(FreeVehicleKind());
+        t->text = wait > 0.f ? "BUS GRATIS LAGI DALAM " + waitText(wait) : std::string("BUS GRATIS (TONTON VIDEO)");
+    }
+    const float moneyWait = lj::Ads::RewardedWait(lj::Reward::Money);
+    if (lj::Text* t = freeMoneyText.get())
+        t->text = moneyWait > 0.f ? "UANG +500 LAGI DALAM " + waitText(moneyWait) : std::string("UANG +500 (TONTON VIDEO)");
+    if (lj::Text* t = shopMoneyText.get())
+        t->text = moneyWait > 0.f ? "LAGI DALAM " + waitText(moneyWait) : std::string("TONTON +500");
 }
 
 // ---------------------------------------------------------------- settings

@@ -12,6 +12,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
+#include "platform/services/Ads.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 
@@ -69,6 +70,15 @@ public:
     lj::Ref<lj::GameObject> RespawnPoint;  // the stand (its transform)
     lj::Ref<lj::Text> vehicleNameText;
     lj::Ref<lj::Text> vehiclePriceText;
+    lj::Ref<lj::Text> vehiclePriceLabel;  // "Harga Rp" before the price; may be absent
+    lj::Ref<lj::Text> vehicleOwnedText;   // "Dimiliki", shown in place of both for an owned bus
+    // The captions of the free bus and free money buttons: what a video pays, or how long
+    // until the next one is offered. May be absent.
+    lj::Ref<lj::Text> freeVehicleText;
+    lj::Ref<lj::Text> freeMoneyText;
+    lj::Ref<lj::Text> shopMoneyText;  // the low-balance panel's video button
+    // A free bus above this price counts as a dear one, which the ads ration harder.
+    int premiumPrice = 100000;
     lj::Ref<lj::GameObject> Play;  // select button, for an owned vehicle
     lj::Ref<lj::GameObject> Buy;   // buy button, for one not owned
     lj::Ref<lj::GameObject> Konfirmasi;
@@ -154,6 +164,10 @@ private:
     void ShowLivery();
     bool Owned(int index) const;
     void Browse(int step);
+    // Back to the selected bus on the stand when the garage closes without a choice.
+    void ShowSelected();
+    void ShowRewardCaptions();
+    lj::Reward FreeVehicleKind() const;
     void SetFadeAlpha(float a);
     float FadeAlpha() const;
 };

@@ -1,6 +1,7 @@
 #include "menu/PilihKota.h"
 
 #include "common/Keys.h"
+#include "platform/core/Time.h"
 #include "platform/store/PersistentStore.h"
 
 namespace {
@@ -17,13 +18,26 @@ void PilihKota::Start() {
     if (auto* src = GetComponent<lj::AudioSource>()) audioSource = *src;
 }
 
+void PilihKota::Update() {
+    if (hintLeft_ <= 0.f) return;
+    hintLeft_ -= lj::Time::unscaledDeltaTime();
+    if (hintLeft_ <= 0.f) show(hint, false);
+}
+
+void PilihKota::Refuse(const std::string& why) {
+    PlayAudioFalse();
+    setText(hintText, why);
+    show(hint, true);
+    hintLeft_ = hintSeconds;
+}
+
 void PilihKota::SelectCity(const lj::RaycastHit& hit) {
     lj::GameObject* go = hit.gameObject();
     if (!go) return;
     const std::string name = go->name();
     if (!clicIndikatorTujuandOnce) {
         if (name == textOf(KotaTujuan)) {
-            PlayAudioFalse();
+            Refuse(name + " sudah jadi tujuan; pilih kota lain sebagai asal");
             return;
         }
         setText(KotaAsal, name);
@@ -34,7 +48,7 @@ void PilihKota::SelectCity(const lj::RaycastHit& hit) {
         PlayAudio();
     } else {
         if (name == textOf(KotaAsal)) {
-            PlayAudioFalse();
+            Refuse(name + " sudah jadi asal; pilih kota lain sebagai tujuan");
             return;
         }
         setText(KotaTujuan, name);

@@ -69,7 +69,16 @@ bool TouchCamera::Pick(const Vector2& screen) {
     return true;
 }
 
+float TouchCamera::fitFieldOfView(float aspect) const {
+    if (!(aspect > 0.01f) || !(minHorizontalFov > 0.f)) return fieldOfView;
+    const float across = std::tan(lj::Mathf::Deg2Rad * std::min(minHorizontalFov, 170.f) * 0.5f);
+    const float upright = 2.f * std::atan(across / aspect) * lj::Mathf::Rad2Deg;
+    return std::clamp(std::max(fieldOfView, upright), 1.f, 120.f);
+}
+
 void TouchCamera::Update() {
+    if (lj::Camera* cam = GetComponent<lj::Camera>(); cam && minHorizontalFov > 0.f)
+        cam->fieldOfView = fitFieldOfView(cam->aspect());
     if (const float wheel = lj::Input::mouseScrollDelta(); wheel != 0.f)
         Zoom(std::pow(1.f - std::clamp(wheelStep, 0.01f, 0.9f), wheel));
 

@@ -18,6 +18,10 @@ public:
     float wheelStep = 0.12f;    // fraction of the height one wheel notch zooms
     float tapSlop = 12.f;       // pixels a tap may move and still count as a tap
     int layerMask = lj::Layers::DefaultCastMask;
+    // The camera's field of view is at least `fieldOfView` upright and at least this much
+    // across, widened on narrow screens so the whole map shows at every aspect; 0: no rule.
+    float fieldOfView = 42.f;
+    float minHorizontalFov = 0.f;
 
     lj::UiEvent<const lj::RaycastHit&> onItemPicked;
 
@@ -28,6 +32,8 @@ public:
 
     unsigned callbacks() const override { return kUpdate; }
     void Update() override;
+    // The upright field of view for a screen of `aspect` (width over height).
+    float fitFieldOfView(float aspect) const;
 
 private:
     void Pan(const lj::Vector2& pixels);

@@ -12,6 +12,13 @@ using lj::Debug;
 using lj::GameObject;
 using lj::SceneManager;
 
+namespace {
+bool showing(const lj::Ref<GameObject>& g) {
+    const GameObject* o = g.get();
+    return o && o->activeInHierarchy();
+}
+}  // namespace
+
 void GameManager::SetFill(float f) {
     if (LoadingPanel* lp = loadingPanel.get()) lp->Aim(f, 0.f);
     else if (lj::Image* bar = loadingBar.get()) bar->fillAmount = f;
@@ -69,7 +76,8 @@ lj::Routine GameManager::LoadSceneSpawn(std::string current, std::string next) {
     Show(CanvasLoading, true);
     BeginLoadingPanel(next);
     AimFill(0.35f, 1.f);
-    lj::Ads::ShowInterstitial();
+    // The finish and failure panels are the trip's last word: no ad goes over them.
+    if (!showing(PanelFinish) && !showing(PanelFailed)) lj::Ads::ShowInterstitial();
     co_await lj::WaitSeconds{1.f};
 
     async = SceneManager::LoadSceneAsync(next, lj::LoadSceneMode::Additive);
@@ -111,9 +119,12 @@ lj::Routine GameManager::LoadSceneSpawn(std::string current, std::string next) {
 }
 
 lj::Routine GameManager::KeSceneAwal() {
-    lj::Ads::ShowInterstitial();
+    // Over the finish or failure panel the ad waits until the screen is dark, on the way out.
+    const bool lastWord = showing(PanelFinish) || showing(PanelFailed);
+    if (!lastWord) lj::Ads::ShowInterstitial();
     StartFade(ScreenFadeIn(0.5f));
     co_await lj::WaitSeconds{3.f};
+    if (lastWord) lj::Ads::ShowInterstitial();
     SceneManager::LoadScene("Menu");
 }
 

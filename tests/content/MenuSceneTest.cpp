@@ -2,24 +2,32 @@
 // catalogue is the trip's, the stand shows the selected bus as a still showpiece, and the
 // map of Java exposes colliders only on the eight cities, which a tap picks through the
 // real input, camera and physics.
+#include "common/Cities.h"
 #include "common/Keys.h"
 #include "content/Content.h"
 #include "content/menu/MenuScene.h"
 #include "content/scenes/Vehicles.h"
 #include "menu/MenuManager.h"
+#include "menu/ChoiceMarks.h"
 #include "menu/PilihKota.h"
 #include "menu/TouchCamera.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/render/TextMesh.h"
 #include "platform/services/Ads.h"
+#include "platform/services/DesktopAds.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace lj;
 using namespace lj::content;
@@ -179,3 +187,186 @@ TEST_F(MenuScene, PlayFromTheHomePanelLoadsTheTrip) {
 }
 
 }  // namespace
+
+// The whole island and every city's name show on the map's first view, on screens from 4:3
+// to 21:9: each name's corners land inside the screen.
+TEST_F(MenuScene, TheMapShowsEveryCityAndItsNameAtEveryAspect) {
+    for (auto [w, h] : {std::pair{800, 600}, std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{3440, 1440}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screen::setSize(w, h);
+        UiSystem::instance().setScreenSize(w, h);
+        MenuManager* m = open();
+        ASSERT_NE(m, nullptr);
+        frames(1);
+        m->TombolMap();
+        frames(2);
+        Camera* cam = m->MapCamera->GetComponent<Camera>();
+        ASSERT_NE(cam, nullptr);
+        for (const MapCity& c : mapCities()) {
+            SCOPED_TRACE(c.name);
+            GameObject* city = GameObject::Find(c.name);
+            ASSERT_NE(city, nullptr);
+            int names = 0;
+            city->transform().forEachDescendant([&](Transform& t) {
+                auto* text = t.gameObject().GetComponent<TextMesh>();
+                if (!text || text->color.a < 0.99f) return;  // the name, not its shadow
+                ++names;
+                const Mesh* mesh = text->drawMesh();
+                ASSERT_TRUE(mesh && !mesh->vertices.empty());
+                for (const Vector3& v : mesh->vertices) {
+                    const Vector3 s = cam->WorldToScreenPoint(t.TransformPoint(v));
+                    EXPECT_GE(s.x, 0.f);
+                    EXPECT_LE(s.x, static_cast<float>(w));
+                    EXPECT_GE(s.y, 0.f);
+                    EXPECT_LE(s.y, static_cast<float>(h));
+                }
+            });
+            EXPECT_EQ(names, 1);
+        }
+    }
+    Screen::setSize(1280, 720);
+}
+
+// No road runs under a city's name as the map camera sees it: each name's outline, cast from
+// the camera onto the roads' plane, is crossed by no road.
+TEST_F(MenuScene, NoRoadOnTheMapRunsThroughACitysName) {
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolMap();
+    frames(2);
+    const Vector3 eye = m->MapCamera->transform().position();
+    const Vector3 origin = GameObject::Find("PetaJawa")->transform().position();
+    // Half the strip's width and a little air, so a name never touches a road either.
+    const float roadY = origin.y + 0.75f, roadHalf = 0.45f + 0.5f;
+    struct Seg {
+        Vector2 a, b;
+    };
+    std::vector<Seg> roads;
+    for (const auto& [from, to] : Cities::mapRoads()) {
+        const Vector3 a = origin + mapCities()[from].position, b = origin + mapCities()[to].position;
+        roads.push_back({{a.x, a.z}, {b.x, b.z}});
+    }
+    // Whether the segment passes within `pad` of the box (sampled finely: the roads are long).
+    auto near = [](const Seg& s, float x0, float z0, float x1, float z1, float pad) {
+        for (int i = 0; i <= 400; ++i) {
+            const Vector2 p = s.a + (s.b - s.a) * (static_cast<float>(i) / 400.f);
+            if (p.x > x0 - pad && p.x < x1 + pad && p.y > z0 - pad && p.y < z1 + pad) return true;
+        }
+        return false;
+    };
+    for (const MapCity& c : mapCities()) {
+        SCOPED_TRACE(c.name);
+        GameObject* city = GameObject::Find(c.name);
+        ASSERT_NE(city, nullptr);
+        city->transform().forEachDescendant([&](Transform& t) {
+            auto* text = t.gameObject().GetComponent<TextMesh>();
+            if (!text || text->color.a < 0.99f) return;
+            const Mesh* mesh = text->drawMesh();
+            ASSERT_TRUE(mesh && !mesh->vertices.empty());
+            float x0 = 1e9f, z0 = 1e9f, x1 = -1e9f, z1 = -1e9f;
+            for (const Vector3& v : mesh->vertices) {
+                const Vector3 p = t.TransformPoint(v);
+                ASSERT_GT(eye.y - p.y, 0.f);
+                const Vector3 g = eye + (p - eye) * ((eye.y - roadY) / (eye.y - p.y));
+                x0 = std::min(x0, g.x);
+                x1 = std::max(x1, g.x);
+                z0 = std::min(z0, g.z);
+                z1 = std::max(z1, g.z);
+            }
+            for (const Seg& r : roads) EXPECT_FALSE(near(r, x0, z0, x1, z1, roadHalf));
+        });
+    }
+}
+
+// The settings panel marks the choice in force in each row: the trip's defaults before any
+// tap, and the tapped button (alone in its row) after one.
+TEST_F(MenuScene, TheSettingsMarkTheCurrentChoiceOfEachRow) {
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolSettings();
+    frames(1);
+    auto* marks = m->CanvasSettings->GetComponent<ChoiceMarks>();
+    ASSERT_NE(marks, nullptr);
+    auto colour = [](const char* name) { return GameObject::Find(name)->GetComponent<Image>()->color; };
+    auto marked = [&](const char* name) { return colour(name) == marks->chosen; };
+    for (const char* b : {"TombolSetirKiri", "TombolGrafisSedang", "TombolLaluLintasSedang", "TombolSiang"})
+        EXPECT_TRUE(marked(b)) << b;
+    for (const char* b : {"TombolSetirTombol", "TombolGrafisTinggi", "TombolLaluLintasRamai", "TombolMalam"})
+        EXPECT_FALSE(marked(b)) << b;
+    for (const char* b : {"TombolSetirTombol", "TombolGrafisTinggi", "TombolLaluLintasSepi", "TombolMalam"})
+        GameObject::Find(b)->GetComponent<Button>()->onClick.Invoke();
+    frames(1);
+    for (const char* b : {"TombolSetirTombol", "TombolGrafisTinggi", "TombolLaluLintasSepi", "TombolMalam"})
+        EXPECT_TRUE(marked(b)) << b;
+    for (const char* b : {"TombolSetirKiri", "TombolSetirTilt", "TombolGrafisSedang", "TombolLaluLintasSedang", "TombolSiang"})
+        EXPECT_FALSE(marked(b)) << b;
+}
+
+// A refused tap on the map (the city already at the route's other end) says why, briefly.
+TEST_F(MenuScene, ARefusedTapOnTheMapSaysWhyForAMoment) {
+    PersistentStore::SetInt(Keys::Currency, 5000);
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolMap();
+    frames(2);
+    Camera* cam = m->MapCamera->GetComponent<Camera>();
+    auto tapCity = [&](const char* name) {
+        Vector3 s = cam->WorldToScreenPoint(GameObject::Find(name)->transform().position());
+        ScriptedInput::tap({s.x, s.y});
+        frames(3);
+    };
+    GameObject* hint = GameObject::Find("PilihKota")->GetComponent<PilihKota>()->hint.get();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->name(), "PetunjukTolak");
+    EXPECT_FALSE(hint->activeInHierarchy());
+    tapCity("Solo");  // accepted: no hint
+    EXPECT_FALSE(hint->activeInHierarchy());
+    tapCity("Solo");  // now the origin: refused as the destination
+    ASSERT_TRUE(hint->activeInHierarchy());
+    const std::string why = hint->GetComponentInChildren<Text>()->text;
+    EXPECT_NE(why.find("Solo"), std::string::npos) << why;
+    EXPECT_NE(why.find("asal"), std::string::npos) << why;
+    advance(3.f);
+    EXPECT_FALSE(hint->activeInHierarchy());
+}
+
+// With the desktop's house ads the garage's reward buttons say when the next video comes:
+// after the free money, its button counts down and a second tap pays nothing.
+TEST_F(MenuScene, TheRewardButtonsSayWhenTheNextVideoIsOffered) {
+    auto house = std::make_shared<DesktopAds>();
+    house->initialize();
+    Ads::setBackend(house);
+    PersistentStore::SetInt(Keys::Currency, 1000);
+    PersistentStore::SetInt(Keys::FirstRun, 3);
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolGarage();
+    frames(1);
+    EXPECT_EQ(m->freeMoneyText->text, "UANG +500 (TONTON VIDEO)");
+    m->FreeMoney();
+    advance(5.5f);
+    EXPECT_EQ(PersistentStore::GetInt(Keys::Currency), 1500);
+    frames(1);
+    const std::string wait = m->freeMoneyText->text;
+    EXPECT_TRUE(wait == "UANG +500 LAGI DALAM 5:00" || wait == "UANG +500 LAGI DALAM 4:59") << wait;
+    advance(61.f, 0.5f);
+    EXPECT_EQ(m->freeMoneyText->text, "UANG +500 LAGI DALAM 3:59");
+    EXPECT_EQ(m->shopMoneyText->text, "LAGI DALAM 3:59");  // the low-balance panel's button too
+    EXPECT_EQ(m->freeVehicleText->text, "BUS GRATIS (TONTON VIDEO)");
+    m->FreeMoney();
+    advance(5.5f);
+    EXPECT_EQ(PersistentStore::GetInt(Keys::Currency), 1500);
+    // The dear bus at the end of the garage is rationed by the day.
+    while (m->ID + 1 < m->vehicleCount()) m->NextCar();
+    ASSERT_GT(m->Values[static_cast<size_t>(m->ID)], m->premiumPrice);
+    m->Freemobil();
+    advance(5.5f);
+    EXPECT_EQ(PersistentStore::GetInt(Keys::Car(m->ID)), 3);
+    frames(1);
+    EXPECT_NE(m->freeVehicleText->text.find("jam"), std::string::npos) << m->freeVehicleText->text;
+    Ads::setBackend(ads);
+}

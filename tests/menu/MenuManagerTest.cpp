@@ -508,5 +508,66 @@ TEST_F(MenuTest, TheAdsButtonTurnsBannersOffAndOnAgain) {
     EXPECT_EQ(ads->calls.back(), "banner:top");
 }
 
+// Browsing the garage and leaving it without choosing puts the selected bus back on the
+// stand, with its own name and price: the home panel never shows one bus and drives another.
+TEST_F(MenuTest, LeavingTheGarageWithoutChoosingPutsTheSelectedBusBackOnTheStand) {
+    struct Case {
+        const char* leave;
+        void (MenuManager::*fn)();
+    };
+    for (Case c : {Case{"home", &MenuManager::TombolHome}, Case{"map", &MenuManager::TombolMap},
+                   Case{"settings", &MenuManager::TombolSettings}}) {
+        SCOPED_TRACE(c.leave);
+        Store::SetInt(Keys::Currency, 10);  // a balance: not a reset store
+        Store::SetInt(Keys::FirstRun, 3);
+        Store::SetInt(Keys::Car(1), 3);
+        Store::SetInt(Keys::CarID, 1);
+        MenuManager& m = menu();
+        frames(1);
+        ASSERT_EQ(m.ID, 1);
+        m.TombolGarage();
+        m.NextCar();
+        frames(1);
+        ASSERT_EQ(m.ID, 2);
+        (m.*c.fn)();
+        frames(1);
+        EXPECT_EQ(m.ID, 1);
+        GameObject* shown = GameObject::FindWithTag("Player");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NE(shown->name().find("Bus 1"), std::string::npos) << shown->name();
+        EXPECT_EQ(m.vehicleNameText->text, "Kota");
+        EXPECT_TRUE(active(m.Play));
+        EXPECT_FALSE(active(m.Buy));
+        EXPECT_EQ(Store::GetInt(Keys::CarID), 1);
+        Destroy(&m.gameObject());
+        Destroy(shown);
+        frames(1);
+    }
+}
+
+// Under an owned bus the stand says "Dimiliki" in place of "Harga Rp 0"; a bus for sale
+// shows its price, and buying it turns the caption over at once.
+TEST_F(MenuTest, AnOwnedBusSaysDimilikiAndABusForSaleShowsItsPrice) {
+    Store::SetInt(Keys::Currency, 2000);
+    MenuManager& m = menu();
+    m.vehiclePriceLabel = text("HargaLabel");
+    m.vehiclePriceLabel->text = "Harga  Rp";
+    m.vehicleOwnedText = text("Dimiliki");
+    m.vehicleOwnedText->text = "Dimiliki";
+    auto shows = [](const Ref<Text>& t) { return t && t->gameObject().activeSelf(); };
+    frames(1);
+    EXPECT_TRUE(shows(m.vehicleOwnedText));  // bus 0, owned from the first launch
+    EXPECT_FALSE(shows(m.vehiclePriceText));
+    EXPECT_FALSE(shows(m.vehiclePriceLabel));
+    m.NextCar();
+    EXPECT_FALSE(shows(m.vehicleOwnedText));
+    EXPECT_TRUE(shows(m.vehiclePriceText));
+    EXPECT_TRUE(shows(m.vehiclePriceLabel));
+    EXPECT_EQ(m.vehiclePriceText->text, NumberFormat::N0(1500));
+    m.BuyCar();
+    EXPECT_TRUE(shows(m.vehicleOwnedText));
+    EXPECT_FALSE(shows(m.vehiclePriceText));
+}
+
 }  // namespace
 }  // namespace lj::test

@@ -36,10 +36,13 @@ void buildGarage(MenuManager& mm, Transform* canvas) {
                   [m] { m->SelectCar(); }, 30);
     mm.Buy = btn("TombolBeli", gc, "BELI BUS INI", {0.f, 1.f}, {480.f, 90.f}, {40.f, -210.f}, kPlay,
                  [m] { m->KonfirmasiMobil(); }, 30);
-    btn("TombolBusGratis", gc, "BUS GRATIS (TONTON VIDEO)", {0.f, 1.f}, {480.f, 60.f}, {40.f, -320.f}, kBlue,
-        [m] { m->Freemobil(); }, 20);
-    btn("TombolUangGratis", gc, "UANG +500 (TONTON VIDEO)", {0.f, 1.f}, {480.f, 60.f}, {40.f, -392.f}, kBlue,
-        [m] { m->FreeMoney(); }, 20);
+    // Their captions are the menu's to write: they say when the next video is offered.
+    GameObject& freeBus = btn("TombolBusGratis", gc, "BUS GRATIS (TONTON VIDEO)", {0.f, 1.f}, {480.f, 60.f},
+                              {40.f, -320.f}, kBlue, [m] { m->Freemobil(); }, 20);
+    GameObject& freeMoney = btn("TombolUangGratis", gc, "UANG +500 (TONTON VIDEO)", {0.f, 1.f}, {480.f, 60.f},
+                                {40.f, -392.f}, kBlue, [m] { m->FreeMoney(); }, 20);
+    if (Text* t = freeBus.GetComponentInChildren<Text>(true)) mm.freeVehicleText = *t;
+    if (Text* t = freeMoney.GetComponentInChildren<Text>(true)) mm.freeMoneyText = *t;
     btn("TombolHapus", gc, "HAPUS DATA", {0.f, 0.f}, {230.f, 60.f}, {40.f, 40.f}, kRed, [m] { m->konfirmasi(); }, 20);
     btn("TombolKembaliGarasi", gc, "KEMBALI", {0.f, 0.f}, {230.f, 60.f}, {290.f, 40.f}, kGrey, [m] { m->TombolHome(); });
     btn("TombolPrev", g, "<", {0.5f, 0.5f}, {80.f, 110.f}, {20.f, 30.f}, kGrey, [m] { m->PrevCar(); }, 44);
@@ -49,8 +52,9 @@ void buildGarage(MenuManager& mm, Transform* canvas) {
 
     GameObject& shop = dialog(canvas, "Shop", "Uang belum cukup", "Tonton satu video untuk mendapat Rp 500,\natau jalankan rute lagi.");
     Ref<GameObject> shopRef = shop, garageRef = garage;
-    btn("TombolTontonIklan", boxOf(shop), "TONTON +500", {0.5f, 0.f}, {260.f, 64.f}, {-140.f, 30.f}, kGreen,
-        [m] { m->FreeMoney(); });
+    GameObject& watch = btn("TombolTontonIklan", boxOf(shop), "TONTON +500", {0.5f, 0.f}, {260.f, 64.f},
+                            {-140.f, 30.f}, kGreen, [m] { m->FreeMoney(); });
+    if (Text* t = watch.GetComponentInChildren<Text>(true)) mm.shopMoneyText = *t;  // the panel starts hidden
     btn("TombolTutupShop", boxOf(shop), "TUTUP", {0.5f, 0.f}, {260.f, 64.f}, {140.f, 30.f}, kGrey, [shopRef, garageRef, m] {
         if (shopRef) shopRef->SetActive(false);
         if (garageRef) garageRef->SetActive(true);

@@ -50,10 +50,13 @@ HomePanel buildHome(MenuManager& mm, Transform* canvas) {
     place(caption, {0.68f, 0.f}, {560.f, 110.f}, {0.f, 28.f});
     mm.vehicleNameText = textAt("NamaBus", &caption.transform(), "", 38, Color::white(), {0.5f, 1.f}, {560.f, 56.f},
                                 {0.f, 0.f});
-    textAt("HargaLabel", &caption.transform(), "Harga  Rp", 22, kSoft, {0.5f, 0.f}, {200.f, 44.f}, {-104.f, 6.f},
-           TextAnchor::MiddleRight);
+    mm.vehiclePriceLabel = textAt("HargaLabel", &caption.transform(), "Harga  Rp", 22, kSoft, {0.5f, 0.f},
+                                  {200.f, 44.f}, {-104.f, 6.f}, TextAnchor::MiddleRight);
     mm.vehiclePriceText = textAt("HargaBus", &caption.transform(), "", 28, kGold, {0.5f, 0.f}, {220.f, 44.f},
                                  {120.f, 6.f}, TextAnchor::MiddleLeft);
+    mm.vehicleOwnedText = textAt("DimilikiBus", &caption.transform(), "Dimiliki", 28, kGold, {0.5f, 0.f},
+                                 {400.f, 44.f}, {0.f, 6.f});
+    mm.vehicleOwnedText->gameObject().SetActive(false);
     mm.CanvasHome = home;
     return out;
 }

@@ -15,8 +15,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
 #include "platform/store/PersistentStore.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace lj::content {
@@ -61,6 +63,46 @@ std::shared_ptr<Mesh> islandMesh(float grow, float y) {
     return m;
 }
 
+// The roads lie at this height over the map; the names stand higher, tilted to the camera.
+constexpr float kRoadY = 0.75f;
+constexpr float kCityY = 0.9f;
+constexpr float kLabelY = 3.f;
+constexpr float kLabelTilt = 56.f;  // the camera's pitch, so a name faces it
+constexpr float kMapHalfWidth = 92.f;  // names stay inside this much east and west of the centre
+
+struct Box {
+    float x0, z0, x1, z1;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && z0 < o.z1 && o.z0 < z1; }
+};
+
+// Does the segment a-b (in the map's x, z) pass through the box? Clipped against its slabs.
+bool crosses(const Box& b, float ax, float az, float bx, float bz) {
+    float t0 = 0.f, t1 = 1.f;
+    const float d[2] = {bx - ax, bz - az}, p[2] = {ax, az}, lo[2] = {b.x0, b.z0}, hi[2] = {b.x1, b.z1};
+    for (int k = 0; k < 2; ++k) {
+        if (std::abs(d[k]) < 1e-6f) {
+            if (p[k] < lo[k] || p[k] > hi[k]) return false;
+            continue;
+        }
+        float u = (lo[k] - p[k]) / d[k], v = (hi[k] - p[k]) / d[k];
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Where a name of `width` x `height` at `at` (from its city) shows on the road plane, seen
+// along the camera's pitch: the tilted text and its height over the roads both shift it north.
+Box footprint(const Vector3& city, const Vector3& at, float width, float height) {
+    const float pitch = kLabelTilt * Mathf::Deg2Rad;
+    const float slide = std::cos(pitch) / std::sin(pitch);  // northward shift per metre of height
+    const float mid = city.z + at.z + slide * (kCityY + at.y - kRoadY);
+    const float half = 0.5f * height * (std::sin(pitch) + slide * std::cos(pitch));
+    return {city.x + at.x - 0.5f * width, mid - half, city.x + at.x + 0.5f * width, mid + half};
+}
+
 }  // namespace
 
 const std::vector<MapCity>& mapCities() {
@@ -101,13 +143,60 @@ Map buildMap() {
     GameObject& cities = GameObject::Create("Kota", &r);
     auto disc = paint("Kota peta", Color(0.97f, 0.97f, 0.95f), 0.4f);
     auto ring = paint("Cincin kota peta", Color(0.1f, 0.12f, 0.16f), 0.3f);
+    std::vector<Box> taken;  // the dots and the names placed so far
     for (const MapCity& c : mapCities()) {
+        const Vector3 p = c.position;
+        taken.push_back({p.x - 2.8f, p.z - 2.8f, p.x + 2.8f, p.z + 2.8f});
+    }
+    for (size_t ci = 0; ci < mapCities().size(); ++ci) {
+        const MapCity& c = mapCities()[ci];
         GameObject& city = GameObject::Create(c.name, &cities.transform());
-        city.transform().setLocalPosition(c.position + Vector3(0.f, 0.9f, 0.f));
+        city.transform().setLocalPosition(c.position + Vector3(0.f, kCityY, 0.f));
         city.AddComponent<SphereCollider>().radius = 4.5f;
         solid(city.transform(), "Alas", unitCylinder(), {0.f, -0.1f, 0.f}, {5.2f, 0.4f, 5.2f}, ring, false);
         solid(city.transform(), "Titik", unitCylinder(), {0.f, 0.1f, 0.f}, {4.f, 0.6f, 4.f}, disc, false);
-        word3d(city.transform(), c.name, {0.f, 3.f, -6.5f}, {56.f, 0.f, 0.f}, 3.6f, Color::white());
+        // A dark copy just behind the name keeps it readable over the land and the sea.
+        const Vector3 euler(kLabelTilt, 0.f, 0.f);
+        TextMesh& shadow = word3d(city.transform(), c.name, {}, euler, 3.6f, Color(0.05f, 0.08f, 0.1f, 0.85f));
+        TextMesh& name = word3d(city.transform(), c.name, {}, euler, 3.6f, Color::white());
+        float width = 2.f * static_cast<float>(std::string_view(c.name).size()), height = 3.6f;
+        if (const Mesh* m = name.drawMesh(); m && !m->vertices.empty()) {
+            float lo = m->vertices[0].x, hi = lo, bottom = m->vertices[0].y, top = bottom;
+            for (const Vector3& v : m->vertices) {
+                lo = std::min(lo, v.x);
+                hi = std::max(hi, v.x);
+                bottom = std::min(bottom, v.y);
+                top = std::max(top, v.y);
+            }
+            width = hi - lo;
+            height = top - bottom;
+        }
+        // Under the dot unless a road or another name is there; then beside it, and above it last
+        // (where the route's pins stand).
+        const float side = 0.5f * width + 3.6f;
+        const Vector3 spots[] = {{0.f, kLabelY, -6.5f}, {-side, kLabelY, -2.1f}, {side, kLabelY, -2.1f},
+                                 {side, kLabelY, -5.f}, {-side, kLabelY, -5.f}, {0.f, kLabelY, 2.3f}};
+        Vector3 at = spots[0];
+        for (const Vector3& spot : spots) {
+            Box b = footprint(c.position, spot, width, height);
+            const Box grown{b.x0 - 1.2f, b.z0 - 1.2f, b.x1 + 1.2f, b.z1 + 1.2f};
+            bool clear = true;
+            for (const auto& [from, to] : Cities::mapRoads()) {
+                const Vector3 a = mapCities()[from].position, e = mapCities()[to].position;
+                clear = clear && !crosses(grown, a.x, a.z, e.x, e.z);
+            }
+            // A name sits next to its own dot, never on another's or past the island's ends.
+            for (size_t k = 0; k < taken.size(); ++k) clear = clear && (k == ci || !b.overlaps(taken[k]));
+            clear = clear && b.x0 > -kMapHalfWidth && b.x1 < kMapHalfWidth;
+            if (clear) {
+                at = spot;
+                taken.push_back(b);
+                break;
+            }
+        }
+        name.transform().setLocalPosition(at);
+        // Nudged towards the camera's view, so it lies behind the name from where the map is seen.
+        shadow.transform().setLocalPosition(at + Vector3(0.25f, -0.39f, -0.04f));
     }
     out.cities = &cities;
 
@@ -121,7 +210,7 @@ Map buildMap() {
     out.pinTujuan = &pin("PinTujuan", kTujuan);
 
     GameObject& camGo = GameObject::Create("MapCamera");
-    camGo.transform().setPosition(kMapOrigin + Vector3(5.f, 122.f, -82.f));
+    camGo.transform().setPosition(kMapOrigin + Vector3(4.f, 122.f, -82.f));
     camGo.transform().setEulerAngles({56.f, 0.f, 0.f});
     Camera& cam = camGo.AddComponent<Camera>();
     cam.fieldOfView = 42.f;
@@ -133,6 +222,11 @@ Map buildMap() {
     TouchCamera& kit = camGo.AddComponent<TouchCamera>();
     kit.boundsMin = {kMapOrigin.x - 95.f, kMapOrigin.z - 150.f};
     kit.boundsMax = {kMapOrigin.x + 95.f, kMapOrigin.z + 10.f};
+    // Java is long and thin: across, it needs about 74 degrees to show Banyuwangi's name as well
+    // as the western tip, so a narrow screen gets a taller view rather than a cut island.
+    kit.fieldOfView = 42.f;
+    kit.minHorizontalFov = 74.f;
+    cam.fieldOfView = kit.fitFieldOfView(static_cast<float>(Screen::width()) / static_cast<float>(std::max(Screen::height(), 1)));
     kit.minHeight = 25.f;
     kit.maxHeight = 170.f;
     camGo.SetActive(false);
@@ -167,6 +261,12 @@ RoutePanel buildMapPanel(MenuManager& mm, Transform* canvas) {
     indTujuan.SetActive(false);
     out.indikatorAsal = &indAsal;
     out.indikatorTujuan = &indTujuan;
+    // Why a tap was refused, over the indicator for a moment.
+    GameObject& hint = card("PetunjukTolak", mp, {0.5f, 1.f}, {640.f, 48.f}, {0.f, -196.f}, Color(0.12f, 0.12f, 0.14f, 0.94f));
+    hint.GetComponent<Image>()->raycastTarget = false;
+    out.hintText = &textAt("Teks", &hint.transform(), "", 22, kGold, {0.5f, 0.5f}, {620.f, 44.f}, {0.f, 0.f});
+    hint.SetActive(false);
+    out.hint = &hint;
 
     btn("TombolKembaliPeta", mp, "KEMBALI", {0.f, 0.f}, {200.f, 70.f}, {40.f, 36.f}, kGrey, [m] { m->TombolHome(); });
     btn("TombolGarasiPeta", mp, "GARASI", {0.f, 0.f}, {200.f, 70.f}, {260.f, 36.f}, kBlue, [m] { m->TombolGarage(); });
@@ -186,6 +286,8 @@ void buildRoutePicker(const Map& map, const RoutePanel& panel) {
     pk.IndikatorTujuan = *panel.indikatorTujuan;
     pk.KotaAsal = *panel.kotaAsal;
     pk.KotaTujuan = *panel.kotaTujuan;
+    if (panel.hint) pk.hint = *panel.hint;
+    if (panel.hintText) pk.hintText = *panel.hintText;
     pk.klikSound = Sounds::get("menu_click");
     pk.falseSound = Sounds::get("menu_refuse");
     Ref<PilihKota> pkRef = pk;

@@ -40,6 +40,8 @@ struct RoutePanel {
     Text* kotaTujuan = nullptr;
     GameObject* indikatorAsal = nullptr;
     GameObject* indikatorTujuan = nullptr;
+    GameObject* hint = nullptr;  // why a tap was refused
+    Text* hintText = nullptr;
 };
 RoutePanel buildMapPanel(MenuManager& mm, Transform* canvas);
 // The city selection: taps on the map pick cities into the panel, and pins follow them.

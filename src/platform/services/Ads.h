@@ -13,6 +13,10 @@ namespace lj {
 
 enum class BannerPosition { Top, Bottom };
 
+// What a rewarded video pays for. A backend may ration each kind on its own (the desktop's
+// house ads do); `Other` is never rationed.
+enum class Reward { Other, Money, Vehicle, PremiumVehicle };
+
 class AdsBackend {
 public:
     virtual ~AdsBackend() = default;
@@ -28,6 +32,13 @@ public:
     virtual void showRewardedVideo(std::function<void(bool watched)> onDone) {
         if (onDone) onDone(false);
     }
+    // The same for a video that pays `kind`; a backend that does not ration asks the above.
+    virtual bool isRewardedAvailableFor(Reward) { return isRewardedVideoAvailable(); }
+    virtual void showRewardedVideoFor(Reward, std::function<void(bool watched)> onDone) {
+        showRewardedVideo(std::move(onDone));
+    }
+    // Seconds until a video paying `kind` is offered again; 0 when one is (or may be) now.
+    virtual float rewardedWaitFor(Reward) { return 0.f; }
 };
 
 // The game's entry point to the ads backend in use.
@@ -40,6 +51,11 @@ public:
     static void ShowAppOpen(std::function<void()> onClosed = {}) { backend().showAppOpen(std::move(onClosed)); }
     static bool IsRewardedVideoAvailable() { return backend().isRewardedVideoAvailable(); }
     static void ShowRewardedVideo(std::function<void(bool)> onDone) { backend().showRewardedVideo(std::move(onDone)); }
+    static bool IsRewardedVideoAvailable(Reward kind) { return backend().isRewardedAvailableFor(kind); }
+    static void ShowRewardedVideo(Reward kind, std::function<void(bool)> onDone) {
+        backend().showRewardedVideoFor(kind, std::move(onDone));
+    }
+    static float RewardedWait(Reward kind) { return backend().rewardedWaitFor(kind); }
 
     // Installs a backend (the desktop's house ads, or a test's scripted one); null restores
     // the silent default that shows nothing and offers no rewarded video.

@@ -1,8 +1,11 @@
 #include "platform/services/DesktopAds.h"
 
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Core.h"
+#include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -59,8 +62,20 @@ struct DesktopAds::State {
     double lastFullScreen = -1e9;
     float closeAfter = 3.f;
     float rewardedSeconds = 5.f;
+    // The game held under a full-screen ad, and what to give back.
+    bool held = false;
+    float heldTimeScale = 1.f;
+    bool heldSound = false;
+    // Play time (unscaled) at which each kind of reward is offered again.
+    double readyAt[4] = {0.0, 0.0, 0.0, 0.0};
+    std::string keys[4];
+    float stored[4] = {0.f, 0.f, 0.f, 0.f};  // last time left written to the store
+    double lastSave = 0.0;
+    std::function<bool()> holdsGame;
 
     void ensure(const std::shared_ptr<State>& self);
+    void hold(bool on);
+    void saveCooldowns(bool now);
     void finishFull();
     void finishRewarded(bool watched);
     void refresh();
@@ -141,7 +156,36 @@ void DesktopAds::State::ensure(const std::shared_ptr<State>& self) {
     rewarded = v;
 }
 
+void DesktopAds::State::hold(bool on) {
+    if (on == held) return;
+    held = on;
+    if (on) {
+        heldTimeScale = Time::timeScale();
+        heldSound = AudioListener::pause();
+        Time::setTimeScale(0.f);
+        AudioListener::setPause(true);
+    } else {
+        Time::setTimeScale(heldTimeScale);
+        AudioListener::setPause(heldSound);
+    }
+}
+
+void DesktopAds::State::saveCooldowns(bool now) {
+    const double t = Time::unscaledTime();
+    // Every few seconds is enough: a quit loses at most that much of the wait.
+    if (!now && t - lastSave < 5.0) return;
+    lastSave = t;
+    for (int i = 0; i < 4; ++i) {
+        if (keys[i].empty()) continue;
+        const float left = static_cast<float>(std::max(0.0, readyAt[i] - t));
+        if (left == stored[i]) continue;
+        PersistentStore::SetFloat(keys[i], left);
+        stored[i] = left;
+    }
+}
+
 void DesktopAds::State::refresh() {
+    hold((fullOpen || rewardedOpen) && (!holdsGame || holdsGame()));
     if (!root) return;
     if (GameObject* b = banner.get()) {
         if (RectTransform* rt = bannerRect.get())
@@ -184,6 +228,7 @@ void HouseAds::Update() {
     auto s = state.lock();
     if (!s) return;
     const float dt = Time::unscaledDeltaTime();
+    s->saveCooldowns(false);
     if (s->fullOpen) s->fullElapsed += dt;
     if (s->rewardedOpen) {
         s->rewardedElapsed += dt;
@@ -195,9 +240,10 @@ void HouseAds::Update() {
     s->refresh();
 }
 
-DesktopAds::DesktopAds() : s_(std::make_shared<State>()) {}
+DesktopAds::DesktopAds() : s_(std::make_shared<State>()), startedAt_(Time::unscaledTime()) {}
 
 DesktopAds::~DesktopAds() {
+    s_->hold(false);
     if (GameObject* r = s_->root.get()) Destroy(r);
 }
 
@@ -227,6 +273,7 @@ void DesktopAds::hideBanner() {
 
 void DesktopAds::openFullScreen(std::function<void()> onClosed) {
     s_->closeAfter = closeAfter;
+    s_->holdsGame = holdsGame;
     s_->ensure(s_);
     const auto& h = kHouse[s_->house++ % (sizeof kHouse / sizeof kHouse[0])];
     if (Text* t = s_->fullTitle.get()) t->text = h[0];
@@ -244,22 +291,83 @@ void DesktopAds::showInterstitial() {
 }
 
 void DesktopAds::showAppOpen(std::function<void()> onClosed) {
-    if (!mayShow() || !fullScreenDue()) {
+    const bool early = Time::unscaledTime() - startedAt_ < appOpenAfter;
+    if (!mayShow() || !fullScreenDue() || firstLaunch || early) {
         if (onClosed) onClosed();  // nothing to wait for
         return;
     }
     openFullScreen(std::move(onClosed));
 }
 
-bool DesktopAds::isRewardedVideoAvailable() { return initialized_ && !s_->rewardedOpen; }
+bool DesktopAds::isRewardedVideoAvailable() { return isRewardedAvailableFor(Reward::Other); }
 
 void DesktopAds::showRewardedVideo(std::function<void(bool)> onDone) {
-    if (s_->rewardedOpen) {
-        if (onDone) onDone(false);  // one video at a time
+    showRewardedVideoFor(Reward::Other, std::move(onDone));
+}
+
+float DesktopAds::cooldownOf(Reward kind) const {
+    switch (kind) {
+        case Reward::Money: return moneyCooldown;
+        case Reward::Vehicle: return vehicleCooldown;
+        case Reward::PremiumVehicle: return premiumVehicleCooldown;
+        case Reward::Other: break;
+    }
+    return 0.f;
+}
+
+void DesktopAds::loadCooldowns() {
+    if (cooldownsLoaded_) return;
+    cooldownsLoaded_ = true;
+    const double now = Time::unscaledTime();
+    for (int i = 0; i < 4; ++i) {
+        s_->keys[i] = cooldownKeys[i];
+        if (cooldownKeys[i].empty()) continue;
+        float left = PersistentStore::GetFloat(cooldownKeys[i], 0.f);
+        // A stored wait longer than the cooldown itself (or not a number) was not ours to keep.
+        const float most = cooldownOf(static_cast<Reward>(i));
+        if (!(left >= 0.f && left <= most)) {
+            Debug::LogWarning("Ads: stored wait {} under '{}' is out of range; cleared", left, cooldownKeys[i]);
+            left = 0.f;
+        }
+        s_->readyAt[i] = now + left;
+        s_->stored[i] = left;
+    }
+}
+
+float DesktopAds::rewardedWaitFor(Reward kind) {
+    loadCooldowns();
+    s_->saveCooldowns(false);
+    const auto i = static_cast<size_t>(kind);
+    if (i >= 4) return 0.f;
+    return static_cast<float>(std::max(0.0, s_->readyAt[i] - Time::unscaledTime()));
+}
+
+bool DesktopAds::isRewardedAvailableFor(Reward kind) {
+    return initialized_ && !s_->rewardedOpen && rewardedWaitFor(kind) <= 0.f;
+}
+
+void DesktopAds::showRewardedVideoFor(Reward kind, std::function<void(bool)> onDone) {
+    if (const float wait = rewardedWaitFor(kind); s_->rewardedOpen || wait > 0.f) {
+        if (wait > 0.f) Debug::Log("Ads: no rewarded video available; the next in {} s", static_cast<int>(std::ceil(wait)));
+        if (onDone) onDone(false);  // one video at a time, none during its cooldown
         return;
+    }
+    // The cooldown starts when the video pays, not when it is skipped.
+    const float cooldown = cooldownOf(kind);
+    if (cooldown > 0.f) {
+        std::weak_ptr<State> weak = s_;
+        const auto i = static_cast<size_t>(kind);
+        onDone = [weak, i, cooldown, done = std::move(onDone)](bool watched) {
+            if (auto s = weak.lock(); s && watched) {
+                s->readyAt[i] = Time::unscaledTime() + cooldown;
+                s->saveCooldowns(true);
+            }
+            if (done) done(watched);
+        };
     }
     s_->finishFull();
     s_->rewardedSeconds = rewardedSeconds;
+    s_->holdsGame = holdsGame;
     s_->ensure(s_);
     s_->rewardedOpen = true;
     s_->rewardedElapsed = 0.f;

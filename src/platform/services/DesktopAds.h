@@ -12,10 +12,24 @@
 // (the player turned them off) nothing is shown. Rewarded videos are asked for by the
 // player and are always offered. Full-screen ads are shown at most once every
 // `minimumGap` seconds, so a chunk change after a menu ad does not show another at once.
+//
+// While a full-screen ad or a rewarded video shows, the game's time and sound stand still,
+// as an app does under a phone's ad; both come back as they were when it closes. `holdsGame`
+// (asked every frame; empty: always) limits that to the scenes where time matters, so the
+// menu's own steps go on under its ads.
+//
+// The app-open ad waits `appOpenAfter` seconds after start and never shows on the first
+// launch, so a new player meets the game before an ad.
+//
+// A rewarded house ad has nothing to watch, so it pays at most once per cooldown of play
+// time for each kind of reward (money, a bus, a dear bus); in between it answers "no video
+// available" and says how long until the next. With `cooldownKeys` set the time left is kept
+// in the store, so quitting does not reset it.
 #include "platform/services/Ads.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace lj {
 
@@ -30,6 +44,15 @@ public:
     float rewardedSeconds = 5.f;  // length of a rewarded video
     float minimumGap = 60.f;      // seconds between two full-screen ads (real time)
     std::function<bool()> allowed;
+    std::function<bool()> holdsGame;
+    float appOpenAfter = 0.f;    // seconds after start before an app-open ad may show
+    bool firstLaunch = false;    // no app-open ad in this run
+    // Seconds of play between two videos paying the same kind (Reward::Other: none).
+    float moneyCooldown = 5.f * 60.f;
+    float vehicleCooldown = 5.f * 60.f;
+    float premiumVehicleCooldown = 24.f * 60.f * 60.f;
+    // Store keys for the time left of each kind, by Reward; an empty key keeps none.
+    std::string cooldownKeys[4];
 
     void initialize() override;
     void showBanner(BannerPosition p) override;
@@ -38,6 +61,9 @@ public:
     void showAppOpen(std::function<void()> onClosed) override;
     bool isRewardedVideoAvailable() override;
     void showRewardedVideo(std::function<void(bool watched)> onDone) override;
+    bool isRewardedAvailableFor(Reward kind) override;
+    void showRewardedVideoFor(Reward kind, std::function<void(bool watched)> onDone) override;
+    float rewardedWaitFor(Reward kind) override;
 
     // What shows now, for tests and the scripted runner.
     bool bannerShown() const;
@@ -52,9 +78,13 @@ public:
 private:
     bool mayShow() const;
     bool fullScreenDue() const;
+    float cooldownOf(Reward kind) const;
+    void loadCooldowns();
     void openFullScreen(std::function<void()> onClosed);
     std::shared_ptr<State> s_;
     bool initialized_ = false;
+    bool cooldownsLoaded_ = false;
+    float startedAt_ = 0.f;
 };
 
 }  // namespace lj

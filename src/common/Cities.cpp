@@ -7,13 +7,13 @@ namespace {
 // way back from Banyuwangi pays more.
 constexpr std::array<City, count> kCities = {{
     {"Jakarta", "Terrain2", 106.85f, -6.2f, {0, 300, 400, 400, 400, 600, 600, 700}},
-    {"Bandung", "Terrain11", 107.6f, -6.92f, {300, 0, 300, 300, 300, 500, 500, 600}},
+    {"Bandung", "Terrain11", 107.6f, -6.92f, {300, 0, 300, 300, 300, 500, 500, 600}, 0.f, -22.f},
     {"Semarang", "Terrain5", 110.42f, -6.97f, {400, 300, 0, 200, 200, 400, 500, 600}},
-    {"Solo", "Terrain13", 110.82f, -7.57f, {400, 300, 200, 0, 200, 400, 400, 600}},
-    {"Yogyakarta", "Terrain13", 110.37f, -7.8f, {400, 300, 200, 200, 0, 400, 500, 600}},
+    {"Solo", "Terrain13", 110.82f, -7.57f, {400, 300, 200, 0, 200, 400, 400, 600}, 56.f, 4.f},
+    {"Yogyakarta", "Terrain13", 110.37f, -7.8f, {400, 300, 200, 200, 0, 400, 500, 600}, -20.f, -24.f},
     {"Surabaya", "Terrain7", 112.75f, -7.25f, {600, 500, 400, 400, 400, 0, 200, 300}},
-    {"Malang", "Terrain15", 112.63f, -7.98f, {600, 500, 400, 400, 400, 200, 0, 300}},
-    {"Banyuwangi", "Terrain16", 114.37f, -8.22f, {1200, 600, 400, 400, 400, 300, 300, 0}},
+    {"Malang", "Terrain15", 112.63f, -7.98f, {600, 500, 400, 400, 400, 200, 0, 300}, 0.f, -22.f},
+    {"Banyuwangi", "Terrain16", 114.37f, -8.22f, {1200, 600, 400, 400, 400, 300, 300, 0}, 0.f, -22.f},
 }};
 
 // Rows of the table above: Jakarta-Bandung, Jakarta-Semarang, Bandung-Yogyakarta,

@@ -20,6 +20,9 @@ struct City {
     float latitude = 0.f;         // (degrees, negative south)
     // Fare to each destination, by the destination's row; 0 to itself.
     std::array<int, count> fares{};
+    // Where a flat map writes the name, from the dot (x right, y up, in map points), so
+    // that close neighbours keep apart.
+    float labelX = 0.f, labelY = 22.f;
 };
 
 // Every city, in table order: an index into this list is a city's row.

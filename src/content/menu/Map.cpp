@@ -8,6 +8,7 @@
 #include "content/menu/Panels.h"
 #include "content/menu/Widgets.h"
 #include "content/scenes/Looks.h"
+#include "content/world/Coast.h"
 #include "menu/MenuManager.h"
 #include "menu/PilihKota.h"
 #include "menu/RouteMarkers.h"
@@ -30,22 +31,9 @@ const Vector3 kMapOrigin(0.f, 0.f, 3000.f);
 
 Vector3 lonLat(float lon, float lat, float y = 0.f) { return {(lon - 109.9f) * 18.f, y, (lat + 7.3f) * 18.f}; }
 
-struct Section {
-    float lon, north, south;
-};
-// The island from west to east: the north and south coast at each longitude.
-const Section kJava[] = {
-    {105.2f, -6.75f, -6.85f}, {105.6f, -6.2f, -6.95f},  {106.0f, -5.95f, -7.0f},  {106.5f, -6.0f, -7.1f},
-    {107.0f, -6.05f, -7.45f}, {107.5f, -6.1f, -7.6f},   {108.0f, -6.3f, -7.75f},  {108.5f, -6.6f, -7.8f},
-    {109.0f, -6.8f, -7.75f},  {109.5f, -6.85f, -7.85f}, {110.0f, -6.9f, -8.05f},  {110.5f, -6.7f, -8.15f},
-    {111.0f, -6.45f, -8.25f}, {111.5f, -6.7f, -8.3f},   {112.0f, -6.85f, -8.35f}, {112.5f, -6.85f, -8.4f},
-    {113.0f, -7.15f, -8.3f},  {113.5f, -7.65f, -8.4f},  {114.0f, -7.7f, -8.5f},   {114.4f, -7.85f, -8.7f},
-    {114.6f, -8.3f, -8.6f},
-};
-
 std::shared_ptr<Mesh> islandMesh(float grow, float y) {
     auto m = std::make_shared<Mesh>("Pulau Jawa");
-    for (const Section& s : kJava) {
+    for (const world::CoastSection& s : world::kJavaCoast) {
         m->vertices.push_back(lonLat(s.lon, s.north + grow, y));
         m->vertices.push_back(lonLat(s.lon, s.south - grow, y));
         m->normals.push_back(Vector3::up());
@@ -53,7 +41,7 @@ std::shared_ptr<Mesh> islandMesh(float grow, float y) {
         m->uv.push_back({s.lon, 0.f});
         m->uv.push_back({s.lon, 1.f});
     }
-    const uint32_t n = static_cast<uint32_t>(std::size(kJava));
+    const uint32_t n = static_cast<uint32_t>(std::size(world::kJavaCoast));
     for (uint32_t i = 0; i + 1 < n; ++i) {
         const uint32_t a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
         // Both windings: the map is only ever seen from above, whichever way is front.

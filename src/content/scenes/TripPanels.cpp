@@ -2,6 +2,7 @@
 
 #include "common/Cities.h"
 #include "content/scenes/Hud.h"
+#include "content/world/Coast.h"
 #include "content/world/WorldLoader.h"
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
@@ -133,27 +134,6 @@ void buildPausePanel(GameManager& gm, Transform* topBar) {
 
 namespace {
 
-struct Coast {
-    float lon, north, south;
-};
-// The island from west to east: the north and south coast at each longitude.
-const Coast kJava[] = {
-    {105.2f, -6.75f, -6.85f}, {105.6f, -6.2f, -6.95f},  {106.0f, -5.95f, -7.0f},  {106.5f, -6.0f, -7.1f},
-    {107.0f, -6.05f, -7.45f}, {107.5f, -6.1f, -7.6f},   {108.0f, -6.3f, -7.75f},  {108.5f, -6.6f, -7.8f},
-    {109.0f, -6.8f, -7.75f},  {109.5f, -6.85f, -7.85f}, {110.0f, -6.9f, -8.05f},  {110.5f, -6.7f, -8.15f},
-    {111.0f, -6.45f, -8.25f}, {111.5f, -6.7f, -8.3f},   {112.0f, -6.85f, -8.35f}, {112.5f, -6.85f, -8.4f},
-    {113.0f, -7.15f, -8.3f},  {113.5f, -7.65f, -8.4f},  {114.0f, -7.7f, -8.5f},   {114.4f, -7.85f, -8.7f},
-    {114.6f, -8.3f, -8.6f},
-};
-
-// Where each city's name sits beside its dot, so that close neighbours keep apart.
-Vector2 labelOffset(std::string_view city) {
-    if (city == "Solo") return {56.f, 4.f};
-    if (city == "Yogyakarta") return {-20.f, -24.f};
-    if (city == "Bandung" || city == "Malang" || city == "Banyuwangi") return {0.f, -22.f};
-    return {0.f, 22.f};
-}
-
 GameObject& line(const char* name, Transform* parent, Vector2 a, Vector2 b, float width, const Color& c) {
     GameObject& g = CreateWidget(name, parent);
     const Vector2 d = b - a;
@@ -185,9 +165,9 @@ void buildLoadingPanel(GameManager& gm) {
     GameObject& mapGo = box("Isi", &sea.transform(), {0.f, 0.f}, size);
     Transform* map = &mapGo.transform();
     const Color land(0.2f, 0.38f, 0.22f, 1.f);
-    for (std::size_t i = 0; i + 1 < std::size(kJava); ++i) {
-        const Coast& a = kJava[i];
-        const Coast& b = kJava[i + 1];
+    for (std::size_t i = 0; i + 1 < std::size(world::kJavaCoast); ++i) {
+        const world::CoastSection& a = world::kJavaCoast[i];
+        const world::CoastSection& b = world::kJavaCoast[i + 1];
         constexpr int kSteps = 4;
         for (int k = 0; k < kSteps; ++k) {
             const float t0 = static_cast<float>(k) / kSteps, t1 = static_cast<float>(k + 1) / kSteps;
@@ -208,7 +188,7 @@ void buildLoadingPanel(GameManager& gm) {
         GameObject& dot = box("Kota", map, at(i), {14.f, 14.f});
         fill(dot, discSprite(), Color(0.97f, 0.97f, 0.95f, 1.f)).type = ImageType::Simple;
         Text& name = label("NamaKota", map, std::string(cities[i].name), 17, Color::white());
-        name.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {130.f, 22.f}, at(i) + labelOffset(cities[i].name));
+        name.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {130.f, 22.f}, at(i) + Vector2(cities[i].labelX, cities[i].labelY));
     }
     GameObject& bus = box("Bus", map, {0.f, 0.f}, {30.f, 30.f});
     fill(bus, discSprite(), Color::white()).type = ImageType::Simple;

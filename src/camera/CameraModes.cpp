@@ -20,12 +20,19 @@ float signedAngle(float deg) { return Mathf::DeltaAngle(0.f, deg); }
 
 void CameraAttachTo::SetViewConfig(VehicleManager& vm) { attachTarget = vm.driverView; }
 
+float CameraAttachTo::FieldOfViewFor(float aspect) {
+    constexpr float kWidest = 16.f / 9.f;
+    if (!(aspect > kWidest) || !Mathf::IsFinite(aspect)) return kFieldOfView;
+    const float halfV = std::atan(std::tan(kFieldOfView * 0.5f * Mathf::Deg2Rad) * kWidest / aspect);
+    return 2.f * halfV * Mathf::Rad2Deg;
+}
+
 void CameraAttachTo::Initialize(Transform& rig) { m_camera = rig.gameObject().GetComponentInChildren<Camera>(true); }
 
 void CameraAttachTo::Update(Transform& rig, Transform* target, const Vector3&) {
     Transform* anchor = attachTarget ? &attachTarget->transform() : target;
     if (!anchor) return;
-    if (Camera* cam = m_camera.get()) cam->fieldOfView = kFieldOfView;
+    if (Camera* cam = m_camera.get()) cam->fieldOfView = FieldOfViewFor(cam->aspect());
     rig.SetPositionAndRotation(anchor->position(), anchor->rotation());
 }
 
@@ -35,6 +42,8 @@ void CameraSmoothFollow::SetViewConfig(VehicleManager& vm) {
     distance = vm.viewDistance;
     height = vm.viewHeight;
 }
+
+void CameraSmoothFollow::Initialize(Transform& rig) { m_camera = rig.gameObject().GetComponentInChildren<Camera>(true); }
 
 void CameraSmoothFollow::Reset(Transform&, Transform* target, const Vector3& offset) {
     if (!target) return;
@@ -65,6 +74,20 @@ void CameraSmoothFollow::Update(Transform& rig, Transform* target, const Vector3
     pos.y = h;
     rig.setPosition(pos);
     rig.LookAt(aim + Vector3::up() * (height * viewHeightRatio));
+
+    // Tilt down so the aim sits at the middle of the open part of the screen, not behind
+    // the dashboard.
+    const RectTransform* open = frame.get();
+    const Camera* cam = m_camera.get();
+    if (open && cam && open->gameObject().activeInHierarchy()) {
+        const Rect px = cam->pixelRect();
+        const UiRect r = open->screenRect();
+        if (px.height > 0.f && r.height > 0.f) {
+            const float ndcY = Mathf::Clamp((r.center().y - px.y) / px.height * 2.f - 1.f, -0.8f, 0.8f);
+            const float tanHalf = std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+            rig.Rotate(Vector3::right(), std::atan(ndcY * tanHalf) * Mathf::Rad2Deg, Space::Self);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- orbit

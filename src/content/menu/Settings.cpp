@@ -1,7 +1,8 @@
-// The settings panel: one row of choices each for steering, graphics, traffic and time of
-// day, and the ads switch.
+// The settings panel: one row of choices each for steering, graphics, traffic, time of
+// day and the on-screen controls, and the ads switch.
 #include "content/menu/Panels.h"
 #include "content/menu/Widgets.h"
+#include "common/Keys.h"
 #include "content/scenes/Hud.h"
 #include "menu/MenuManager.h"
 
@@ -40,22 +41,34 @@ Text& buildSettings(MenuManager& mm, Transform* canvas) {
         {{"TombolSetirTombol", "TOMBOL", [m] { m->SetirTombol(); }},
          {"TombolSetirTilt", "MIRING", [m] { m->SetirTilt(); }},
          {"TombolSetirKiri", "SETIR", [m] { m->SetirKiri(); }}});
-    row(sc, "Grafis", -230.f,
+    row(sc, "Grafis", -220.f,
         {{"TombolGrafisRendah", "RENDAH", [m] { m->GraphicLow(); }},
          {"TombolGrafisSedang", "SEDANG", [m] { m->GraphicMedium(); }},
          {"TombolGrafisTinggi", "TINGGI", [m] { m->GraphicHigh(); }}});
-    row(sc, "Lalu lintas", -330.f,
+    row(sc, "Lalu lintas", -310.f,
         {{"TombolLaluLintasSepi", "SEPI", [m] { m->TrafficLow(); }},
          {"TombolLaluLintasSedang", "SEDANG", [m] { m->TrafficMedium(); }},
          {"TombolLaluLintasRamai", "RAMAI", [m] { m->TrafficHigh(); }}});
-    row(sc, "Waktu", -430.f,
+    row(sc, "Waktu", -400.f,
         {{"TombolSiang", "SIANG", [m] { m->daynight(0); }}, {"TombolMalam", "MALAM", [m] { m->daynight(1); }}});
-    textAt("JudulIklan", sc, "Iklan banner dan layar penuh", 22, kSoft, {0.f, 1.f}, {560.f, 30.f}, {40.f, -530.f},
+    // The on-screen wheel, pedals and buttons: shown on touch and hidden a few seconds after
+    // the keyboard or a gamepad drives, or held shown or hidden.
+    auto kontrol = [m](const char* choice) {
+        return [m, choice] {
+            PersistentStore::SetString(Keys::KontrolLayar, choice);
+            m->PlayAudio();
+        };
+    };
+    row(sc, "Kontrol layar", -490.f,
+        {{"TombolKontrolOtomatis", "OTOMATIS", kontrol("Otomatis")},
+         {"TombolKontrolTampil", "SELALU", kontrol("Tampil")},
+         {"TombolKontrolSembunyi", "TIDAK", kontrol("Sembunyi")}});
+    textAt("JudulIklan", sc, "Iklan banner dan layar penuh", 22, kSoft, {0.f, 1.f}, {560.f, 30.f}, {40.f, -580.f},
            TextAnchor::MiddleLeft);
     // The caption is the home texts' to write: it follows the stored switch.
-    GameObject& iklan = btn("TombolIklan", sc, "", {0.f, 1.f}, {275.f, 56.f}, {40.f, -564.f}, kGrey, [m] { m->TombolIklan(); }, 20);
+    GameObject& iklan = btn("TombolIklan", sc, "", {0.f, 1.f}, {275.f, 56.f}, {40.f, -614.f}, kGrey, [m] { m->TombolIklan(); }, 20);
     Text& iklanText = label("Label", &iklan.transform(), "", 20, Color::white());
-    btn("TombolKembaliPengaturan", sc, "KEMBALI", {0.f, 1.f}, {275.f, 56.f}, {325.f, -564.f}, kGrey,
+    btn("TombolKembaliPengaturan", sc, "KEMBALI", {0.f, 1.f}, {275.f, 56.f}, {325.f, -614.f}, kGrey,
         [m] { m->TombolHome(); });
     settings.SetActive(false);
     mm.CanvasSettings = settings;

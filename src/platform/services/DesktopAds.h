@@ -37,6 +37,7 @@ public:
     void showInterstitial() override;
     void showAppOpen(std::function<void()> onClosed) override;
     bool isRewardedVideoAvailable() override;
+    float topBannerHeight() const override;
     void showRewardedVideo(std::function<void(bool watched)> onDone) override;
 
     // What shows now, for tests and the scripted runner.

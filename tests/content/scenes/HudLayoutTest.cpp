@@ -4,6 +4,7 @@
 // bus above the dashboard, and the touch controls get out of a keyboard player's way.
 #include "camera/CameraController.h"
 #include "common/Keys.h"
+#include "common/Keuangan.h"
 #include "content/Content.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -187,6 +188,75 @@ TEST_F(HudLayout, TheTopBarSpansTheWidthBelowTheBanner) {
         ads->hideBanner();
     }
     Ads::setBackend(nullptr);
+}
+
+// The stored choice against a keyboard player who then touches the screen: shown or not
+// at the start, after a few seconds of arrow keys, and after a tap.
+TEST_F(HudLayout, TouchControlsHideForTheKeyboardAndComeBackOnATouch) {
+    struct Case {
+        const char* stored;
+        bool atStart, afterKeys, afterTouch;
+    };
+    const Case cases[] = {
+        {"", true, false, true},           // the default: they follow the player's hands
+        {"Otomatis", true, false, true},
+        {"Tampil", true, true, true},      // held shown
+        {"Sembunyi", false, false, false}, // held hidden
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stored '") + c.stored + "'");
+        Engine::instance().reset();
+        content::registerScenes();
+        Keuangan::LoadCurrency();  // a fresh store's set-up first, which clears every key
+        if (*c.stored) PersistentStore::SetString(Keys::KontrolLayar, c.stored);
+        GameManager* gm = start({1280, 720});
+        ASSERT_NE(gm, nullptr);
+        frames(3);
+        // Found through shown parents: a hidden object is not found by name.
+        Transform* dash = &GameObject::Find("Dasbor")->transform();
+        GameObject* touch = &gm->KontrolSetirKiri->transform().parent()->gameObject();
+        GameObject* dashButtons = dash->Find("TombolDasbor") ? &dash->Find("TombolDasbor")->gameObject() : nullptr;
+        ASSERT_TRUE(touch->name() == "KontrolSentuh" && dashButtons);
+        auto shown = [&] { return touch->activeInHierarchy(); };
+        auto dashOpen = [&] { return dashButtons->activeInHierarchy(); };
+        EXPECT_EQ(shown(), c.atStart);
+        EXPECT_EQ(dashOpen(), c.atStart);
+
+        // Steering with the arrow key turns the on-screen wheel's picture too, while the
+        // wheel itself reports no finger's turn.
+        ScriptedInput::pressKey("right");
+        advance(0.5f);
+        if (shown()) {
+            auto* wheel = gm->KontrolSetirKiri->GetComponent<Setir>();
+            EXPECT_EQ(wheel->GetInput(), 0.f);
+            EXPECT_GT(wheel->shownAngle, wheel->maxAngle * 0.5f);
+            EXPECT_NEAR(Mathf::DeltaAngle(GameObject::Find("Setir")->transform().eulerAngles().z, -wheel->shownAngle), 0.f, 0.01f);
+        }
+        ScriptedInput::releaseKey("right");
+        advance(1.f);
+        EXPECT_EQ(shown(), c.atStart) << "hidden at once, not a few seconds later";
+        advance(3.f);
+        EXPECT_EQ(shown(), c.afterKeys);
+        EXPECT_EQ(dashOpen(), c.afterKeys);
+        EXPECT_NEAR(dash->gameObject().GetComponent<RectTransform>()->sizeDelta.x, c.afterKeys ? 560.f : 300.f, 0.5f);
+
+        ScriptedInput::tap({640.f, 400.f});
+        frames(3);
+        EXPECT_EQ(shown(), c.afterTouch);
+        EXPECT_EQ(dashOpen(), c.afterTouch);
+        // A touch player can still fold the dashboard to its gauge by hand, and open it.
+        if (c.afterTouch) {
+            GameObject* fold = GameObject::Find("TombolLipatDasbor");
+            ASSERT_NE(fold, nullptr);
+            ScriptedInput::tap(fold->GetComponent<RectTransform>()->screenCenter());
+            frames(3);
+            EXPECT_FALSE(dashOpen());
+            EXPECT_TRUE(shown());
+            ScriptedInput::tap(fold->GetComponent<RectTransform>()->screenCenter());
+            frames(3);
+            EXPECT_TRUE(dashOpen());
+        }
+    }
 }
 
 }  // namespace

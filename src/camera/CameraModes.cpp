@@ -75,17 +75,19 @@ void CameraSmoothFollow::Update(Transform& rig, Transform* target, const Vector3
     rig.setPosition(pos);
     rig.LookAt(aim + Vector3::up() * (height * viewHeightRatio));
 
-    // Tilt down so the aim sits at the middle of the open part of the screen, not behind
-    // the dashboard.
+    // Tilt so the vehicle itself (the aim point) sits in the open part of the screen, not
+    // behind the dashboard.
     const RectTransform* open = frame.get();
     const Camera* cam = m_camera.get();
     if (open && cam && open->gameObject().activeInHierarchy()) {
         const Rect px = cam->pixelRect();
         const UiRect r = open->screenRect();
         if (px.height > 0.f && r.height > 0.f) {
-            const float ndcY = Mathf::Clamp((r.center().y - px.y) / px.height * 2.f - 1.f, -0.8f, 0.8f);
+            const float ndcY = Mathf::Clamp((r.y + r.height * Mathf::Clamp01(frameHeight) - px.y) / px.height * 2.f - 1.f, -0.8f, 0.8f);
             const float tanHalf = std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
-            rig.Rotate(Vector3::right(), std::atan(ndcY * tanHalf) * Mathf::Rad2Deg, Space::Self);
+            const Vector3 local = rig.InverseTransformPoint(aim);
+            const float below = local.z > 0.1f ? std::atan2(-local.y, local.z) : 0.f;  // the aim's angle under the view
+            rig.Rotate(Vector3::right(), (std::atan(ndcY * tanHalf) + below) * Mathf::Rad2Deg, Space::Self);
         }
     }
 }

@@ -80,8 +80,10 @@ public:
     bool followVelocity = true;
     float velocityDamping = 5.f;  // per second
     // The part of the screen the heads-up display leaves open (between its top bar and the
-    // dashboard); the vehicle is held at its middle. Unset: the middle of the screen.
+    // dashboard); the vehicle is held at `frameHeight` of its height from its bottom, a
+    // little low so that more of the road ahead shows. Unset: the look point is centred.
     lj::Ref<lj::RectTransform> frame;
+    float frameHeight = 0.4f;
     lj::Ref<lj::Camera> m_camera;
     lj::Vector3 m_smoothLastPos;
     lj::Vector3 m_smoothVelocity;

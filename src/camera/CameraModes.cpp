@@ -70,7 +70,10 @@ void CameraSmoothFollow::Update(Transform& rig, Transform* target, const Vector3
     const float wantedHeight = aim.y + height;
     const float yaw = Mathf::LerpAngle(rig.eulerAngles().y, m_smoothTargetAngle, factor(rotationDamping, dt));
     const float h = Mathf::Lerp(rig.position().y, wantedHeight, Mathf::Clamp01(heightDamping));
-    Vector3 pos = aim - Quaternion::Euler(0.f, yaw, 0.f) * Vector3::forward() * distance;
+    // With the HUD's open part known the camera stands a little farther back, so that the
+    // bus fits above the dashboard while the horizon stays where it was.
+    const float reach = frame.get() ? distance * frameReach : distance;
+    Vector3 pos = aim - Quaternion::Euler(0.f, yaw, 0.f) * Vector3::forward() * reach;
     pos.y = h;
     rig.setPosition(pos);
     rig.LookAt(aim + Vector3::up() * (height * viewHeightRatio));
@@ -87,7 +90,12 @@ void CameraSmoothFollow::Update(Transform& rig, Transform* target, const Vector3
             const float tanHalf = std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
             const Vector3 local = rig.InverseTransformPoint(aim);
             const float below = local.z > 0.1f ? std::atan2(-local.y, local.z) : 0.f;  // the aim's angle under the view
-            rig.Rotate(Vector3::right(), (std::atan(ndcY * tanHalf) + below) * Mathf::Rad2Deg, Space::Self);
+            // No steeper than keeps the horizon at `horizonAtMost` of the half-height above the
+            // middle: the sky stays in the picture.
+            const float pitch = std::asin(Mathf::Clamp(-rig.forward().y, -1.f, 1.f));
+            const float most = std::max(0.f, std::atan(horizonAtMost * tanHalf) - pitch);
+            const float tilt = Mathf::Clamp(std::atan(ndcY * tanHalf) + below, 0.f, most);
+            rig.Rotate(Vector3::right(), tilt * Mathf::Rad2Deg, Space::Self);
         }
     }
 }

@@ -84,6 +84,8 @@ public:
     // little low so that more of the road ahead shows. Unset: the look point is centred.
     lj::Ref<lj::RectTransform> frame;
     float frameHeight = 0.4f;
+    float frameReach = 1.3f;     // the distance's factor while framing
+    float horizonAtMost = 0.4f;  // the highest the tilt may lift the horizon (of the half-height)
     lj::Ref<lj::Camera> m_camera;
     lj::Vector3 m_smoothLastPos;
     lj::Vector3 m_smoothVelocity;

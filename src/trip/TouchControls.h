@@ -26,7 +26,7 @@ public:
     Ref<Text> foldLabel;            // the fold button's "-" (open) or "+" (folded)
     float hideAfter = 3.f;          // seconds of keyboard or gamepad driving before they hide
     float openWidth = 560.f;        // the dashboard's width, open and folded
-    float foldedWidth = 300.f;
+    float foldedWidth = 380.f;
 
     static Mode ModeFrom(std::string_view stored);
     Mode mode() const { return mode_; }

@@ -22,7 +22,7 @@ const Color kFace(0.06f, 0.07f, 0.09f, 0.92f);
 const Color kKey(0.2f, 0.22f, 0.26f, 0.92f);
 const Color kIdle(0.35f, 0.4f, 0.35f, 1.f);  // the icons' idle colour
 constexpr float kOpenWidth = 560.f;    // the panel with its buttons
-constexpr float kFoldedWidth = 300.f;  // the gauge and the lamp row only
+constexpr float kFoldedWidth = 380.f;  // the gauge, the lamp row and the fold button beside it
 
 std::string upper(std::string_view s) {
     std::string o(s);

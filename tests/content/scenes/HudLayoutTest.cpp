@@ -111,51 +111,59 @@ protected:
 
 TEST_F(HudLayout, TheMirrorsShowWholeAndNothingCoversThemOrTheControls) {
     for (const Size& s : kSizes) {
-        SCOPED_TRACE(name(s));
-        Engine::instance().reset();
-        content::registerScenes();
-        ASSERT_NE(start(s), nullptr);
-        frames(2);
-        toDriverView();
-        frames(2);
-        UiSystem::instance().updateLayout();
-        const UiRect screen{0.f, 0.f, static_cast<float>(s.w), static_cast<float>(s.h)};
+        for (bool banner : {false, true}) {
+            SCOPED_TRACE(name(s) + (banner ? " under the banner" : ""));
+            Engine::instance().reset();
+            content::registerScenes();
+            auto ads = std::make_shared<DesktopAds>();
+            Ads::setBackend(ads);
+            ASSERT_NE(start(s), nullptr);
+            frames(2);  // the trip asks for its banner as it starts
+            if (banner) Ads::ShowBanner(BannerPosition::Top);
+            else Ads::HideBanner();
+            frames(2);
+            ASSERT_EQ(ads->bannerShown(), banner);
+            toDriverView();
+            frames(2);
+            UiSystem::instance().updateLayout();
+            const UiRect screen{0.f, 0.f, static_cast<float>(s.w), static_cast<float>(s.h)};
 
-        std::vector<std::pair<std::string, UiRect>> mirrors;
-        for (const char* glass : {"Kaca spion kiri", "Kaca spion kanan"}) {
-            GameObject* g = GameObject::Find(glass);
-            ASSERT_NE(g, nullptr) << glass;
-            ASSERT_TRUE(g->activeInHierarchy()) << glass;
-            const UiRect r = onScreen(*g);
-            mirrors.emplace_back(glass, r);
-            EXPECT_TRUE(r.x >= 0.f && r.y >= 0.f && r.xMax() <= screen.width && r.yMax() <= screen.height)
-                << glass << " is partly off the screen: " << str(r);
-            EXPECT_GT(r.width, s.h * 0.08f) << glass << " is too small to read";
+            std::vector<std::pair<std::string, UiRect>> mirrors;
+            for (const char* glass : {"Kaca spion kiri", "Kaca spion kanan"}) {
+                GameObject* g = GameObject::Find(glass);
+                ASSERT_NE(g, nullptr) << glass;
+                ASSERT_TRUE(g->activeInHierarchy()) << glass;
+                const UiRect r = onScreen(*g);
+                mirrors.emplace_back(glass, r);
+                EXPECT_TRUE(r.x >= 0.f && r.y >= 0.f && r.xMax() <= screen.width && r.yMax() <= screen.height)
+                    << glass << " is partly off the screen: " << str(r);
+                EXPECT_GT(r.width, s.h * 0.08f) << glass << " is too small to read";
+                for (GameObject* w : shownWidgets())
+                    EXPECT_FALSE(overlap(r, w->GetComponent<RectTransform>()->screenRect()))
+                        << w->name() << " " << str(w->GetComponent<RectTransform>()->screenRect()) << " covers " << glass << " "
+                        << str(r);
+            }
+            EXPECT_FALSE(overlap(mirrors[0].second, mirrors[1].second));
+
+            // The controls a finger goes for, with the panels they sit beside, never overlap
+            // one another (a button inside the dashboard panel is part of it).
+            std::vector<GameObject*> controls;
             for (GameObject* w : shownWidgets())
-                EXPECT_FALSE(overlap(r, w->GetComponent<RectTransform>()->screenRect()))
-                    << w->name() << " " << str(w->GetComponent<RectTransform>()->screenRect()) << " covers " << glass << " "
-                    << str(r);
-        }
-        EXPECT_FALSE(overlap(mirrors[0].second, mirrors[1].second));
-
-        // The controls a finger goes for, with the panels they sit beside, never overlap
-        // one another (a button inside the dashboard panel is part of it).
-        std::vector<GameObject*> controls;
-        for (GameObject* w : shownWidgets())
-            if (w->GetComponent<Button>() || w->GetComponent<EventTrigger>() || w->name() == "Dasbor" ||
-                w->name() == "Minimap" || w->name() == "PanelTopMenu")
-                controls.push_back(w);
-        EXPECT_NE(std::find_if(controls.begin(), controls.end(), [](GameObject* g) { return g->name() == "Setir"; }),
-                  controls.end());
-        for (size_t i = 0; i < controls.size(); ++i) {
-            const UiRect a = controls[i]->GetComponent<RectTransform>()->screenRect();
-            EXPECT_TRUE(a.x >= -0.5f && a.y >= -0.5f && a.xMax() <= screen.width + 0.5f && a.yMax() <= screen.height + 0.5f)
-                << controls[i]->name() << " is partly off the screen: " << str(a);
-            for (size_t k = i + 1; k < controls.size(); ++k) {
-                if (isAncestor(*controls[i], *controls[k]) || isAncestor(*controls[k], *controls[i])) continue;
-                const UiRect b = controls[k]->GetComponent<RectTransform>()->screenRect();
-                EXPECT_FALSE(overlap(a, b)) << controls[i]->name() << " " << str(a) << " overlaps " << controls[k]->name()
-                                            << " " << str(b);
+                if (w->GetComponent<Button>() || w->GetComponent<EventTrigger>() || w->name() == "Dasbor" ||
+                    w->name() == "Minimap" || w->name() == "PanelTopMenu")
+                    controls.push_back(w);
+            EXPECT_NE(std::find_if(controls.begin(), controls.end(), [](GameObject* g) { return g->name() == "Setir"; }),
+                      controls.end());
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const UiRect a = controls[i]->GetComponent<RectTransform>()->screenRect();
+                EXPECT_TRUE(a.x >= -0.5f && a.y >= -0.5f && a.xMax() <= screen.width + 0.5f && a.yMax() <= screen.height + 0.5f)
+                    << controls[i]->name() << " is partly off the screen: " << str(a);
+                for (size_t k = i + 1; k < controls.size(); ++k) {
+                    if (isAncestor(*controls[i], *controls[k]) || isAncestor(*controls[k], *controls[i])) continue;
+                    const UiRect b = controls[k]->GetComponent<RectTransform>()->screenRect();
+                    EXPECT_FALSE(overlap(a, b)) << controls[i]->name() << " " << str(a) << " overlaps " << controls[k]->name()
+                                                << " " << str(b);
+                }
             }
         }
     }
@@ -255,6 +263,38 @@ TEST_F(HudLayout, TouchControlsHideForTheKeyboardAndComeBackOnATouch) {
             ScriptedInput::tap(fold->GetComponent<RectTransform>()->screenCenter());
             frames(3);
             EXPECT_TRUE(dashOpen());
+        }
+    }
+}
+
+// The chase view, once the bus stands on its road: every corner of the bus's box shows
+// between the dashboard's top and the top bar.
+TEST_F(HudLayout, TheChaseViewShowsTheWholeBusAboveTheDashboard) {
+    for (const Size& s : {Size{1280, 720}, Size{2400, 1080}, Size{800, 600}}) {
+        SCOPED_TRACE(name(s));
+        Engine::instance().reset();
+        content::registerScenes();
+        GameManager* gm = start(s);
+        ASSERT_NE(gm, nullptr);
+        advance(5.5f, 1.f / 20.f);
+        ASSERT_TRUE(gm->player);
+        ASSERT_EQ(rig()->mode, ModeEnum::Follow);
+        UiSystem::instance().updateLayout();
+        Bounds box;
+        bool first = true;
+        for (Renderer* r : gm->player->GetComponentsInChildren<Renderer>()) {
+            if (first) box = r->bounds();
+            else box.Encapsulate(r->bounds());
+            first = false;
+        }
+        ASSERT_FALSE(first);
+        const float dashTop = rectOf("Dasbor").yMax(), barBottom = rectOf("PanelTopMenu").y;
+        for (int k = 0; k < 8; ++k) {
+            const Vector3 corner{k & 1 ? box.max().x : box.min().x, k & 2 ? box.max().y : box.min().y,
+                                 k & 4 ? box.max().z : box.min().z};
+            const Vector3 p = Camera::main()->WorldToScreenPoint(corner);
+            EXPECT_GT(p.y, dashTop) << "a corner of the bus behind the dashboard";
+            EXPECT_LT(p.y, barBottom) << "a corner of the bus behind the top bar";
         }
     }
 }

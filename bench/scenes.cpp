@@ -250,16 +250,19 @@ void BM_VehicleTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_VehicleTemplate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
-void shot(const std::string& dir, const char* name) {
+void shot(const std::string& dir, const std::string& name) {
     lj::Engine::instance().frame(1.f / 30.f);
     lj::ScreenCapture::WritePng(dir + "/" + name, lj::ScreenCapture::ReadScreen());
 }
 
-int screenshots(const std::string& dir) {
+// The trip's views at one screen size; `full` adds the night, trackside and garage pictures
+// (made at 1280 x 720 only). Other sizes get their size in the file names.
+int screenshots(const std::string& dir, int width = 1280, int height = 720, bool full = true) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::string suffix = full ? "" : "-" + std::to_string(width) + "x" + std::to_string(height);
     lj::DisplayOptions o;
-    o.width = 1280;
-    o.height = 720;
+    o.width = width;
+    o.height = height;
     o.vsync = false;
     o.hidden = true;
     if (!lj::Display::open(o)) return 1;
@@ -276,7 +279,15 @@ int screenshots(const std::string& dir) {
     lj::VirtualInput::SetAxis("Vertical", 0.f);
     e.advance(1.f, 1.f / 20.f);
     auto* cc = lj::Camera::main()->gameObject().GetComponentInParent<CameraController>();
-    shot(dir, "chase-view.png");
+    shot(dir, "chase-view" + suffix + ".png");
+    if (!full) {
+        for (int i = 0; i < 3; ++i) cc->NextCameraMode();  // orbit, trackside, the driver's seat with mirrors
+        e.advance(1.f, 1.f / 20.f);
+        shot(dir, "driver-view" + suffix + ".png");
+        lj::Engine::instance().reset();
+        lj::Display::close();
+        return 0;
+    }
     cc->NextCameraMode();  // orbit
     cc->NextCameraMode();  // trackside, while the bus drives on toward the next point
     lj::VirtualInput::SetAxis("Vertical", 1.f);
@@ -340,7 +351,7 @@ int screenshots(const std::string& dir) {
 
 int main(int argc, char** argv) {
     if (const char* dir = std::getenv("LJ_SCREENSHOT_DIR"))
-        if (screenshots(dir) != 0) return 1;
+        if (screenshots(dir) != 0 || screenshots(dir, 2400, 1080, false) != 0) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

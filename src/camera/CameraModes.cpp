@@ -20,12 +20,19 @@ float signedAngle(float deg) { return Mathf::DeltaAngle(0.f, deg); }
 
 void CameraAttachTo::SetViewConfig(VehicleManager& vm) { attachTarget = vm.driverView; }
 
+float CameraAttachTo::FieldOfViewFor(float aspect) {
+    constexpr float kWidest = 16.f / 9.f;
+    if (!(aspect > kWidest) || !Mathf::IsFinite(aspect)) return kFieldOfView;
+    const float halfV = std::atan(std::tan(kFieldOfView * 0.5f * Mathf::Deg2Rad) * kWidest / aspect);
+    return 2.f * halfV * Mathf::Rad2Deg;
+}
+
 void CameraAttachTo::Initialize(Transform& rig) { m_camera = rig.gameObject().GetComponentInChildren<Camera>(true); }
 
 void CameraAttachTo::Update(Transform& rig, Transform* target, const Vector3&) {
     Transform* anchor = attachTarget ? &attachTarget->transform() : target;
     if (!anchor) return;
-    if (Camera* cam = m_camera.get()) cam->fieldOfView = kFieldOfView;
+    if (Camera* cam = m_camera.get()) cam->fieldOfView = FieldOfViewFor(cam->aspect());
     rig.SetPositionAndRotation(anchor->position(), anchor->rotation());
 }
 
@@ -35,6 +42,8 @@ void CameraSmoothFollow::SetViewConfig(VehicleManager& vm) {
     distance = vm.viewDistance;
     height = vm.viewHeight;
 }
+
+void CameraSmoothFollow::Initialize(Transform& rig) { m_camera = rig.gameObject().GetComponentInChildren<Camera>(true); }
 
 void CameraSmoothFollow::Reset(Transform&, Transform* target, const Vector3& offset) {
     if (!target) return;
@@ -61,10 +70,34 @@ void CameraSmoothFollow::Update(Transform& rig, Transform* target, const Vector3
     const float wantedHeight = aim.y + height;
     const float yaw = Mathf::LerpAngle(rig.eulerAngles().y, m_smoothTargetAngle, factor(rotationDamping, dt));
     const float h = Mathf::Lerp(rig.position().y, wantedHeight, Mathf::Clamp01(heightDamping));
-    Vector3 pos = aim - Quaternion::Euler(0.f, yaw, 0.f) * Vector3::forward() * distance;
+    // With the HUD's open part known the camera stands a little farther back, so that the
+    // bus fits above the dashboard while the horizon stays where it was.
+    const float reach = frame.get() ? distance * frameReach : distance;
+    Vector3 pos = aim - Quaternion::Euler(0.f, yaw, 0.f) * Vector3::forward() * reach;
     pos.y = h;
     rig.setPosition(pos);
     rig.LookAt(aim + Vector3::up() * (height * viewHeightRatio));
+
+    // Tilt so the vehicle itself (the aim point) sits in the open part of the screen, not
+    // behind the dashboard.
+    const RectTransform* open = frame.get();
+    const Camera* cam = m_camera.get();
+    if (open && cam && open->gameObject().activeInHierarchy()) {
+        const Rect px = cam->pixelRect();
+        const UiRect r = open->screenRect();
+        if (px.height > 0.f && r.height > 0.f) {
+            const float ndcY = Mathf::Clamp((r.y + r.height * Mathf::Clamp01(frameHeight) - px.y) / px.height * 2.f - 1.f, -0.8f, 0.8f);
+            const float tanHalf = std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+            const Vector3 local = rig.InverseTransformPoint(aim);
+            const float below = local.z > 0.1f ? std::atan2(-local.y, local.z) : 0.f;  // the aim's angle under the view
+            // No steeper than keeps the horizon at `horizonAtMost` of the half-height above the
+            // middle: the sky stays in the picture.
+            const float pitch = std::asin(Mathf::Clamp(-rig.forward().y, -1.f, 1.f));
+            const float most = std::max(0.f, std::atan(horizonAtMost * tanHalf) - pitch);
+            const float tilt = Mathf::Clamp(std::atan(ndcY * tanHalf) + below, 0.f, most);
+            rig.Rotate(Vector3::right(), tilt * Mathf::Rad2Deg, Space::Self);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- orbit

@@ -8,6 +8,7 @@
 #include "platform/physics/VehiclePhysics.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 
 #include <vector>
 
@@ -56,7 +57,12 @@ public:
     lj::Ref<lj::GameObject> attachTarget;  // the seat anchor (its transform)
     lj::Ref<lj::Camera> m_camera;
 
-    static constexpr float kFieldOfView = 75.f;
+    static constexpr float kFieldOfView = 75.f;  // vertical, up to a 16:9 screen
+
+    // The vertical field of view for a screen of this aspect: 75 degrees up to 16:9; wider
+    // screens keep 16:9's horizontal angle, so the cab fills them instead of showing the
+    // edges of its sides.
+    static float FieldOfViewFor(float aspect);
 
     void SetViewConfig(VehicleManager& vm) override;
     void Initialize(lj::Transform& rig) override;
@@ -73,11 +79,20 @@ public:
     float rotationDamping = 3.f;  // per second
     bool followVelocity = true;
     float velocityDamping = 5.f;  // per second
+    // The part of the screen the heads-up display leaves open (between its top bar and the
+    // dashboard); the vehicle is held at `frameHeight` of its height from its bottom, a
+    // little low so that more of the road ahead shows. Unset: the look point is centred.
+    lj::Ref<lj::RectTransform> frame;
+    float frameHeight = 0.4f;
+    float frameReach = 1.3f;     // the distance's factor while framing
+    float horizonAtMost = 0.4f;  // the highest the tilt may lift the horizon (of the half-height)
+    lj::Ref<lj::Camera> m_camera;
     lj::Vector3 m_smoothLastPos;
     lj::Vector3 m_smoothVelocity;
     float m_smoothTargetAngle = 0.f;  // degrees
 
     void SetViewConfig(VehicleManager& vm) override;
+    void Initialize(lj::Transform& rig) override;
     void Reset(lj::Transform& rig, lj::Transform* target, const lj::Vector3& offset) override;
     void Update(lj::Transform& rig, lj::Transform* target, const lj::Vector3& offset) override;
 };

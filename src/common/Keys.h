@@ -31,6 +31,9 @@ inline constexpr std::string_view Hora = "hora";
 inline constexpr std::string_view Minuto = "minuto";
 // text: control mode "Tombol", "Tilt", "Kiri" (also "Kanan" read like "Kiri").
 inline constexpr std::string_view Setir = "Setir";
+// text: the on-screen driving controls: "Otomatis" (absent too: shown on touch, hidden a
+// few seconds after the keyboard or a gamepad is used), "Tampil" (always), "Sembunyi" (never).
+inline constexpr std::string_view KontrolLayar = "KontrolLayar";
 // text: "Low", "Medium", "High".
 inline constexpr std::string_view Graphic = "Graphic";
 inline constexpr std::string_view Traffic = "Traffic";
@@ -74,6 +77,7 @@ inline constexpr KeyInfo all[] = {
     {LastVideo, lj::StoreKind::Text},  {Gallery, lj::StoreKind::Text},
     {Iklan, lj::StoreKind::Int},       {JedaUang, lj::StoreKind::Float},
     {JedaBus, lj::StoreKind::Float},   {JedaBusMahal, lj::StoreKind::Float},
+    {KontrolLayar, lj::StoreKind::Text},
 };
 
 }  // namespace Keys

@@ -1,6 +1,7 @@
 #include "vehicle/Setir.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
 
 #include <cmath>
 
@@ -83,5 +84,9 @@ void Setir::Update() {
         }
         wheelTempAngle = wheelNewAngle;
     }
-    if (RectTransform* rt = wheelRect.get()) rt->transform().setEulerAngles(Vector3(0.f, 0.f, -wheelAngle));
+    // The picture also follows the keyboard's or a pad's steering, so the wheel on the
+    // screen never contradicts the bus; only the finger's turn is reported.
+    const float device = Input::GetAxis("Horizontal");
+    shownAngle = Mathf::Clamp(wheelAngle + (std::isfinite(device) ? device : 0.f) * maxAngle, -maxAngle, maxAngle);
+    if (RectTransform* rt = wheelRect.get()) rt->transform().setEulerAngles(Vector3(0.f, 0.f, -shownAngle));
 }

@@ -22,6 +22,7 @@ public:
     lj::Ref<lj::RectTransform> wheelRect;
     lj::Ref<lj::CanvasGroup> canvasGroup;
     float wheelAngle = 0.f;      // degrees, positive clockwise on screen
+    float shownAngle = 0.f;      // the picture's turn: the finger's plus the keyboard's or pad's
     float wheelTempAngle = 0.f;  // finger angle at the previous frame
     float wheelNewAngle = 0.f;   // finger angle at this frame
     bool isHold = false;

@@ -8,6 +8,7 @@
 #include "trip/ComboGauge.h"
 #include "trip/DashboardKeys.h"
 #include "trip/GameManager.h"
+#include "trip/TouchControls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +22,8 @@ namespace {
 const Color kFace(0.06f, 0.07f, 0.09f, 0.92f);
 const Color kKey(0.2f, 0.22f, 0.26f, 0.92f);
 const Color kIdle(0.35f, 0.4f, 0.35f, 1.f);  // the icons' idle colour
+constexpr float kOpenWidth = 560.f;    // the panel with its buttons
+constexpr float kFoldedWidth = 380.f;  // the gauge, the lamp row and the fold button beside it
 
 std::string upper(std::string_view s) {
     std::string o(s);
@@ -88,7 +91,7 @@ Image& icon(const char* name, Transform* parent, float x, Lamp lamp, const char*
 
 }  // namespace
 
-void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
+TouchControls& buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
     GameManager* g = &gm;
 
     // The click of every dashboard button.
@@ -100,7 +103,7 @@ void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
     gm.sound = Sounds::get("dashboard_click");
 
     GameObject& dash = CreateWidget("Dasbor", parent);
-    dash.GetComponent<RectTransform>()->Anchor({0.5f, 0.f}, {560.f, 196.f}, {0.f, 8.f});
+    dash.GetComponent<RectTransform>()->Anchor({0.5f, 0.f}, {kOpenWidth, 196.f}, {0.f, 8.f});
     Image& bg = dash.AddComponent<Image>();
     bg.sprite = roundedSprite();
     bg.type = ImageType::Sliced;
@@ -163,7 +166,11 @@ void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
     gm.IndParkir = icon("IndParkir", d, 155.f, Lamp::Parking, "REM PARKIR");
     gm.IndRetingKanan = icon("IndRetingKanan", d, 225.f, Lamp::Right, "SEIN KANAN");
 
-    // Buttons: a block of four columns either side of the gauge.
+    // Buttons: a block of four columns either side of the gauge, folded away with the
+    // touch controls (the keys still work).
+    GameObject& block = CreateWidget("TombolDasbor", d);
+    block.GetComponent<RectTransform>()->Stretch();
+    Transform* blockT = &block.transform();
     const std::span<const DashKey> keyTable = dashKeys();
     const size_t n = keyTable.size();
     for (size_t i = 0; i < n; ++i) {
@@ -178,14 +185,14 @@ void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
         auto up = k.up;
         GameObject* b = nullptr;
         if (up) {
-            b = &holdButton(std::string("Tombol ").append(k.label).c_str(), d, "", anchor, {46.f, 48.f}, off, kKey,
+            b = &holdButton(std::string("Tombol ").append(k.label).c_str(), blockT, "", anchor, {46.f, 48.f}, off, kKey,
                             [g, down] {
                                 (g->*down)();
                                 g->PlaySound();
                             },
                             [g, up] { (g->*up)(); });
         } else {
-            b = &button(std::string("Tombol ").append(k.label).c_str(), d, "", anchor, {46.f, 48.f}, off, kKey, [g, down] {
+            b = &button(std::string("Tombol ").append(k.label).c_str(), blockT, "", anchor, {46.f, 48.f}, off, kKey, [g, down] {
                 (g->*down)();
                 g->PlaySound();
             });
@@ -219,6 +226,17 @@ void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas) {
     auto& keys = gm.gameObject().AddComponent<DashboardKeys>();
     keys.gameManager = gm;
     keys.help = help;
+
+    auto& touch = gm.gameObject().AddComponent<TouchControls>();
+    touch.dashButtons = block;
+    touch.dashPanel = *dash.GetComponent<RectTransform>();
+    touch.openWidth = kOpenWidth;
+    touch.foldedWidth = kFoldedWidth;
+    // The fold button, on the panel's top right corner (open or folded).
+    TouchControls* t = &touch;
+    GameObject& fold = button("TombolLipatDasbor", d, "", {1.f, 1.f}, {34.f, 26.f}, {-6.f, -6.f}, kKey, [t] { t->ToggleFold(); });
+    touch.foldLabel = label("Label", &fold.transform(), "-", 18, Color::white());
+    return touch;
 }
 
 }  // namespace lj::content

@@ -5,11 +5,15 @@
 #include "platform/core/GameObject.h"
 
 class GameManager;
+namespace lj {
+class TouchControls;
+}
 
 namespace lj::content {
 
 // Builds the dashboard into `parent` (the controls the hide button fades) and the help
-// overlay onto `canvas`, and wires both to the trip controller.
-void buildDashboard(GameManager& gm, Transform* parent, Transform* canvas);
+// overlay onto `canvas`, and wires both to the trip controller. Gives the component that
+// shows or folds the touch controls, with the dashboard's part wired.
+TouchControls& buildDashboard(GameManager& gm, Transform* parent, Transform* canvas);
 
 }  // namespace lj::content

@@ -3,6 +3,7 @@
 #include "camera/CamInvert.h"
 #include "camera/CamRotate.h"
 #include "camera/CameraController.h"
+#include "camera/MirrorFit.h"
 #include "content/scenes/Dashboard.h"
 #include "content/scenes/Hud.h"
 #include "content/scenes/Looks.h"
@@ -18,10 +19,12 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
+#include "platform/services/BannerInset.h"
 #include "platform/ui/Ui.h"
 #include "trip/GameManager.h"
 #include "trip/LoadingScene.h"
 #include "trip/MoneyFinish.h"
+#include "trip/TouchControls.h"
 #include "vehicle/AxisRelease.h"
 #include "vehicle/Setir.h"
 #include "vehicle/SetirFeed.h"
@@ -35,6 +38,13 @@ const Color kBlue(0.12f, 0.4f, 0.75f, 0.9f);
 const Color kGrey(0.25f, 0.27f, 0.3f, 0.85f);
 const Color kGreen(0.1f, 0.6f, 0.25f, 0.9f);
 const Color kRed(0.75f, 0.12f, 0.1f, 0.9f);
+
+// The HUD's main measures, in canvas units.
+constexpr float kTopBar = 64.f;      // the top bar's height
+constexpr float kDashTop = 204.f;    // the dashboard panel's top above the bottom edge
+constexpr float kMinimap = 180.f;    // the minimap's side
+constexpr float kWheel = 220.f;      // the on-screen wheel's diameter
+const Vector2 kMirror{112.f, 150.f};  // a mirror glass (the mirror cameras' 3:4 picture)
 
 void text3d(Transform& parent, const char* text, const Vector3& at, float yaw, float size, const Color& c) {
     GameObject& g = GameObject::Create(std::string("Tulisan ") + text, &parent);
@@ -91,6 +101,7 @@ struct Rig {
     CameraController* controller = nullptr;
     Camera* main = nullptr;
     GameObject* spion = nullptr;
+    MirrorFit* mirrors = nullptr;
 };
 
 Camera& mirrorCamera(Transform& parent, const char* name, const Vector3& at, float yaw) {
@@ -108,7 +119,7 @@ Camera& mirrorCamera(Transform& parent, const char* name, const Vector3& at, flo
 }
 
 // A mirror glass in front of the driver's eye showing a mirror camera's picture.
-void mirrorGlass(Transform& parent, const char* name, const Camera& cam, const Vector3& at, const Vector2& size) {
+GameObject& mirrorGlass(Transform& parent, const char* name, const Camera& cam, const Vector3& at, const Vector2& size) {
     auto glass = std::make_shared<Material>("Unlit", std::string(name));
     glass->setMainTexture(cam.targetTexture);
     GameObject& frame = GameObject::Create(name, &parent);
@@ -124,6 +135,7 @@ void mirrorGlass(Transform& parent, const char* name, const Camera& cam, const V
     auto& r = g.AddComponent<MeshRenderer>();
     r.setSharedMaterial(glass);
     r.castShadows = false;
+    return frame;
 }
 
 Rig buildRig(GameManager& gm) {
@@ -150,9 +162,14 @@ Rig buildRig(GameManager& gm) {
     spion.setTag("Spion");
     Camera& left = mirrorCamera(spion.transform(), "Spion kiri", {-2.05f, -0.1f, 0.6f}, 188.f);
     Camera& right = mirrorCamera(spion.transform(), "Spion kanan", {0.75f, -0.1f, 0.6f}, 172.f);
-    mirrorGlass(spion.transform(), "Kaca spion kiri", left, {-0.72f, -0.02f, 0.62f}, {0.15f, 0.2f});
-    mirrorGlass(spion.transform(), "Kaca spion kanan", right, {0.52f, -0.02f, 0.62f}, {0.15f, 0.2f});
+    GameObject& glassL = mirrorGlass(spion.transform(), "Kaca spion kiri", left, {-0.72f, -0.02f, 0.62f}, {0.15f, 0.2f});
+    GameObject& glassR = mirrorGlass(spion.transform(), "Kaca spion kanan", right, {0.52f, -0.02f, 0.62f}, {0.15f, 0.2f});
     rig.spion = &spion;
+    // The glasses follow the room the heads-up display leaves for them (slots set with the HUD).
+    auto& fit = root.AddComponent<MirrorFit>();
+    fit.eye = cam;
+    fit.glasses = {{glassL, {}, {0.17f, 0.22f}}, {glassR, {}, {0.17f, 0.22f}}};
+    rig.mirrors = &fit;
     return rig;
 }
 
@@ -161,12 +178,23 @@ Rig buildRig(GameManager& gm) {
 void buildHud(GameManager& gm, Rig& rig) {
     GameObject& canvasGo = GameObject::Create("Canvas");
     canvasGo.AddComponent<Canvas>();
-    Transform* c = &canvasGo.transform();
     GameManager* g = &gm;
+    // Everything of the HUD lives below the banner ad's strip while one shows.
+    GameObject& area = CreateWidget("LayarHud", &canvasGo.transform());
+    area.GetComponent<RectTransform>()->Stretch();
+    area.AddComponent<BannerInset>();
+    Transform* c = &area.transform();
 
-    // Top bar: route, balance, and the map, camera, hide and menu buttons.
+    // Top bar across the whole width: route, balance, and the map, camera, hide and menu buttons.
     GameObject& top = CreateWidget("PanelTopMenu", c);
-    top.GetComponent<RectTransform>()->Anchor({0.5f, 1.f}, {1280.f, 64.f});
+    {
+        auto* r = top.GetComponent<RectTransform>();
+        r->anchorMin = {0.f, 1.f};
+        r->anchorMax = {1.f, 1.f};
+        r->pivot = {0.5f, 1.f};
+        r->sizeDelta = {0.f, kTopBar};
+        r->anchoredPosition = {0.f, 0.f};
+    }
     image(top, nullptr, kBar);
     Text& rute = label("Rute", &top.transform(), "", 24, Color::white(), TextAnchor::MiddleLeft);
     rute.GetComponent<RectTransform>()->Anchor({0.f, 0.5f}, {420.f, 56.f}, {20.f, 0.f});
@@ -190,6 +218,9 @@ void buildHud(GameManager& gm, Rig& rig) {
     GameObject& sembunyi = CreateWidget("PanelSembunyi", &kontrol.transform());
     sembunyi.GetComponent<RectTransform>()->Stretch();
     gm.PanelSembunyi = sembunyi.AddComponent<CanvasGroup>();
+    // The touch controls, shown to a player who touches the screen (TouchControls).
+    GameObject& sentuh = CreateWidget("KontrolSentuh", &sembunyi.transform());
+    sentuh.GetComponent<RectTransform>()->Stretch();
 
     auto pedals = [](Transform* p) {
         holdButton("TombolGas", p, "GAS", {1.f, 0.f}, {130.f, 190.f}, {-30.f, 30.f}, kGreen,
@@ -198,12 +229,12 @@ void buildHud(GameManager& gm, Rig& rig) {
                    [] { VirtualInput::SetAxis("Vertical", -1.f); }, [] { VirtualInput::SetAxis("Vertical", 0.f); });
     };
     // Steering-wheel mode: the wheel bottom left, the pedals bottom right.
-    GameObject& setirPanel = CreateWidget("KontrolSetirKiri", &sembunyi.transform());
+    GameObject& setirPanel = CreateWidget("KontrolSetirKiri", &sentuh.transform());
     setirPanel.GetComponent<RectTransform>()->Stretch();
     setirPanel.AddComponent<AxisRelease>();
     GameObject& wheelGo = CreateWidget("Setir", &setirPanel.transform());
     // Anchored at the corner, turned about its centre.
-    wheelGo.GetComponent<RectTransform>()->Anchor({0.f, 0.f}, {260.f, 260.f}, {170.f, 160.f});
+    wheelGo.GetComponent<RectTransform>()->Anchor({0.f, 0.f}, {kWheel, kWheel}, {30.f + kWheel * 0.5f, 30.f + kWheel * 0.5f});
     wheelGo.GetComponent<RectTransform>()->pivot = {0.5f, 0.5f};
     Image& wheelImg = image(wheelGo, wheelSprite(), Color(0.95f, 0.95f, 0.95f, 1.f));
     wheelGo.AddComponent<CanvasGroup>().setAlpha(0.5f);
@@ -215,7 +246,7 @@ void buildHud(GameManager& gm, Rig& rig) {
     gm.KontrolSetirKiri = setirPanel;
 
     // Button mode: left and right bottom left, the pedals bottom right.
-    GameObject& tombolPanel = CreateWidget("KontrolTombol", &sembunyi.transform());
+    GameObject& tombolPanel = CreateWidget("KontrolTombol", &sentuh.transform());
     tombolPanel.GetComponent<RectTransform>()->Stretch();
     tombolPanel.AddComponent<AxisRelease>();
     holdButton("TombolKiri", &tombolPanel.transform(), "KIRI", {0.f, 0.f}, {140.f, 120.f}, {30.f, 30.f}, kGrey,
@@ -231,28 +262,54 @@ void buildHud(GameManager& gm, Rig& rig) {
     auto pOn = std::make_shared<Sprite>(*discSprite());  // the same disc, told apart by its own picture handle
     gm.Parking_Off = pOff;
     gm.Parking_On = pOn;
-    GameObject& parkir = button("TombolParkir", &sembunyi.transform(), "P", {1.f, 0.f}, {90.f, 90.f}, {-200.f, 180.f},
+    GameObject& parkir = button("TombolParkir", &sentuh.transform(), "P", {1.f, 0.f}, {90.f, 90.f}, {-200.f, 180.f},
                                 Color(0.3f, 0.3f, 0.32f, 0.95f), [g] { g->ToggleParking(); });
     Image* pImg = parkir.GetComponent<Image>();
     pImg->sprite = pOff;
     pImg->type = ImageType::Simple;
     gm.ParkingTarget = *pImg;
-    buildDashboard(gm, &sembunyi.transform(), c);
+    TouchControls& touch = buildDashboard(gm, &sembunyi.transform(), c);
+    touch.controls = sentuh;
 
-    // The head turns of the driver's view (shown only there).
+    // The mirrors' places in the driver's view, below the minimap and clear of the wheel,
+    // the pedals and the parking button at every screen shape (the canvas is at least
+    // 1280 x 720 units; extra room only widens the gaps).
+    const float mirrorTop = kTopBar + 16.f + kMinimap + 12.f;
+    GameObject& slotL = CreateWidget("TempatSpionKiri", c);
+    slotL.GetComponent<RectTransform>()->Anchor({0.f, 1.f}, kMirror, {20.f, -mirrorTop});
+    GameObject& slotR = CreateWidget("TempatSpionKanan", c);
+    slotR.GetComponent<RectTransform>()->Anchor({1.f, 1.f}, kMirror, {-20.f, -mirrorTop});
+    rig.mirrors->glasses[0].slot = *slotL.GetComponent<RectTransform>();
+    rig.mirrors->glasses[1].slot = *slotR.GetComponent<RectTransform>();
+
+    // The road's part of the screen, between the top bar and the dashboard: the chase view
+    // keeps the bus in its middle.
+    GameObject& road = CreateWidget("AreaJalan", c);
+    {
+        auto* r = road.GetComponent<RectTransform>();
+        r->Stretch();
+        r->sizeDelta = {0.f, -(kTopBar + kDashTop)};
+        r->anchoredPosition = {0.f, (kDashTop - kTopBar) * 0.5f};
+    }
+    rig.controller->Follow.frame = *road.GetComponent<RectTransform>();
+
+    // The head turns of the driver's view (shown only there), beside the mirrors' inner edges.
     GameObject& looks = CreateWidget("CameraLooks", c);
     looks.GetComponent<RectTransform>()->Stretch();
+    touch.looks = looks.AddComponent<CanvasGroup>();
     CamRotate* head = rig.main->gameObject().GetComponent<CamRotate>();
-    holdButton("TengokKiri", &looks.transform(), "<<", {0.f, 0.5f}, {70.f, 90.f}, {20.f, 40.f}, kGrey,
+    const Vector2 lookSize{64.f, 90.f};
+    const float lookX = 20.f + kMirror.x + 12.f, lookY = -(mirrorTop + (kMirror.y - lookSize.y) * 0.5f);
+    holdButton("TengokKiri", &looks.transform(), "<<", {0.f, 1.f}, lookSize, {lookX, lookY}, kGrey,
                [head] { head->KeKiri(); }, [head] { head->NoKiri(); });
-    holdButton("TengokKanan", &looks.transform(), ">>", {1.f, 0.5f}, {70.f, 90.f}, {-20.f, 40.f}, kGrey,
+    holdButton("TengokKanan", &looks.transform(), ">>", {1.f, 1.f}, lookSize, {-lookX, lookY}, kGrey,
                [head] { head->KeKanan(); }, [head] { head->NoKanan(); });
     looks.SetActive(false);
     rig.controller->CameraLooks = looks;
 
     // The minimap's place (its map comes with the map feature) and the full map.
     GameObject& mini = CreateWidget("Minimap", c);
-    mini.GetComponent<RectTransform>()->Anchor({1.f, 1.f}, {200.f, 200.f}, {-16.f, -80.f});
+    mini.GetComponent<RectTransform>()->Anchor({1.f, 1.f}, {kMinimap, kMinimap}, {-16.f, -(kTopBar + 16.f)});
     image(mini, roundedSprite(), Color(0.1f, 0.2f, 0.15f, 0.6f)).type = ImageType::Sliced;
     mini.GetComponent<Image>()->raycastTarget = false;
     gm.Minimap = mini;

@@ -28,6 +28,9 @@ public:
         if (onClosed) onClosed();
     }
     virtual bool isRewardedVideoAvailable() { return false; }
+    // Screen pixels a banner now covers along the top edge (0 when none shows there), so
+    // the game can lay its own top bar out below the strip.
+    virtual float topBannerHeight() const { return 0.f; }
     // `onDone(watched)`: true when the video was watched to the end.
     virtual void showRewardedVideo(std::function<void(bool watched)> onDone) {
         if (onDone) onDone(false);
@@ -50,6 +53,7 @@ public:
     static void ShowInterstitial() { backend().showInterstitial(); }
     static void ShowAppOpen(std::function<void()> onClosed = {}) { backend().showAppOpen(std::move(onClosed)); }
     static bool IsRewardedVideoAvailable() { return backend().isRewardedVideoAvailable(); }
+    static float TopBannerHeight() { return backend().topBannerHeight(); }
     static void ShowRewardedVideo(std::function<void(bool)> onDone) { backend().showRewardedVideo(std::move(onDone)); }
     static bool IsRewardedVideoAvailable(Reward kind) { return backend().isRewardedAvailableFor(kind); }
     static void ShowRewardedVideo(Reward kind, std::function<void(bool)> onDone) {

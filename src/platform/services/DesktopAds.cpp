@@ -13,6 +13,8 @@ namespace lj {
 
 namespace {
 
+constexpr float kBannerHeight = 34.f;  // canvas units, a phone banner's strip
+
 // The house ads: the game speaks of itself.
 constexpr const char* kHouse[][2] = {
     {"Bus tingkat menunggu di garasi!", "Kumpulkan uang dari setiap rute dan beli bus impianmu."},
@@ -189,7 +191,7 @@ void DesktopAds::State::refresh() {
     if (!root) return;
     if (GameObject* b = banner.get()) {
         if (RectTransform* rt = bannerRect.get())
-            rt->Anchor({0.5f, bannerAt == BannerPosition::Top ? 1.f : 0.f}, {400.f, 34.f}, {0.f, 0.f});
+            rt->Anchor({0.5f, bannerAt == BannerPosition::Top ? 1.f : 0.f}, {400.f, kBannerHeight}, {0.f, 0.f});
         b->SetActive(bannerWanted && !fullOpen && !rewardedOpen);
     }
     if (GameObject* f = full.get()) f->SetActive(fullOpen);
@@ -376,6 +378,11 @@ void DesktopAds::showRewardedVideoFor(Reward kind, std::function<void(bool)> onD
 }
 
 bool DesktopAds::bannerShown() const { return s_->banner && s_->banner->activeSelf(); }
+float DesktopAds::topBannerHeight() const {
+    if (!bannerShown() || s_->bannerAt != BannerPosition::Top) return 0.f;
+    const Canvas* c = s_->root ? s_->root->GetComponent<Canvas>() : nullptr;
+    return c ? kBannerHeight * c->scaleFor(UiSystem::instance().screenSize()) : 0.f;
+}
 bool DesktopAds::fullScreenShown() const { return s_->fullOpen; }
 bool DesktopAds::rewardedShown() const { return s_->rewardedOpen; }
 

@@ -60,6 +60,7 @@ public:
     void showInterstitial() override;
     void showAppOpen(std::function<void()> onClosed) override;
     bool isRewardedVideoAvailable() override;
+    float topBannerHeight() const override;
     void showRewardedVideo(std::function<void(bool watched)> onDone) override;
     bool isRewardedAvailableFor(Reward kind) override;
     void showRewardedVideoFor(Reward kind, std::function<void(bool watched)> onDone) override;

@@ -21,7 +21,10 @@ constexpr PauseChoice kChoices[] = {
     {Keys::Graphic, "Medium", "SEDANG", "Grafis"},   {Keys::Graphic, "High", "TINGGI", "Grafis"},
     {Keys::Traffic, "Low", "SEPI", "Lalu lintas"},   {Keys::Traffic, "Medium", "SEDANG", "Lalu lintas"},
     {Keys::Traffic, "High", "RAMAI", "Lalu lintas"}, {Keys::DayNight, "0", "SIANG", "Waktu"},
-    {Keys::DayNight, "1", "MALAM", "Waktu"},         {Keys::Iklan, "1", "TAMPIL", "Iklan banner dan layar penuh"},
+    {Keys::DayNight, "1", "MALAM", "Waktu"},         {Keys::KontrolLayar, "Otomatis", "OTOMATIS", "Kontrol layar"},
+    {Keys::KontrolLayar, "Tampil", "SELALU", "Kontrol layar"},
+    {Keys::KontrolLayar, "Sembunyi", "TIDAK", "Kontrol layar"},
+    {Keys::Iklan, "1", "TAMPIL", "Iklan banner dan layar penuh"},
     {Keys::Iklan, "0", "MATI", "Iklan banner dan layar penuh"},
 };
 
@@ -32,7 +35,11 @@ bool isCurrent(const PauseChoice& c) {
     if (c.key == Keys::Iklan) return std::to_string(PersistentStore::GetInt(Keys::Iklan, 1)) == c.value;
     if (isIntKey(c.key)) return std::to_string(PersistentStore::GetInt(c.key, 0)) == c.value;
     const std::string s = PersistentStore::GetString(c.key);
-    if (s.empty()) return c.value == (c.key == Keys::Setir ? "Kiri" : "Medium");
+    if (s.empty()) {
+        if (c.key == Keys::Setir) return c.value == "Kiri";
+        if (c.key == Keys::KontrolLayar) return c.value == "Otomatis";
+        return c.value == "Medium";
+    }
     return s == c.value;
 }
 

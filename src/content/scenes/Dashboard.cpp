@@ -23,7 +23,7 @@ const Color kFace(0.06f, 0.07f, 0.09f, 0.92f);
 const Color kKey(0.2f, 0.22f, 0.26f, 0.92f);
 const Color kIdle(0.35f, 0.4f, 0.35f, 1.f);  // the icons' idle colour
 constexpr float kOpenWidth = 560.f;    // the panel with its buttons
-constexpr float kFoldedWidth = 380.f;  // the gauge, the lamp row and the fold button beside it
+constexpr float kFoldedWidth = 520.f;  // the gauge and the lamp row, whose icons reach 250 out
 
 std::string upper(std::string_view s) {
     std::string o(s);
@@ -232,9 +232,10 @@ TouchControls& buildDashboard(GameManager& gm, Transform* parent, Transform* can
     touch.dashPanel = *dash.GetComponent<RectTransform>();
     touch.openWidth = kOpenWidth;
     touch.foldedWidth = kFoldedWidth;
-    // The fold button, on the panel's top right corner (open or folded).
+    // The fold button, in the lamp row's gap right of the gauge (open or folded), where no
+    // icon or label lies.
     TouchControls* t = &touch;
-    GameObject& fold = button("TombolLipatDasbor", d, "", {1.f, 1.f}, {34.f, 26.f}, {-6.f, -6.f}, kKey, [t] { t->ToggleFold(); });
+    GameObject& fold = button("TombolLipatDasbor", d, "", {0.5f, 1.f}, {34.f, 26.f}, {88.f, -10.f}, kKey, [t] { t->ToggleFold(); });
     touch.foldLabel = label("Label", &fold.transform(), "-", 18, Color::white());
     return touch;
 }

@@ -53,7 +53,7 @@ void buildPausePanel(GameManager& gm, Transform* topBar) {
     TripPause* p = &pause;
 
     GameObject& root = panel("PanelPause", &canvasGo.transform(), Color(0.f, 0.f, 0.f, 0.55f));
-    GameObject& card = box("Kartu", &root.transform(), {0.f, 0.f}, {620.f, 580.f});
+    GameObject& card = box("Kartu", &root.transform(), {0.f, 0.f}, {620.f, 620.f});
     fill(card, roundedSprite(), kCard);
     Transform* c = &card.transform();
     label("Judul", c, "JEDA", 48, kGold, TextAnchor::MiddleCenter)
@@ -109,7 +109,7 @@ void buildPausePanel(GameManager& gm, Transform* topBar) {
         if (i < choices.size() && choices[i].row == lastRow) continue;
         if (i > 0) {
             layRow(i);
-            rowY -= 80.f;
+            rowY -= 72.f;
         }
         if (i == choices.size()) break;
         first = i;

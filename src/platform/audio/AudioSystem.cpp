@@ -218,12 +218,17 @@ int AudioSystem::oneShotCount(const AudioSource* owner) const {
 
 void AudioSystem::setPaused(bool p) {
     appPaused_ = p;
-    applyPaused(appPaused_ || gamePaused_);
+    applyPaused(appPaused_ || gamePaused_ || adPaused_);
 }
 
 void AudioSystem::setGamePaused(bool p) {
     gamePaused_ = p;
-    applyPaused(appPaused_ || gamePaused_);
+    applyPaused(appPaused_ || gamePaused_ || adPaused_);
+}
+
+void AudioSystem::setAdPaused(bool p) {
+    adPaused_ = p;
+    applyPaused(appPaused_ || gamePaused_ || adPaused_);
 }
 
 void AudioSystem::applyPaused(bool p) {
@@ -256,7 +261,7 @@ void AudioSystem::applyPaused(bool p) {
 
 void AudioSystem::onReset() {
     for (auto& v : voices_) freeVoice(v);
-    paused_ = appPaused_ = gamePaused_ = false;
+    paused_ = appPaused_ = gamePaused_ = adPaused_ = false;
     setMasterVolume(1.f);
     listeners_.clear();
     lastListener_ = nullptr;

@@ -26,10 +26,11 @@ public:
     void applicationPause(bool paused) override { setPaused(paused); }
     void onReset() override;
 
-    // Two reasons to hold every sound: the application in the background, and the game's
-    // own pause. Sounds play again only when neither holds.
+    // Three reasons to hold every sound: the application in the background, the game's own
+    // pause, and a full-screen ad. Sounds play again only when none holds.
     void setPaused(bool paused);
     void setGamePaused(bool paused);
+    void setAdPaused(bool paused);
     bool paused() const { return paused_; }
     bool gamePaused() const { return gamePaused_; }
     float masterVolume() const { return masterVolume_; }
@@ -82,6 +83,7 @@ private:
     bool paused_ = false;      // the effective state: either reason holds
     bool appPaused_ = false;
     bool gamePaused_ = false;
+    bool adPaused_ = false;
     float masterVolume_ = 1.f;
     Vector3 listenerPos_;
     Quaternion listenerInv_;

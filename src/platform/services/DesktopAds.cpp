@@ -1,6 +1,6 @@
 #include "platform/services/DesktopAds.h"
 
-#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Core.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
@@ -67,7 +67,6 @@ struct DesktopAds::State {
     // The game held under a full-screen ad, and what to give back.
     bool held = false;
     float heldTimeScale = 1.f;
-    bool heldSound = false;
     // Play time (unscaled) at which each kind of reward is offered again.
     double readyAt[4] = {0.0, 0.0, 0.0, 0.0};
     std::string keys[4];
@@ -163,13 +162,13 @@ void DesktopAds::State::hold(bool on) {
     held = on;
     if (on) {
         heldTimeScale = Time::timeScale();
-        heldSound = AudioListener::pause();
         Time::setTimeScale(0.f);
-        AudioListener::setPause(true);
     } else {
         Time::setTimeScale(heldTimeScale);
-        AudioListener::setPause(heldSound);
     }
+    // A reason of its own: the window coming back or the pause panel closing under the ad
+    // must not bring the sound back while the ad shows.
+    AudioSystem::instance().setAdPaused(on);
 }
 
 void DesktopAds::State::saveCooldowns(bool now) {

@@ -2,6 +2,7 @@
 // ad reporting its close, the rewarded video's 5 s countdown, and the player's opt-out.
 #include "platform/core/Core.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/services/DesktopAds.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
@@ -178,6 +179,24 @@ TEST_F(DesktopAdsTest, AFullScreenAdOrAVideoHoldsTheGamesTimeAndSoundUntilItClos
         EXPECT_GT(Time::time(), after);
     }
     AudioListener::setPause(false);
+}
+
+// The ad holds the sound for a reason of its own: the window coming back or the game's pause
+// letting go under the ad does not bring the sound back before the ad closes.
+TEST_F(DesktopAdsTest, TheSoundStaysHeldUnderTheAdWhenTheOtherPausesLetGo) {
+    Engine::instance().reset();
+    ads = std::make_shared<DesktopAds>();
+    ads->initialize();
+    AudioSystem::instance().setGamePaused(true);
+    ads->showInterstitial();
+    advance(0.5f);
+    AudioListener::setPause(true);   // the window goes to the background...
+    AudioListener::setPause(false);  // ...and comes back
+    AudioSystem::instance().setGamePaused(false);
+    EXPECT_TRUE(AudioListener::pause());
+    advance(3.f);
+    ads->close();
+    EXPECT_FALSE(AudioListener::pause());
 }
 
 // The app-open ad waits for the first minute of a run, and never shows on a first launch.

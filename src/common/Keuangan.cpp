@@ -65,6 +65,8 @@ void Keuangan::LoadCurrency() {
     currency = *stored;
 }
 
+int Keuangan::StoredBalance() { return storedBalance().value_or(currency); }
+
 void Keuangan::SaveCurrency() {
     PersistentStore::SetInt(Keys::Currency, currency);
     reportedUnreadable = false;  // what is stored now reads; a later bad value gets its own line

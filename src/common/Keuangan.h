@@ -18,6 +18,9 @@ public:
     // back as an int); one that cannot be read counts as startingCurrency, with one
     // error line, and nothing else is touched.
     static void LoadCurrency();
+    // The balance as stored now (an unreadable one counts as the starting balance), or the
+    // one in memory when none is stored.
+    static int StoredBalance();
     static void SaveCurrency();
     // Adds to the stored balance (the one in memory when none is stored), then saves.
     static void AddCurrency(int amount);

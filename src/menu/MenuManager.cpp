@@ -314,7 +314,7 @@ void MenuManager::SelectCar() {
 
 void MenuManager::BuyCar() {
     if (ID < 0 || ID >= vehicleCount()) return;
-    const int balance = PersistentStore::GetInt(Keys::Currency, 0);
+    const int balance = Keuangan::StoredBalance();
     const int price = Values[static_cast<size_t>(ID)];
     if (price > balance) {
         Show(Shop, true);

@@ -243,6 +243,23 @@ TEST_F(MenuTest, TheBalanceTextFollowsTheStoreEveryFrame) {
 
 // ---------------------------------------------------------------- garage
 
+// The garage pays with the balance the money account reads, not with a raw stored int: a
+// stored balance that cannot be read counts as the starting 1000 there too.
+TEST_F(MenuTest, BuyingReadsTheBalanceAsTheMoneyAccountDoes) {
+    Store::SetString(Keys::Currency, "lima ribu");
+    Store::SetInt(Keys::FirstRun, 3);
+    MenuManager& m = menu();
+    m.Values[1] = 800;
+    frames(1);
+    m.TombolGarage();
+    m.NextCar();
+    ASSERT_EQ(m.ID, 1);
+    m.BuyCar();
+    EXPECT_EQ(Store::GetInt(Keys::Car(1)), 3);
+    EXPECT_EQ(Store::GetInt(Keys::Currency), 200);
+    EXPECT_FALSE(active(m.Shop));
+}
+
 TEST_F(MenuTest, BuyingAtExactlyThePriceSucceedsAndOneBelowShowsTheShop) {
     for (int below : {0, 1}) {
         SCOPED_TRACE(below ? "one below" : "exactly");

@@ -28,6 +28,7 @@
 #include <link.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -122,6 +123,21 @@ void start() {
     g_on = true;
 }
 void stop() { g_on = false; }
+
+struct PerFrame {
+    double ours, library, workers;
+};
+
+// The counts since start(), per frame, also set as the benchmark's counters.
+PerFrame perFrame(benchmark::State& state, long frames) {
+    const double n = static_cast<double>(std::max(frames, 1L));
+    const PerFrame p{static_cast<double>(g_ours.load()) / n, static_cast<double>(g_library.load()) / n,
+                     static_cast<double>(g_workers.load()) / n};
+    state.counters["allocs_ours"] = p.ours;
+    state.counters["allocs_driver"] = p.library;
+    state.counters["allocs_driver_threads"] = p.workers;
+    return p;
+}
 
 }  // namespace counter
 
@@ -239,13 +255,7 @@ void BM_UiQuads(benchmark::State& state) {
         ++frames;
     }
     counter::stop();
-    double n = static_cast<double>(frames);
-    double ours = static_cast<double>(counter::g_ours.load()) / n;
-    double lib = static_cast<double>(counter::g_library.load()) / n;
-    double workers = static_cast<double>(counter::g_workers.load()) / n;
-    state.counters["allocs_ours"] = ours;
-    state.counters["allocs_driver"] = lib;
-    state.counters["allocs_driver_threads"] = workers;
+    const auto [ours, lib, workers] = counter::perFrame(state, frames);
     state.counters["batches"] = static_cast<double>(list.batches.size());
     std::printf("allocations per frame %.1f (user interface quads: ours %.1f, GL driver %.1f on the main thread, "
                 "%.1f on its own threads)\n",
@@ -275,13 +285,7 @@ void BM_TownBlockAllocations(benchmark::State& state) {
         ++frames;
     }
     counter::stop();
-    double n = static_cast<double>(frames);
-    double ours = static_cast<double>(counter::g_ours.load()) / n;
-    double lib = static_cast<double>(counter::g_library.load()) / n;
-    double workers = static_cast<double>(counter::g_workers.load()) / n;
-    state.counters["allocs_ours"] = ours;
-    state.counters["allocs_driver"] = lib;
-    state.counters["allocs_driver_threads"] = workers;
+    const auto [ours, lib, workers] = counter::perFrame(state, frames);
     if (headless)
         std::printf("allocations per frame %.1f (headless: ours %.1f, libraries %.1f, other threads %.1f)\n",
                     ours + lib + workers, ours, lib, workers);

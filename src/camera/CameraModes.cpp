@@ -173,8 +173,11 @@ void CameraMouseOrbit::Update(Transform& rig, Transform* target, const Vector3& 
         const Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
         const float previous = Vector2::Distance(a.position - a.deltaPosition, b.position - b.deltaPosition);
         const float current = Vector2::Distance(a.position, b.position);
-        const float wanted = Mathf::Clamp(distance + (previous - current) * 100000.f * 3.f, distanceMin, distanceMax);
-        distance = Mathf::Lerp(distance, wanted, factor(1.5f, dt));
+        // The distance follows the fingers' spread in proportion: spreading them to twice
+        // their separation halves it. (A fixed gain on the pixel change threw any pinch
+        // straight to one limit.) The orbit distance eases toward it as ever.
+        if (previous > 1.f && current > 1.f)
+            distance = Mathf::Clamp(distance * (previous / current), distanceMin, distanceMax);
     }
 }
 

@@ -196,11 +196,14 @@ TEST_F(CameraTest, OrbitPitchAndDistanceStayInsideTheirLimits) {
     step();
     EXPECT_NE(c.Orbit.rotationYAxis, 0.f);
 
-    // Pinching out and in drives the distance to one limit and then the other.
+    // A pinch changes the distance in proportion to the fingers' spread, within 3..50 m.
     struct Pinch {
-        float from, to, limit;
+        float start, from, to, expected;
     };
-    for (const Pinch& p : {Pinch{100.f, 600.f, 3.f}, Pinch{600.f, 100.f, 50.f}}) {
+    for (const Pinch& p : {Pinch{10.f, 300.f, 330.f, 10.f * 300.f / 330.f}, Pinch{10.f, 330.f, 300.f, 11.f},
+                           Pinch{10.f, 100.f, 600.f, 3.f}, Pinch{3.f, 600.f, 100.f, 18.f},
+                           Pinch{40.f, 200.f, 100.f, 50.f}}) {
+        c.Orbit.distance = p.start;
         ScriptedInput::fingerDown(1, {640.f - p.from / 2.f, 360.f});
         ScriptedInput::fingerDown(2, {640.f + p.from / 2.f, 360.f});
         step();
@@ -216,7 +219,7 @@ TEST_F(CameraTest, OrbitPitchAndDistanceStayInsideTheirLimits) {
         ScriptedInput::fingerUp(1);
         ScriptedInput::fingerUp(2);
         step();
-        EXPECT_NEAR(c.Orbit.distance, p.limit, 0.5f);
+        EXPECT_NEAR(c.Orbit.distance, p.expected, 0.05f) << p.start << " m, " << p.from << " -> " << p.to;
     }
 }
 

@@ -348,14 +348,20 @@ void MenuManager::Freemobil() {
         lj::Debug::Log("Menu: no rewarded video available for a free bus now");
         return;
     }
+    // The reward is the bus that was on the stand when the player asked: browsing on while
+    // the video plays must not hand over another one.
+    const int asked = ID;
+    if (asked < 0 || asked >= vehicleCount()) return;  // no bus on the stand to give
     lj::Ref<MenuManager> self = *this;
-    lj::Ads::ShowRewardedVideo(FreeVehicleKind(), [self](bool watched) {
+    lj::Ads::ShowRewardedVideo(FreeVehicleKind(), [self, asked](bool watched) {
         MenuManager* m = self.get();
         if (!watched || !m) return;
         m->rewarded = true;
-        m->Show(m->Play, true);
-        m->Show(m->Buy, false);
-        PersistentStore::SetInt(Keys::Car(m->ID), 3);
+        PersistentStore::SetInt(Keys::Car(asked), 3);
+        if (m->ID == asked) {
+            m->Show(m->Play, true);
+            m->Show(m->Buy, false);
+        }
         m->ShowPrice();
     });
 }

@@ -428,6 +428,26 @@ TEST_F(MenuTest, AFreeVehicleAdGivesTheVehicleOnTheStandOnlyWhenWatchedAndAvaila
     }
 }
 
+// Browsing on while the video plays does not move the reward to the bus now on the stand.
+TEST_F(MenuTest, TheFreeVehicleIsTheOneOnTheStandWhenTheVideoWasAskedFor) {
+    Store::SetInt(Keys::Currency, 50);
+    MenuManager& m = menu();
+    frames(1);
+    ads->completeAtOnce = false;
+    m.NextCar();
+    m.Freemobil();
+    m.NextCar();
+    frames(1);
+    ads->finishPending();
+    frames(1);
+    EXPECT_EQ(Store::GetInt(Keys::Car(1)), 3);
+    EXPECT_FALSE(Store::HasKey(Keys::Car(2)));
+    EXPECT_FALSE(active(m.Play));  // the stand shows bus 2, still not owned
+    m.PrevCar();
+    frames(1);
+    EXPECT_TRUE(active(m.Play));
+}
+
 TEST_F(MenuTest, ARewardArrivingAfterTheMenuIsGoneIsSafe) {
     Store::SetInt(Keys::Currency, 50);
     MenuManager& m = menu();

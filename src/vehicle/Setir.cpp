@@ -46,6 +46,10 @@ void Setir::Start() {
     eventTrigger->AddListener(EventTriggerType::EndDrag, [self](PointerEventData& e) {
         if (self) self->ReleaseEvent(e);
     });
+    // A tap never begins a drag, so it never ends one: the release of the press lets go too.
+    eventTrigger->AddListener(EventTriggerType::PointerUp, [self](PointerEventData& e) {
+        if (self) self->ReleaseEvent(e);
+    });
 }
 
 void Setir::PressEvent(PointerEventData& e) {

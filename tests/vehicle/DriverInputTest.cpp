@@ -228,23 +228,29 @@ TEST_F(WheelTest, AClockwiseCircleTurnsTheWheelClockwise) {
     EXPECT_FLOAT_EQ(wheel->GetInput(), -1.f);
 }
 
-TEST_F(WheelTest, ATapWithoutADragKeepsTheWheelHeld) {
+// A tap lets go of the wheel as a drag does: the wheel goes on springing back instead of
+// freezing turned with the steering off-centre.
+TEST_F(WheelTest, ATapWithoutADragLetsGoOfTheWheel) {
     wheel->wheelAngle = 30.f;
     ui().pointerDown(0, onRim(45.f));
-    ui().pointerUp(0, onRim(45.f));
-    frames(5);
+    frames(1);
     EXPECT_TRUE(wheel->isPressed());
     EXPECT_FLOAT_EQ(group->alpha(), 1.f);
     EXPECT_FLOAT_EQ(wheel->wheelAngle, 30.f);  // no return to centre while held
+    ui().pointerUp(0, onRim(45.f));
+    frames(3);
+    EXPECT_FALSE(wheel->isPressed());
+    EXPECT_FLOAT_EQ(group->alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(wheel->wheelAngle, 0.f);
 
-    // A later drag that ends lets go.
+    // A drag that ends lets go too, once.
     ui().pointerDown(0, onRim(45.f));
     ui().pointerMove(0, onRim(45.f, 140.f));
     ui().pointerUp(0, onRim(45.f, 140.f));
     frames(1);
     EXPECT_FALSE(wheel->isPressed());
     EXPECT_FLOAT_EQ(group->alpha(), 0.5f);
-    EXPECT_FLOAT_EQ(wheel->wheelAngle, 20.f);
+    EXPECT_FLOAT_EQ(wheel->wheelAngle, 0.f);
 }
 
 TEST_F(WheelTest, TouchesInsideTheDeadZoneDoNotTurn) {

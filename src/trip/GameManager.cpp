@@ -168,6 +168,11 @@ void GameManager::Start() {
     TakeLamps(*vm);
     TakeDoors(*vm);
     TakeWipers(*vm);
+    // The head-lamp flag outlives the trip: this trip's lamps and toggle show it whole,
+    // front and rear together, rather than rear lamps red under dark head lamps.
+    isShowing = LampuOn;
+    HeadLamps(LampuOn);
+    Tint(IndLampu, isShowing ? activeColor : originalColor);
 }
 
 // ---------------------------------------------------------------- choices at creation

@@ -23,12 +23,10 @@ void show(const lj::Ref<lj::GameObject>& g, bool on) {
 }  // namespace
 
 void VehicleLamps::HeadLamps(bool on) {
-    show(LampuNyalaDepan, on);
-    show(LampuNyalaBelakang, on);
-    look(LampuDepan, on ? LampuPutih : LampuMati);
-    look(LampuBelakang, on ? LampuMerah : LampuMati);
-    look(LampuBelakangG, on ? LampuMerah : LampuMati);
     LampuOn = on;
+    show(LampuNyalaDepan, on);
+    look(LampuDepan, on ? LampuPutih : LampuMati);
+    ShowRear();
 }
 
 void VehicleLamps::HighBeam(bool on) {
@@ -37,14 +35,28 @@ void VehicleLamps::HighBeam(bool on) {
 }
 
 void VehicleLamps::BrakeLamps(bool on) {
-    const bool lit = on || LampuOn;
-    show(LampuNyalaBelakang, lit);
-    look(LampuBelakang, lit ? LampuMerah : LampuMati);
-    look(LampuBelakangG, lit ? LampuMerah : LampuMati);
+    rearRequests->brakeButton = on;
+    ShowRear();
 }
 
 void VehicleLamps::ReverseLamp(bool on) {
-    look(LampuBelakang, on ? LampuPutih : LampuOn ? LampuMerah : LampuMati);
+    rearRequests->reverseButton = on;
+    ShowRear();
+}
+
+void VehicleLamps::VehicleRearState(bool braking, bool reversing) {
+    rearRequests->braking = braking;
+    rearRequests->reversing = reversing;
+    ShowRear();
+}
+
+void VehicleLamps::ShowRear() {
+    const RearRequests& r = *rearRequests;
+    const bool white = r.reverseButton || r.reversing;
+    const bool red = r.brakeButton || r.braking || LampuOn;
+    show(LampuNyalaBelakang, red);
+    look(LampuBelakang, white ? LampuPutih : red ? LampuMerah : LampuMati);
+    look(LampuBelakangG, red ? LampuMerah : LampuMati);
 }
 
 void VehicleLamps::Indicators(bool left, bool right) {

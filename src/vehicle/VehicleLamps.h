@@ -35,6 +35,16 @@ struct VehicleLamps {
     std::shared_ptr<lj::Material> LampuStroboOff;  // strobe looks
     std::shared_ptr<lj::Material> LampuStroboOn;
 
+    // What asks the rear lamps to light: the dashboard's held buttons and the vehicle's own
+    // state this frame. Shared by every holder of the same lamps (the trip controller takes
+    // the vehicle's), so a button held on the dashboard is not undone by the vehicle's
+    // per-frame rule a frame later.
+    struct RearRequests {
+        bool brakeButton = false, reverseButton = false;  // B and R held
+        bool braking = false, reversing = false;          // brake pedal or handbrake; moving backwards
+    };
+    std::shared_ptr<RearRequests> rearRequests = std::make_shared<RearRequests>();
+
     // Head lamps on, for the whole program. Defined beside the rules, with the engine-reset
     // hook that clears it, so whatever reads it also links the hook.
     static bool LampuOn;
@@ -43,10 +53,16 @@ struct VehicleLamps {
     void HeadLamps(bool on);
     // High beam on; off returns the front body to what the head lamps show.
     void HighBeam(bool on);
-    // Brake lamps on; off returns both rear bodies and the rear light to the tail lights.
+    // The dashboard's brake-lamp button held or let go; letting go returns both rear bodies
+    // and the rear light to whatever else asks (the vehicle braking, the tail lights).
     void BrakeLamps(bool on);
-    // The reversing lamp is the first rear body only; off returns it to the tail light.
+    // The dashboard's reversing-lamp button; the reversing lamp is the first rear body only.
     void ReverseLamp(bool on);
+    // The vehicle's own state this frame: braking (pedal or handbrake) and reversing.
+    void VehicleRearState(bool braking, bool reversing);
+    // The rear lamps show the brightest request: reversing white, braking red with the rear
+    // light, else the tail lights with the head lamps, else off.
+    void ShowRear();
     // Both bodies of each side amber or off; the indicator light is on while either side is.
     void Indicators(bool left, bool right);
     void Strobe(bool on);

@@ -71,11 +71,12 @@ void VehicleManager::HandbrakeLamps() {
     const bool b = h > 0.1f;
     if (b != m_prevBrakes) {
         // Applying and releasing both hiss.
-        TombolLampuRem();
         PlaySound();
         m_prevBrakes = b;
     }
-    if (h < 0.1f) TombolLampuRemMati();
+    // The lamps join whatever the dashboard asks for rather than overwrite it: the handbrake
+    // (from 0.1 on) or the brake pedal light the brake lamps, moving backwards the white one.
+    VehicleRearState(h >= 0.1f || v->brakeInput() > 0.1f, v->speed() < -0.3f);
 }
 
 VehicleManager::GearChoice VehicleManager::ChooseGear(float wheelsRpm) const {

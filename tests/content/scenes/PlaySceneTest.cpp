@@ -353,8 +353,8 @@ TEST_F(PlayKeys, DashboardKeysHelpOverlayFlashersAndGauge) {
 
 namespace {
 
-// The head-lamp flag belongs to the whole program: a new trip scene starts with its
-// toggle clear but the vehicle's tail lights still behave as with head lamps on.
+// The head-lamp flag belongs to the whole program: the next trip shows the lamps whole as
+// the flag says (front and rear together, the toggle lit), and one press turns them off.
 TEST_F(PlayScene, HeadLampFlagOutlivesTheTripScene) {
     GameManager* gm = start();
     ASSERT_NE(gm, nullptr);
@@ -364,13 +364,62 @@ TEST_F(PlayScene, HeadLampFlagOutlivesTheTripScene) {
     gm = start();
     ASSERT_NE(gm, nullptr);
     advance(4.f);
-    EXPECT_FALSE(gm->isShowing);
+    EXPECT_TRUE(gm->isShowing);
     EXPECT_TRUE(GameManager::LampuOn);
     EXPECT_TRUE(gm->vehicleManager->LampuOn);
+    EXPECT_EQ(gm->vehicleManager->LampuDepan->sharedMaterial(), gm->LampuPutih);
+    EXPECT_TRUE(gm->LampuNyalaDepan->activeSelf());
     EXPECT_EQ(gm->vehicleManager->LampuBelakang->sharedMaterial(), gm->LampuMerah);
-    gm->TombolLampuUtama();
+    EXPECT_EQ(gm->IndLampu->color, gm->activeColor);
     gm->TombolLampuUtama();
     EXPECT_FALSE(GameManager::LampuOn);
+    EXPECT_EQ(gm->vehicleManager->LampuDepan->sharedMaterial(), gm->LampuMati);
+    frames(2);
+    EXPECT_EQ(gm->vehicleManager->LampuBelakang->sharedMaterial(), gm->LampuMati);
+}
+
+// The rear lamps show the brightest request of the frame: the dashboard's held B and R
+// are not undone by the vehicle's own rule on the next frame, and each falls back when let go.
+TEST_F(PlayScene, HeldBrakeAndReversingLampButtonsStayLitAcrossFrames) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    VehicleManager* vm = gm->vehicleManager.get();
+    ASSERT_NE(vm, nullptr);
+    if (gm->RemStatus) gm->ToggleParking();  // the handbrake off, so only the buttons ask for light
+    frames(10);
+    auto rear = [&] { return vm->LampuBelakang->sharedMaterial(); };
+    auto rearG = [&] { return vm->LampuBelakangG->sharedMaterial(); };
+    ASSERT_EQ(rear(), gm->LampuMati);
+    struct Case {
+        void (GameManager::*press)();
+        void (GameManager::*release)();
+        std::shared_ptr<Material> first, second;
+        bool rearLight;
+    };
+    const Case cases[] = {
+        {&GameManager::TombolLampuRem, &GameManager::TombolLampuRemMati, gm->LampuMerah, gm->LampuMerah, true},
+        {&GameManager::TombolLampuMundur, &GameManager::TombolLampuMundurMati, gm->LampuPutih, gm->LampuMati, false},
+    };
+    for (const Case& c : cases) {
+        (gm->*c.press)();
+        frames(10);
+        EXPECT_EQ(rear(), c.first);
+        EXPECT_EQ(rearG(), c.second);
+        EXPECT_EQ(vm->LampuNyalaBelakang->activeSelf(), c.rearLight);
+        (gm->*c.release)();
+        frames(2);
+        EXPECT_EQ(rear(), gm->LampuMati);
+        EXPECT_EQ(rearG(), gm->LampuMati);
+    }
+    // Reversing white wins over braking red on the first body; the second stays red.
+    gm->TombolLampuRem();
+    gm->TombolLampuMundur();
+    frames(3);
+    EXPECT_EQ(rear(), gm->LampuPutih);
+    EXPECT_EQ(rearG(), gm->LampuMerah);
+    gm->TombolLampuRemMati();
+    gm->TombolLampuMundurMati();
 }
 
 }  // namespace

@@ -17,9 +17,12 @@
 #include "trip/GameManager.h"
 #include "trip/LoadingScene.h"
 #include "trip/SpawnManager.h"
+#include "vehicle/Pintu.h"
 #include "vehicle/VehicleManager.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace lj;
 using namespace lj::content;
@@ -376,6 +379,41 @@ TEST_F(PlayScene, HeadLampFlagOutlivesTheTripScene) {
     EXPECT_EQ(gm->vehicleManager->LampuDepan->sharedMaterial(), gm->LampuMati);
     frames(2);
     EXPECT_EQ(gm->vehicleManager->LampuBelakang->sharedMaterial(), gm->LampuMati);
+}
+
+// The minibus (the first bus) opens its angkot pair of leaves from the dashboard's left-door
+// button, and its strobe bar plays flash patterns on its own copy of the lit look.
+TEST_F(PlayScene, TheMinibusKerbDoorAndTheStrobeBarWorkFromTheDashboard) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    ASSERT_TRUE(gm->pintuAngkot) << "the first bus of the garage is the minibus";
+    PintuAngkot& door = *gm->pintuAngkot;
+    ASSERT_TRUE(door.Pintu1 && door.Pintu2);
+    const Quaternion shut1 = door.Pintu1->transform().localRotation();
+    gm->BukaPintuKiri();
+    advance(3.f);
+    EXPECT_FALSE(door.kiri);
+    EXPECT_GT(Quaternion::Angle(shut1, door.Pintu1->transform().localRotation()), 85.f);
+    gm->BukaPintuKiri();
+    advance(4.f);
+    EXPECT_TRUE(door.kiri);
+    EXPECT_LT(Quaternion::Angle(shut1, door.Pintu1->transform().localRotation()), 1.f);
+
+    VehicleManager* vm = gm->vehicleManager.get();
+    ASSERT_NE(vm, nullptr);
+    Renderer& bar = *vm->StroboLamp;
+    gm->TombolLampuStrobo();
+    std::set<float> offsets;
+    for (int i = 0; i < 30; ++i) {
+        frames(1, 0.05f);
+        offsets.insert(bar.sharedMaterial()->GetVector("_EmissionMapScaleOffset").z);
+    }
+    EXPECT_GE(offsets.size(), 3u) << "the pattern walks its atlas";
+    EXPECT_NE(bar.sharedMaterial(), vm->LampuStroboOn) << "on a copy of its own";
+    gm->TombolLampuStrobo();
+    frames(2);
+    EXPECT_EQ(bar.sharedMaterial(), vm->LampuStroboOff);
 }
 
 // The rear lamps show the brightest request of the frame: the dashboard's held B and R

@@ -204,7 +204,7 @@ void RenderSystem::render() {
     for (Camera* cam : im.order) {
         callListeners(*cam, 0);
         if (!cam->isActiveAndEnabled()) continue;
-        CameraView v{cam->worldToCameraMatrix(), cam->projectionMatrix(), glm::mat4(1.f), cam->transform().position()};
+        CameraView v{cam->worldToCameraMatrix(), cam->projectionMatrix(), glm::mat4(1.f), cam->transform().position(), cam->fog};
         v.viewProj = v.proj * v.view;
         im.cull(*cam, v, f);
         if (!f.useGl) {

@@ -31,7 +31,12 @@ RenderSystem& RenderSystem::instance() {
     return *s;
 }
 
-RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
+RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {
+    // Lamps and screens switch their lights and cameras on and off while driving: room
+    // made once, so the first switch of one in a trip does not allocate mid-drive.
+    lights_.reserve(256);
+    cameras_.reserve(32);
+}
 RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::releaseGl() {

@@ -377,8 +377,14 @@ void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
             {0.05f, doorH - panelH, 0.08f}, body, false);
         return pivot;
     };
+    // The doorway behind the kerb door: dark steps and the inside, seen once the door opens.
+    auto doorway = [&](float zFront, float len) {
+        box(model, "Lubang pintu", {-w * 0.5f - 0.004f, p.y0 + 0.05f + doorH * 0.5f, zFront - len * 0.5f}, {0.01f, doorH, len},
+            paint("Lubang pintu", Color(0.06f, 0.06f, 0.07f), 0.1f), false);
+    };
     // Passengers board on the kerb side (left), the driver has his own door on the right.
     if (p.entry.style == "minibus") {
+        doorway(p.zf - 0.3f, 1.1f);
         // The minibus's kerb door is two leaves opened together, as on an angkot: the rear
         // one swings out on its rear hinge, the front one folds flat forward along the body.
         // Its own component works them; the dashboard's left-door button reaches it.
@@ -390,6 +396,7 @@ void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
         part.Pintu2 = front;
         GameObject::Create("PintuAngkot", &p.root->transform()).AddComponent<PintuAngkot>();
     } else {
+        doorway(p.zf - 0.3f, doorW);
         vm.PintuKiri = leaf("PintuKiri", {-w * 0.5f, p.y0 + 0.05f, p.zf - 0.3f}, -1.f);
     }
     vm.PintuKanan = leaf("PintuKanan", {w * 0.5f, p.y0 + 0.05f, p.zf - 0.3f}, 1.f);

@@ -149,11 +149,18 @@ GameObject& buildModel(const ModelScale& s, const std::vector<Vector3>& route, R
         marker.transform().setPosition(at);
         if (i < 8) cities[i++] = marker;
         if (s.nameSize <= 0.f) continue;
-        // The name lies flat, read from above with north up, beside its dot.
+        // The name lies flat, read from above with north up, under its dot; over it when a
+        // city close by to the west already has its name there (Yogyakarta and Solo).
+        bool above = false;
+        for (const w::City& other : world.cities) {
+            const Vector3 o = other.marker.position;
+            if (&other != &city && o.x < at.x && at.x - o.x < s.nameSize * 6.f && std::fabs(o.z - at.z) < s.nameSize * 2.f)
+                above = true;
+        }
+        const float off = s.cityRadius * 1.4f + s.nameSize * 0.6f;
         GameObject& name = GameObject::Create("Nama", &marker.transform());
         name.setLayer(s.layer);
-        name.transform().SetPositionAndRotation(at + Vector3(0.f, 1.f, -s.cityRadius * 1.4f - s.nameSize * 0.6f),
-                                               Quaternion::Euler(90.f, 0.f, 0.f));
+        name.transform().SetPositionAndRotation(at + Vector3(0.f, 1.f, above ? off : -off), Quaternion::Euler(90.f, 0.f, 0.f));
         auto& t = name.AddComponent<TextMesh>();
         t.text = city.name;
         t.characterSize = s.nameSize;
@@ -161,6 +168,10 @@ GameObject& buildModel(const ModelScale& s, const std::vector<Vector3>& route, R
         t.alignment = TextAlignment::Center;
         t.color = Color::white();
         t.castShadows = false;
+        // Cut out of the atlas rather than blended: a map's names lie flat on it, opaque.
+        auto cut = std::make_shared<Material>("Unlit", "Nama peta");
+        cut->SetFloat("_Cutoff", 0.4f);
+        t.sharedMaterials.assign(1, cut);
     }
     piece(root.transform(), "Kota", finish(dots), flat("Kota peta", kCity), s.layer);
     return root;
@@ -173,6 +184,7 @@ Camera& topCamera(GameObject& g, int layer, float halfHeight, int w, int h) {
     c.orthographic = true;
     c.orthographicSize = halfHeight;
     c.fog = false;  // a map, not a view through air
+    c.useDrawDistance = false;
     c.nearClipPlane = 1.f;
     c.farClipPlane = 200.f;
     c.clearFlags = CameraClearFlags::SolidColor;

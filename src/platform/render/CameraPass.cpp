@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace lj {
 
@@ -25,7 +26,8 @@ void RenderSystem::Impl::cull(const Camera& cam, const CameraView& v, FrameConte
     const QualityPreset& q = f.q;
     Frustum fr;
     fr.from(v.viewProj);
-    float drawDist2 = q.drawDistance * q.drawDistance;
+    // A map seen from above shows all its view, however far from the camera.
+    const float drawDist2 = cam.useDrawDistance ? q.drawDistance * q.drawDistance : std::numeric_limits<float>::infinity();
     visible.clear();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const Item& it = items[static_cast<size_t>(i)];

@@ -55,7 +55,8 @@ const Expect kExpected[] = {
     {"dashboard_click", 0.03, 0.15, false}, {"menu_click", 0.03, 0.15, false}, {"menu_refuse", 0.1, 0.5, false},
     {"indicator_tick", 0.02, 0.1, false}, {"indicator_tock", 0.02, 0.1, false}, {"rain_loop", 1.0, 4.0, true},
     {"crossing_bell", 0.5, 2.0, true},   {"ferry_horn", 2.0, 5.0, false},     {"coin", 0.2, 1.0, false},
-    {"wiper_loop", 0.5, 2.0, true},
+    {"wiper_loop", 0.5, 2.0, true},      {"engine_car", 0.3, 1.0, true},     {"engine_truck", 0.3, 1.0, true},
+    {"engine_motorbike", 0.3, 1.0, true},
 };
 
 TEST(SoundSynth, EverySoundIsAudibleInRangeAndOfItsLength) {
@@ -111,7 +112,11 @@ TEST(SoundSynth, EngineNoteIsTheFiringFrequency) {
     struct {
         const char* name;
         double firing;
-    } engines[] = {{"engine_diesel", SoundSynth::kDieselFiringHz}, {"engine_petrol", SoundSynth::kPetrolFiringHz}};
+    } engines[] = {{"engine_diesel", SoundSynth::kDieselFiringHz},
+                   {"engine_petrol", SoundSynth::kPetrolFiringHz},
+                   {"engine_car", SoundSynth::kCarFiringHz},
+                   {"engine_truck", SoundSynth::kTruckFiringHz},
+                   {"engine_motorbike", SoundSynth::kMotorbikeFiringHz}};
     for (auto& e : engines) {
         SCOPED_TRACE(e.name);
         const auto x = SoundSynth::make(e.name).samples;

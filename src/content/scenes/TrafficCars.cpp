@@ -88,7 +88,7 @@ const std::vector<Spec>& specs() {
          2000.f, 3400.f, 110.f, D::FourWheelDrive,
          {rgb(20, 20, 22), rgb(236, 236, 232), rgb(120, 122, 128), rgb(90, 60, 40)}, "engine_truck", 0.45f, 1.9f, 6, 34.f,
          0.45f, 4, 1},
-        {"Car8", "Minibus travel", Style::Van, 5.4f, 1.9f, 2.3f, 0.33f, 0.22f, {1.75f, -1.5f},
+        {"Car8", "Travel", Style::Van, 5.4f, 1.9f, 2.3f, 0.33f, 0.22f, {1.75f, -1.5f},
          2500.f, 3600.f, 100.f, D::RearWheelDrive, {rgb(236, 236, 232), rgb(178, 181, 186), rgb(30, 31, 34)},
          "engine_truck", 0.45f, 1.9f, 5, 30.f, 0.5f, 4, 1},
         {"Car9", "Angkot", Style::Angkot, 3.9f, 1.6f, 1.92f, 0.29f, 0.18f, {1.35f, -1.05f},
@@ -99,7 +99,7 @@ const std::vector<Spec>& specs() {
          1200.f, 1900.f, 95.f, D::RearWheelDrive,
          {rgb(236, 236, 232), rgb(30, 60, 140), rgb(178, 181, 186), rgb(40, 40, 44)}, "engine_petrol", 0.5f, 2.2f, 5, 27.f,
          0.5f, 4, 1},
-        {"Car12", "Pikap kabin ganda", Style::DoubleCab, 5.3f, 1.86f, 1.82f, 0.37f, 0.25f, {1.65f, -1.45f},
+        {"Car12", "Kabin ganda", Style::DoubleCab, 5.3f, 1.86f, 1.82f, 0.37f, 0.25f, {1.65f, -1.45f},
          2000.f, 3400.f, 110.f, D::FourWheelDrive, {rgb(236, 236, 232), rgb(120, 122, 128), rgb(20, 20, 22), rgb(150, 24, 28)},
          "engine_truck", 0.45f, 1.9f, 6, 34.f, 0.5f, 4, 1},
         {"Car13", "Truk boks", Style::BoxTruck, 6.3f, 2.0f, 3.0f, 0.42f, 0.26f, {2.1f, -1.4f},
@@ -492,7 +492,11 @@ void buildModel(const Spec& s, Model& m) {
             const float bz = d.zf - 2.0f, floorY = 1.25f;
             // The tipping body: a steel tub, wider at the top, in the truck's colour.
             block(p, kWhite, d.hw - 0.12f, floorY, d.zr + 0.1f, bz - 0.05f, d.hw, s.H, d.zr, bz);
-            box(t, Color(0.3f, 0.25f, 0.2f), {0.f, s.H - 0.05f, (bz + d.zr) * 0.5f}, {s.W - 0.15f, 0.04f, bz - d.zr - 0.15f});
+            // Its load of sand heaped above the rim.
+            const float lz0 = d.zr + 0.3f, lz1 = bz - 0.3f;
+            block(t, Color(0.72f, 0.6f, 0.42f), d.hw - 0.08f, s.H - 0.02f, lz0, lz1, d.hw - 0.55f, s.H + 0.35f, lz0 + 0.8f,
+                  lz1 - 0.6f);
+            pair(t, kBlack, {d.hw - 0.04f, s.H + 0.02f, (bz + d.zr) * 0.5f}, {0.08f, 0.06f, bz - d.zr});
             box(p, kShade, {0.f, s.H + 0.25f, bz - 0.45f}, {s.W - 0.1f, 0.08f, 0.9f});  // the canopy over the cab
             for (int i = 1; i < 4; ++i)
                 pair(t, kShade, {d.hw - 0.05f, (floorY + s.H) * 0.5f, bz + (d.zr - bz) * static_cast<float>(i) / 4.f},

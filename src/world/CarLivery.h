@@ -5,6 +5,7 @@
 #include "platform/core/Core.h"
 #include "platform/render/Renderer.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
 
 private:
     int current_ = -1;
+    uint32_t spawns_ = 0;
 };
 
 }  // namespace lj

@@ -55,8 +55,7 @@ const Expect kExpected[] = {
     {"dashboard_click", 0.03, 0.15, false}, {"menu_click", 0.03, 0.15, false}, {"menu_refuse", 0.1, 0.5, false},
     {"indicator_tick", 0.02, 0.1, false}, {"indicator_tock", 0.02, 0.1, false}, {"rain_loop", 1.0, 4.0, true},
     {"crossing_bell", 0.5, 2.0, true},   {"ferry_horn", 2.0, 5.0, false},     {"coin", 0.2, 1.0, false},
-    {"wiper_loop", 0.5, 2.0, true},      {"engine_car", 0.3, 1.0, true},     {"engine_truck", 0.3, 1.0, true},
-    {"engine_motorbike", 0.3, 1.0, true},
+    {"wiper_loop", 0.5, 2.0, true},
 };
 
 TEST(SoundSynth, EverySoundIsAudibleInRangeAndOfItsLength) {
@@ -112,11 +111,7 @@ TEST(SoundSynth, EngineNoteIsTheFiringFrequency) {
     struct {
         const char* name;
         double firing;
-    } engines[] = {{"engine_diesel", SoundSynth::kDieselFiringHz},
-                   {"engine_petrol", SoundSynth::kPetrolFiringHz},
-                   {"engine_car", SoundSynth::kCarFiringHz},
-                   {"engine_truck", SoundSynth::kTruckFiringHz},
-                   {"engine_motorbike", SoundSynth::kMotorbikeFiringHz}};
+    } engines[] = {{"engine_diesel", SoundSynth::kDieselFiringHz}, {"engine_petrol", SoundSynth::kPetrolFiringHz}};
     for (auto& e : engines) {
         SCOPED_TRACE(e.name);
         const auto x = SoundSynth::make(e.name).samples;
@@ -217,6 +212,40 @@ TEST_F(SoundsCache, WithoutInitSoundsAreMadeOnFirstUseAndUnknownNamesAreRefused)
     LogCapture log;
     EXPECT_FALSE(Sounds::get("klakson_telolet"));
     EXPECT_EQ(log.count(LogLevel::Warning), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The traffic's engines: seamless loops at their firing note, made on first use.
+TEST(TrafficEngineSounds, AreLoopsAtTheirFiringNote) {
+    const struct {
+        const char* name;
+        double firing;
+    } engines[] = {{"engine_car", SoundSynth::kCarFiringHz},
+                   {"engine_truck", SoundSynth::kTruckFiringHz},
+                   {"engine_motorbike", SoundSynth::kMotorbikeFiringHz}};
+    ASSERT_EQ(SoundSynth::trafficEngineNames().size(), std::size(engines));
+    for (const auto& e : engines) {
+        SCOPED_TRACE(e.name);
+        const SynthSound s = SoundSynth::make(e.name);
+        ASSERT_EQ(s.name, e.name);
+        EXPECT_TRUE(s.loops);
+        EXPECT_GE(s.seconds(), 0.3f);
+        EXPECT_LE(s.seconds(), 1.0f);
+        EXPECT_LE(peak(s.samples), 1.f);
+        EXPECT_GT(peak(s.samples), 0.5f);
+        EXPECT_GT(rms(s.samples), 0.03);
+        // The end flows into the start: the last step is no bigger than the loop's usual step.
+        float biggest = 0.f;
+        for (size_t i = 1; i < s.samples.size(); ++i) biggest = std::max(biggest, std::fabs(s.samples[i] - s.samples[i - 1]));
+        EXPECT_LE(std::fabs(s.samples.front() - s.samples.back()), biggest * 1.01f);
+        EXPECT_NEAR(strongestHz(s.samples, SoundSynth::kRate, 15.0, 1000.0, 0.5), e.firing, 1.0);
+        auto clip = Sounds::get(e.name);
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->length(), s.seconds(), 1e-3f);
+    }
 }
 
 }  // namespace

@@ -223,8 +223,12 @@ const std::vector<std::string>& SoundSynth::names() {
     static const std::vector<std::string> n = {
         "engine_diesel", "engine_petrol", "tyre_skid",      "impact_soft",    "impact_hard", "brake_hiss",
         "dashboard_click", "menu_click",  "menu_refuse",    "indicator_tick", "indicator_tock",
-        "rain_loop",     "crossing_bell", "ferry_horn",     "coin",           "wiper_loop",
-        "engine_car",    "engine_truck",  "engine_motorbike"};
+        "rain_loop",     "crossing_bell", "ferry_horn",     "coin",           "wiper_loop"};
+    return n;
+}
+
+const std::vector<std::string>& SoundSynth::trafficEngineNames() {
+    static const std::vector<std::string> n = {"engine_car", "engine_truck", "engine_motorbike"};
     return n;
 }
 

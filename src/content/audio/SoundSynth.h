@@ -34,9 +34,11 @@ public:
     static constexpr float kTruckFiringHz = 1500.f / 60.f * 2.f;
     static constexpr float kMotorbikeFiringHz = 5000.f / 60.f / 2.f;
 
-    // Every sound's name, in a fixed order.
+    // Every sound's name, in a fixed order: the ones the data folder's cache keeps.
     static const std::vector<std::string>& names();
-    // Makes one sound; an unknown name gives an empty sound.
+    // The traffic's engines, made on their first use and kept in memory only.
+    static const std::vector<std::string>& trafficEngineNames();
+    // Makes one sound (of either list); an unknown name gives an empty sound.
     static SynthSound make(std::string_view name);
 
     static SynthSound engineDiesel();

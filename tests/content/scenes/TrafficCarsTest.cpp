@@ -75,7 +75,6 @@ class TrafficCar : public test::EngineTest, public ::testing::WithParamInterface
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Random::InitState(7);
         flatRoad();
     }
     const TrafficCarTemplate& tpl() const { return templates()[GetParam()]; }
@@ -188,27 +187,36 @@ TEST_P(TrafficCar, ReachesCruiseUprightWithLampsThatFollowItsSpeed) {
 
 // A two-wheeler is turned by the brain (only its heading) and pushed by its velocity:
 // over a bend it keeps upright and its tyres stay on the road.
-TEST_P(TrafficCar, ATwoWheelerTurnedAndPushedKeepsUpright) {
-    GameObject& car = spawn();
-    if (wheelCount(car) >= 3) GTEST_SKIP() << "four-wheeled";
-    auto* rb = car.GetComponent<Rigidbody>();
-    for (int i = 0; i < 25; ++i) step();
-    for (int i = 0; i < 500; ++i) {
-        Quaternion q = car.transform().rotation();
-        const Quaternion want = Quaternion::Euler(0.f, i < 250 ? 90.f : 0.f, 0.f);
-        Quaternion blend = Quaternion::Lerp(q, want, 4.f * 0.02f);
-        // Only the heading is taken, as the brain does.
-        q.y = blend.y;
-        q.w = blend.w;
-        car.transform().setRotation(q);
-        const Vector3 f = car.transform().forward() * 16.f;
-        rb->setVelocity({f.x, rb->velocity().y, f.z});
-        step();
-        ASSERT_TRUE(upright(car)) << "step " << i;
+TEST(TrafficCarTwoWheelers, TurnedAndPushedTheyKeepUpright) {
+    int bikes = 0;
+    for (const TrafficCarTemplate& t : templates()) {
+        Engine::instance().reset();
+        flatRoad();
+        GameObject& car = *Instantiate(t.prefab, {0.f, 0.05f, 0.f}, Quaternion::identity());
+        if (wheelCount(car) >= 3) continue;
+        SCOPED_TRACE(t.label);
+        ++bikes;
+        auto* rb = car.GetComponent<Rigidbody>();
+        for (int i = 0; i < 25; ++i) Engine::instance().frame(0.02f);
+        for (int i = 0; i < 500; ++i) {
+            Quaternion q = car.transform().rotation();
+            const Quaternion want = Quaternion::Euler(0.f, i < 250 ? 90.f : 0.f, 0.f);
+            const Quaternion blend = Quaternion::Lerp(q, want, 4.f * 0.02f);
+            // Only the heading is taken, as the brain does.
+            q.y = blend.y;
+            q.w = blend.w;
+            car.transform().setRotation(q);
+            const Vector3 f = car.transform().forward() * 16.f;
+            rb->setVelocity({f.x, rb->velocity().y, f.z});
+            Engine::instance().frame(0.02f);
+            ASSERT_TRUE(upright(car)) << "step " << i;
+        }
+        EXPECT_GT(Vector3::Distance(car.transform().position(), Vector3::zero()), 100.f);
+        EXPECT_GT(car.transform().position().y, -0.2f);
+        for (WheelCollider* w : car.GetComponentsInChildren<WheelCollider>()) EXPECT_TRUE(w->isGrounded());
     }
-    EXPECT_GT(Vector3::Distance(car.transform().position(), Vector3::zero()), 100.f);
-    EXPECT_GT(car.transform().position().y, -0.2f);
-    for (WheelCollider* w : car.GetComponentsInChildren<WheelCollider>()) EXPECT_TRUE(w->isGrounded());
+    EXPECT_GE(bikes, 2);
+    Engine::instance().reset();
 }
 
 // Copies share one mesh per part, their paint comes from the shared palette, and a car

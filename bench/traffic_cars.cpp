@@ -18,6 +18,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/render/RenderSettings.h"
 #include "world/CarEngineSound.h"
+#include "world/CarLamps.h"
 #include "world/CarLivery.h"
 #include "world/CarMove.h"
 
@@ -91,8 +92,10 @@ void BM_TrafficCarBuild(benchmark::State& state) {
 BENCHMARK(BM_TrafficCarBuild)->DenseRange(0, 19)->Unit(benchmark::kMicrosecond);
 
 // Seventy cars, three or four of each template, in rows on a flat road, driven as the
-// brain drives them (full throttle under a speed limit), a listener in their midst; one
-// in ten is sent back to its pool and out again each second, as the traffic does.
+// brain drives them (full throttle under a speed limit), a listener in their midst.
+// Argument 1: one car is also sent back to its pool and out again every sixth frame, as
+// the traffic does (deactivated and activated: bodies, colliders and renderers leave
+// their worlds and come back).
 void BM_SeventyCarsFrame(benchmark::State& state) {
     lj::Debug::setQuiet(true);
     lj::Engine::instance().reset();
@@ -116,7 +119,7 @@ void BM_SeventyCarsFrame(benchmark::State& state) {
                 rb->setVelocity(c->transform().forward() * 15.f + lj::Vector3(0.f, rb->velocity().y, 0.f));
             if (rb->velocity().magnitude() > 15.f) rb->setVelocity(rb->velocity().normalized() * 15.f);
         }
-        if (++frame % 6 == 0) {
+        if (++frame % 6 == 0 && state.range(0) != 0) {
             lj::GameObject* c = cars[static_cast<size_t>(frame / 6) % cars.size()];
             c->SetActive(false);
             c->SetActive(true);
@@ -145,7 +148,7 @@ void BM_SeventyCarsFrame(benchmark::State& state) {
     state.counters["engines_playing"] = lj::CarEngineSound::playingCount();
     lj::Engine::instance().reset();
 }
-BENCHMARK(BM_SeventyCarsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeventyCarsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- the picture
 
@@ -227,10 +230,23 @@ int picture(const std::string& dir) {
     // From far off with a long lens, so the back rows are not much smaller than the front.
     camGo.transform().setPosition({0.f, 27.f, -36.f});
     camGo.transform().LookAt({0.f, 0.f, 7.5f});
-    camGo.AddComponent<lj::Camera>().fieldOfView = 27.f;
+    auto& cam = camGo.AddComponent<lj::Camera>();
+    cam.fieldOfView = 27.f;
+    cam.farClipPlane = 1000.f;
     e.advance(2.f, 1.f / 50.f);  // settled on their springs
     e.frame(1.f / 30.f);
     lj::ScreenCapture::WritePng(dir + "/traffic-cars.png", lj::ScreenCapture::ReadScreen());
+    // The same at dusk from behind the rows: the head lamps on, and the rear lamps of the
+    // standing cars showing their brake light.
+    lj::CarLamps::headLampsOn = true;
+    lj::RenderSettings::skybox = lj::Skies::Dusk();
+    lj::RenderSettings::ambientIntensity = 0.45f;
+    sun.intensity = 0.25f;
+    camGo.transform().setPosition({0.f, 31.f, 66.f});
+    camGo.transform().LookAt({0.f, 0.f, 6.f});
+    e.frame(1.f / 30.f);
+    lj::ScreenCapture::WritePng(dir + "/traffic-cars-dusk.png", lj::ScreenCapture::ReadScreen());
+    lj::RenderSettings::ambientIntensity = 1.f;
     lj::Engine::instance().reset();
     lj::Display::close();
     return 0;

@@ -162,7 +162,18 @@ TEST_P(TrafficCar, ReachesCruiseUprightWithLampsThatFollowItsSpeed) {
     }
     EXPECT_LT(steps, 750) << "only " << speedOf(car) << " m/s after 15 s";
     EXPECT_TRUE(darkWhileGaining);
+    // The tyres roll with their wheels.
+    auto* cw = car.GetComponent<CarWheels>();
     for (int i = 0; i < 100; ++i) drive(cruise);
+    const Quaternion tyreBefore = cw->tireMeshes.back()->transform().rotation();
+    drive(cruise);
+    EXPECT_GT(Quaternion::Angle(tyreBefore, cw->tireMeshes.back()->transform().rotation()), 10.f);
+    for (size_t i = 0; i < cw->WheelColliders.size(); ++i) {
+        Vector3 p;
+        Quaternion q;
+        cw->WheelColliders[i]->GetWorldPose(p, q);
+        EXPECT_LT(Vector3::Distance(cw->tireMeshes[i]->transform().position(), p), 0.05f) << i;
+    }
     EXPECT_TRUE(upright(car));
     EXPECT_FALSE(brakeLit(car));
     EXPECT_GT(es->source->pitch, idle + 0.1f);

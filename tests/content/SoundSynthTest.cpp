@@ -246,6 +246,19 @@ TEST(TrafficEngineSounds, AreLoopsAtTheirFiringNote) {
         ASSERT_TRUE(clip);
         EXPECT_NEAR(clip->length(), s.seconds(), 1e-3f);
     }
+    // Preparing the library makes them too, in memory: the cache folder keeps only its own.
+    const fs::path dir = tempDir("traffic_sounds");
+    Sounds::clear();
+    Sounds::init(dir);
+    for (const std::string& n : SoundSynth::trafficEngineNames()) {
+        EXPECT_FALSE(fs::exists(Sounds::cacheDir(dir) / (n + ".wav"))) << n;
+        LogCapture log;
+        EXPECT_TRUE(Sounds::get(n)) << n;
+        EXPECT_TRUE(log.lines().empty()) << n;
+    }
+    EXPECT_TRUE(fs::exists(Sounds::cacheDir(dir) / "engine_diesel.wav"));
+    Sounds::clear();
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ public:
 
     // Every sound's name, in a fixed order: the ones the data folder's cache keeps.
     static const std::vector<std::string>& names();
-    // The traffic's engines, made on their first use and kept in memory only.
+    // The traffic's engines, kept in memory only (not in the data folder's cache).
     static const std::vector<std::string>& trafficEngineNames();
     // Makes one sound (of either list); an unknown name gives an empty sound.
     static SynthSound make(std::string_view name);

@@ -17,6 +17,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
 #include "world/CarEngineSound.h"
 #include "world/CarLamps.h"
 #include "world/CarLivery.h"
@@ -149,6 +150,49 @@ void BM_SeventyCarsFrame(benchmark::State& state) {
     lj::Engine::instance().reset();
 }
 BENCHMARK(BM_SeventyCarsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same seventy standing in the view of a camera in a window (offscreen GL, quality 2):
+// copies share their meshes and materials, so the draws stay far fewer than the renderers.
+void BM_SeventyCarsDrawn(benchmark::State& state) {
+    lj::Debug::setQuiet(true);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    lj::DisplayOptions o;
+    o.vsync = false;
+    o.hidden = true;
+    if (!lj::Display::open(o)) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    lj::Engine::instance().reset();
+    lj::QualitySettings::SetQualityLevel(2);
+    flatGround(400.f);
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    sunGo.transform().setEulerAngles({50.f, 120.f, 0.f});
+    auto& sun = sunGo.AddComponent<lj::Light>();
+    sun.type = lj::LightType::Directional;
+    sun.shadows = true;
+    const auto all = trafficCarTemplates();
+    for (int i = 0; i < 70; ++i) {
+        const lj::Vector3 at(static_cast<float>(i % 10) * 4.f - 18.f, 0.05f, static_cast<float>(i / 10) * 14.f);
+        lj::Instantiate(all[static_cast<size_t>(i) % all.size()].prefab, at, lj::Quaternion::identity());
+    }
+    lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    camGo.setTag("MainCamera");
+    camGo.transform().setPosition({0.f, 25.f, -30.f});
+    camGo.transform().LookAt({0.f, 0.f, 40.f});
+    camGo.AddComponent<lj::Camera>().farClipPlane = 500.f;
+    auto& e = lj::Engine::instance();
+    for (int i = 0; i < 30; ++i) e.frame(1.f / 60.f);
+    for (auto _ : state) e.frame(1.f / 60.f);
+    const auto& st = lj::RenderSystem::instance().stats();
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["visible_renderers"] = st.visibleRenderers;
+    state.counters["triangles"] = st.triangles;
+    lj::Engine::instance().reset();
+    lj::Display::close();
+}
+BENCHMARK(BM_SeventyCarsDrawn)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the picture
 

@@ -1,10 +1,12 @@
-// The traffic cars' costs: building one copy of each template (the pools make one a
-// frame), and a frame of seventy cars driving with their lamps, tyres and engine choice,
-// with the heap allocations such a warm frame makes.
+// The traffic cars' costs: making their engine sounds, building one copy of each template
+// (the pools make one a frame), a frame of seventy cars driving with their lamps, tyres and
+// engine choice, with the heap allocations such a warm frame makes, and the draws of
+// seventy cars in view.
 //
 //   bench_traffic_cars                          the benchmarks
 //   LJ_SCREENSHOT_DIR=docs bench_traffic_cars   also saves traffic-cars.png: the twenty
 //                                               templates parked side by side (offscreen GL)
+#include "content/audio/SoundSynth.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/TrafficCars.h"
 #include "platform/audio/AudioListener.h"
@@ -91,6 +93,14 @@ void BM_TrafficCarBuild(benchmark::State& state) {
     lj::Engine::instance().reset();
 }
 BENCHMARK(BM_TrafficCarBuild)->DenseRange(0, 19)->Unit(benchmark::kMicrosecond);
+
+// The traffic's engine loops, made in memory when the sound library starts.
+void BM_MakeTrafficEngine(benchmark::State& state) {
+    const std::string& name = lj::content::SoundSynth::trafficEngineNames()[static_cast<size_t>(state.range(0))];
+    for (auto _ : state) benchmark::DoNotOptimize(lj::content::SoundSynth::make(name).samples.data());
+    state.SetLabel(name);
+}
+BENCHMARK(BM_MakeTrafficEngine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Seventy cars, three or four of each template, in rows on a flat road, driven as the
 // brain drives them (full throttle under a speed limit), a listener in their midst.

@@ -29,7 +29,7 @@ enum class Style {
     BoxTruck, WoodTruck, Tanker, Tipper, Coach, CityBus, Moped, Scooter
 };
 
-struct Spec {
+struct CarClass {
     const char* label;
     const char* kind;
     Style style;
@@ -58,7 +58,7 @@ const std::vector<Color>& carColours() {
 }
 
 // Every pool's size: about a hundred cars in all, so seventy alive leave room.
-const std::vector<Spec>& specs() {
+const std::vector<CarClass>& carClasses() {
     using D = CarDriveType;
     const auto& cars = carColours();
     // Angkot wear their route's colour.
@@ -67,7 +67,7 @@ const std::vector<Spec>& specs() {
     const std::vector<Color> trucks = {rgb(230, 200, 40), rgb(40, 120, 60), rgb(230, 230, 225), rgb(30, 80, 160), rgb(190, 40, 35)};
     const std::vector<Color> buses = {rgb(235, 235, 235), rgb(200, 40, 40), rgb(30, 90, 170), rgb(30, 130, 80), rgb(240, 150, 30)};
     const std::vector<Color> bikes = {rgb(20, 20, 22), rgb(200, 30, 30), rgb(30, 70, 170), rgb(235, 235, 235), rgb(120, 120, 125)};
-    static const std::vector<Spec> s = {
+    static const std::vector<CarClass> s = {
         {"Car1", "Sedan", Style::Sedan, 4.4f, 1.72f, 1.46f, 0.31f, 0.2f, {1.3f, -1.25f},
          1150.f, 1700.f, 110.f, D::FrontWheelDrive, cars, "engine_car", 0.42f, 1.9f, 5, 33.f, 0.45f, 6, 1},
         {"Car2", "Hatchback", Style::Hatch, 3.75f, 1.68f, 1.5f, 0.3f, 0.19f, {1.2f, -1.2f},
@@ -228,7 +228,7 @@ struct Model {
 struct Dims {
     float hw, zf, zr;  // half width, front and rear z
 };
-Dims dims(const Spec& s) { return {s.W * 0.5f, s.L * 0.5f, -s.L * 0.5f}; }
+Dims dims(const CarClass& s) { return {s.W * 0.5f, s.L * 0.5f, -s.L * 0.5f}; }
 
 // A car with a bonnet: the lower body, the glasshouse and its roof, pillars, bumpers,
 // grille and lamps. `windZ`/`rearZ`: where the windscreen and the rear glass meet the
@@ -239,7 +239,7 @@ struct CarLines {
     int pillars = 1;         // between the doors
 };
 
-void carBody(const Spec& s, Model& m, const CarLines& k) {
+void carBody(const CarClass& s, Model& m, const CarLines& k) {
     const Dims d = dims(s);
     Mesh &p = *m.paint, &t = *m.trim, &g = *m.glass;
     // Lower body: the bonnet and boot lean a little toward the ends.
@@ -280,7 +280,7 @@ struct BoxLines {
     float shade = 1.f;         // the lower panels, darker below a stripe when < 1
 };
 
-void boxBody(const Spec& s, Model& m, const BoxLines& k) {
+void boxBody(const CarClass& s, Model& m, const BoxLines& k) {
     const Dims d = dims(s);
     Mesh &p = *m.paint, &t = *m.trim, &g = *m.glass;
     block(p, kWhite, d.hw, k.sill, d.zr, d.zf, d.hw, k.belt, d.zr, d.zf - 0.05f);
@@ -312,7 +312,7 @@ void boxBody(const Spec& s, Model& m, const BoxLines& k) {
 
 // The cab of a truck or a flat-nosed pickup: a box with a windscreen band, `len` long
 // from the front, `roof` high.
-void cab(const Spec& s, Model& m, float sill, float belt, float roof, float len) {
+void cab(const CarClass& s, Model& m, float sill, float belt, float roof, float len) {
     const Dims d = dims(s);
     Mesh &p = *m.paint, &g = *m.glass, &t = *m.trim;
     const float back = d.zf - len;
@@ -330,7 +330,7 @@ void cab(const Spec& s, Model& m, float sill, float belt, float roof, float len)
 }
 
 // The chassis rails under a truck's load, the rear bumper and its lamps.
-void chassis(const Spec& s, Model& m, float y, float from) {
+void chassis(const CarClass& s, Model& m, float y, float from) {
     const Dims d = dims(s);
     pair(*m.trim, kBlack, {d.hw * 0.45f, y, (from + d.zr) * 0.5f}, {0.14f, 0.22f, from - d.zr});
     box(*m.trim, kBlack, {0.f, y - 0.05f, d.zr + 0.08f}, {s.W - 0.1f, 0.16f, 0.12f});
@@ -368,7 +368,7 @@ void rider(Mesh& t, float seatY, float seatZ, float barY, float barZ, const Colo
     box(t, kBlack, {0.f, shoulderY + 0.18f, shoulderZ + 0.13f}, {0.2f, 0.1f, 0.06f});  // visor
 }
 
-void buildModel(const Spec& s, Model& m) {
+void buildModel(const CarClass& s, Model& m) {
     const Dims d = dims(s);
     Mesh &p = *m.paint, &t = *m.trim;
     switch (s.style) {
@@ -569,11 +569,11 @@ void buildModel(const Spec& s, Model& m) {
 
 // The built models, made once and shared by every copy of every pool.
 const Model& modelOf(size_t i) {
-    static std::vector<std::unique_ptr<Model>> models(specs().size());
+    static std::vector<std::unique_ptr<Model>> models(carClasses().size());
     auto& slot = models[i];
     if (!slot) {
         slot = std::make_unique<Model>();
-        buildModel(specs()[i], *slot);
+        buildModel(carClasses()[i], *slot);
     }
     return *slot;
 }
@@ -591,7 +591,7 @@ GameObject& part(Transform& parent, const char* name, const std::shared_ptr<Mesh
 }
 
 GameObject& buildCar(size_t index, Transform* parent) {
-    const Spec& s = specs()[index];
+    const CarClass& s = carClasses()[index];
     const Model& model = modelOf(index);
     GameObject& root = GameObject::Create(s.label, parent);
     root.setTag("Car");
@@ -608,7 +608,7 @@ GameObject& buildCar(size_t index, Transform* parent) {
     bc.center = {0.f, clearance + (s.H - clearance) * 0.5f, 0.f};
 
     // Paint, glass and trim; the paint takes the livery's colour when the car is placed.
-    const auto& lib = specs()[index].palette;
+    const auto& lib = carClasses()[index].palette;
     std::vector<std::shared_ptr<Material>> palette;
     palette.reserve(lib.size());
     for (size_t i = 0; i < lib.size(); ++i)
@@ -700,7 +700,7 @@ GameObject& buildCar(size_t index, Transform* parent) {
 
 std::vector<TrafficCarTemplate> trafficCarTemplates() {
     std::vector<TrafficCarTemplate> out;
-    const auto& all = specs();
+    const auto& all = carClasses();
     out.reserve(all.size());
     for (size_t i = 0; i < all.size(); ++i)
         out.push_back({all[i].label, Prefab{all[i].label, [i](Transform* parent) -> GameObject& { return buildCar(i, parent); }},
@@ -709,7 +709,7 @@ std::vector<TrafficCarTemplate> trafficCarTemplates() {
 }
 
 std::string trafficCarKind(const std::string& label) {
-    for (const Spec& s : specs())
+    for (const CarClass& s : carClasses())
         if (label == s.label) return s.kind;
     return {};
 }

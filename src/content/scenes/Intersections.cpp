@@ -14,7 +14,7 @@ using namespace world;
 namespace {
 
 constexpr float kPostHeight = 5.6f;
-constexpr float kHeadHeight = 1.1f;  // a housing holding two lenses, red over green
+constexpr float kHeadHeight = 1.3f;  // a housing holding two lenses, red over green
 
 GameObject& solid(Transform& parent, const char* name, const std::shared_ptr<Mesh>& mesh,
                   const std::shared_ptr<Material>& look, const Vector3& localPos, const Vector3& scale,
@@ -38,12 +38,12 @@ void lampHead(Transform& parent, const Vector3& at, Transform& red, Transform& g
     static const auto darkGreen = paint("lampu_hijau_mati", Color::Bytes(14, 52, 30), 0.8f);
     static const auto litRed = glow("lampu_merah_nyala", Color(1.f, 0.12f, 0.08f), 3.f);
     static const auto litGreen = glow("lampu_hijau_nyala", Color(0.15f, 1.f, 0.45f), 3.f);
-    solid(parent, "Rumah", unitBox(), housing, at, {0.46f, kHeadHeight, 0.32f});
-    const float lens = 0.3f;
+    solid(parent, "Rumah", unitBox(), housing, at, {0.56f, kHeadHeight, 0.34f});
+    const float lens = 0.38f;
     for (int k = 0; k < 2; ++k) {
-        const Vector3 c = at + Vector3(0.f, k == 0 ? 0.26f : -0.26f, 0.17f);
+        const Vector3 c = at + Vector3(0.f, k == 0 ? 0.3f : -0.3f, 0.18f);
         solid(parent, "Kaca", unitSphere(), k == 0 ? darkRed : darkGreen, c, {lens, lens, 0.06f}, false);
-        solid(parent, "Visor", unitBox(), visor, c + Vector3(0.f, 0.18f, 0.08f), {0.36f, 0.03f, 0.16f}, false);
+        solid(parent, "Visor", unitBox(), visor, c + Vector3(0.f, 0.22f, 0.08f), {0.44f, 0.03f, 0.18f}, false);
         // The lit lens sits just in front of the dark one and hides it while on.
         Transform& owner = k == 0 ? red : green;
         // (`red` and `green` sit on `parent` with no offset of their own.)

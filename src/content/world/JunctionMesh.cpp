@@ -142,8 +142,8 @@ void markings(const Chunk& ch, const Intersection& x, MeshData& m) {
         const Road* r = ch.road(a.road);
         if (!r) continue;
         const Vector3 travel = flat(a.travel());
-        // The stop line, 0.45 m deep, across the incoming lane(s).
-        const Vector3 d = travel * 0.225f;
+        // The stop line, 0.6 m deep, across the incoming lane(s).
+        const Vector3 d = travel * 0.3f;
         paintQuad(m, a.stopInner - d, a.stopInner + d, a.stopKerb + d, a.stopKerb - d);
         if (a.zebraTo <= a.zebraFrom) continue;
         // The zebra: bars along the travel, across the whole road.

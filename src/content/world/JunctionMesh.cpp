@@ -166,7 +166,7 @@ void markings(const Chunk& ch, const Intersection& x, MeshData& m) {
 
 void addJunctionSurfaces(const TerrainSampler& t, MeshData& junction, MeshData& marking) {
     const Chunk& c = t.chunk();
-    const std::vector<Intersection> xs = intersectionsOf(c);
+    const std::vector<Intersection> xs = intersectionsOf(c, false);
     const size_t first = junction.indices.size();
     for (const Meeting& m : meetingsOf(c, xs)) corners(t, m, junction);
     faceUp(junction, first);

@@ -65,7 +65,7 @@ std::string readApproach(const Chunk& c, const json& j, Approach& a) {
 
 }  // namespace
 
-std::vector<Intersection> intersectionsOf(const Chunk& chunk) {
+std::vector<Intersection> intersectionsOf(const Chunk& chunk, bool warn) {
     std::vector<Intersection> out;
     for (const Placement& p : chunk.intersections) {
         if (p.kind != "perempatan") continue;
@@ -82,7 +82,7 @@ std::vector<Intersection> intersectionsOf(const Chunk& chunk) {
             for (size_t i = 0; i < 4 && why.empty(); ++i) why = readApproach(chunk, (*it)[i], x.approaches[i]);
         }
         if (!why.empty()) {
-            Debug::LogWarning("World: junction '{}' of {} skipped: {}", p.id, chunk.name, why);
+            if (warn) Debug::LogWarning("World: junction '{}' of {} skipped: {}", p.id, chunk.name, why);
             continue;
         }
         out.push_back(std::move(x));

@@ -38,7 +38,8 @@ struct Intersection {
 };
 
 // The chunk's junctions; an entry that is not a complete four-way junction on the
-// chunk's roads is skipped with a warning naming it.
-std::vector<Intersection> intersectionsOf(const Chunk& chunk);
+// chunk's roads is skipped, with a warning naming it when `warn` (the mesh workers read
+// the same entries off the main thread and leave the telling to the scene builder).
+std::vector<Intersection> intersectionsOf(const Chunk& chunk, bool warn = true);
 
 }  // namespace lj::content::world

@@ -327,7 +327,7 @@ std::vector<MeshData> buildRoadMeshes(const TerrainSampler& t) {
     marking.material = "road_marking";
     const Chunk& c = t.chunk();
     const Color tar = Color::Bytes(58, 58, 62), gravel = Color::Bytes(150, 140, 120);
-    const std::vector<Intersection> crossings = intersectionsOf(c);
+    const std::vector<Intersection> crossings = intersectionsOf(c, false);
     for (size_t ri = 0; ri < c.roads.size(); ++ri) {
         const Road& r = c.roads[ri];
         const Sampled sm = sampleRoad(r, 10.f);

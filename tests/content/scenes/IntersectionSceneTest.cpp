@@ -3,16 +3,19 @@
 // meet a traffic car's forward ray while their approach has red and let it pass on green.
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/Intersections.h"
+#include "content/scenes/Vehicles.h"
 #include "content/world/Junctions.h"
 #include "content/world/WorldLoader.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "support/Support.h"
+#include "vehicle/VehicleManager.h"
 #include "world/Perempatan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -188,6 +191,43 @@ TEST_P(JunctionScene, StopMarkersMeetACarsRayOnRedAndLetItPassOnGreen) {
         }
     }
     EXPECT_EQ(built, static_cast<int>(c.intersections.size()));
+}
+
+// The player's bus keeps no rule of the lights: it rolls through a red stop line at the
+// speed it came, and none of its sensors takes the marker for anything.
+class JunctionBus : public test::EngineTest {};
+
+TEST_F(JunctionBus, ThePlayersBusRollsThroughARedStopLine) {
+    registerChunkScenes(w::sharedWorld());
+    auto op = SceneManager::LoadSceneAsync("Terrain5", LoadSceneMode::Additive);
+    for (int i = 0; i < 20 && !op->isDone(); ++i) Engine::instance().frame(1.f / 60.f);
+    ASSERT_TRUE(op->isDone());
+    const w::Chunk* c = w::sharedWorld().chunk("Terrain5");
+    ASSERT_NE(c, nullptr);
+    const auto xs = w::intersectionsOf(*c);
+    const auto x = std::find_if(xs.begin(), xs.end(), [](const w::Intersection& i) { return i.id == "Semarang"; });
+    ASSERT_NE(x, xs.end());
+    auto* lights = GameObject::Find("Perempatan Semarang")->GetComponent<Perempatan>();
+    const w::Approach& a = x->approaches[3];  // red while approach 1 has green
+    const w::Road* r = c->road(a.road);
+    ASSERT_NE(r, nullptr);
+    lights->timer = 1.f;
+    const Vector3 start = r->lanePoint(a.s + (a.incomingForward ? -30.f : 30.f), a.incomingForward, r->lanes - 1);
+    GameObject& bus = *Instantiate(vehiclePrefab(vehicleCatalogue()[0]), start + Vector3(0.f, 0.4f, 0.f),
+                                   Quaternion::Euler(0.f, a.direction, 0.f));
+    auto* body = bus.GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    for (int i = 0; i < 30; ++i) Engine::instance().frame(1.f / 60.f);  // settle on the wheels
+    body->setVelocity(a.travel() * 10.f);
+    for (int i = 0; i < 240 && Vector3::Dot(bus.transform().position() - a.stopCentre(), a.travel()) < 8.f; ++i)
+        Engine::instance().frame(1.f / 60.f);
+    ASSERT_TRUE(lights->Lampu4->activeSelf()) << "the line is red";
+    EXPECT_GT(Vector3::Dot(bus.transform().position() - a.stopCentre(), a.travel()), 8.f) << "past the stop line";
+    EXPECT_GT(Vector3::Dot(body->velocity(), a.travel()), 8.f) << "not held back";
+    auto* vm = bus.GetComponent<VehicleManager>();
+    ASSERT_NE(vm, nullptr);
+    EXPECT_FALSE(vm->Finish);
+    EXPECT_FALSE(vm->Laut);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllChunks, JunctionScene, ::testing::Range(0, 15), [](const ::testing::TestParamInfo<int>& p) {

@@ -24,6 +24,8 @@
 #include "platform/services/Ads.h"
 #include "platform/ui/UiSystem.h"
 #include "trip/GameManager.h"
+#include "vehicle/Pintu.h"
+#include "vehicle/VehicleManager.h"
 #include "world/Perempatan.h"
 
 #include <benchmark/benchmark.h>
@@ -387,6 +389,31 @@ int screenshots(const std::string& dir, int width = 1280, int height = 720, bool
     camGo.AddComponent<lj::Camera>().fieldOfView = 62.f;
     e.advance(2.f, 1.f / 20.f);
     shot(dir, "vehicles.png");
+
+    // The minibus at the kerb with its angkot door open and the strobe bar flashing.
+    lj::Engine::instance().reset();
+    lj::content::registerScenes();
+    auto op2 = lj::SceneManager::LoadSceneAsync("Terrain2", lj::LoadSceneMode::Additive);
+    while (!op2->isDone()) e.frame(1.f / 20.f);
+    lj::GameObject* mini = lj::Instantiate(lj::content::vehiclePrefab(cat[0]), m + lj::Vector3(0.f, 0.3f, 0.f),
+                                           lj::Quaternion::Euler(0.f, 180.f, 0.f));
+    lj::GameObject& sun2 = lj::GameObject::Create("Matahari");
+    sun2.transform().setEulerAngles({40.f, 250.f, 0.f});
+    auto& s2 = sun2.AddComponent<lj::Light>();
+    s2.type = lj::LightType::Directional;
+    s2.shadows = true;
+    s2.intensity = 1.1f;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::GameObject& cam2 = lj::GameObject::Create("Kamera");
+    cam2.setTag("MainCamera");
+    cam2.transform().setPosition(m + lj::Vector3(7.5f, 3.2f, -7.5f));
+    cam2.transform().LookAt(m + lj::Vector3(0.f, 1.3f, -1.5f));
+    cam2.AddComponent<lj::Camera>().fieldOfView = 55.f;
+    e.advance(1.f, 1.f / 20.f);
+    if (auto* door = mini->GetComponentInChildren<PintuAngkot>()) door->BukaPintu1();
+    if (auto* vm = mini->GetComponent<VehicleManager>()) vm->Strobe(true);
+    e.advance(2.5f, 1.f / 20.f);
+    shot(dir, "minibus-doors.png");
     junctionShot(dir);
     lj::Engine::instance().reset();
     lj::Display::close();

@@ -293,14 +293,18 @@ void Engine::runPhase(std::vector<Component*>& list, unsigned mask, void (Compon
 
 void Engine::runStarts() {
     if (unstarted_.empty()) return;
-    std::vector<Component*> batch;
-    batch.swap(unstarted_);
-    for (Component* c : batch) {
+    // Two lists traded back and forth keep their room, so starting components does not
+    // allocate once they have grown; one enabled by a Start waits in the other for next time.
+    startBatch_.clear();
+    startBatch_.swap(unstarted_);
+    for (size_t i = 0; i < startBatch_.size(); ++i) {  // by index: a reset inside a Start empties it
+        Component* c = startBatch_[i];
         if (c->started_ || c->destroyMarked_) continue;
         if (!c->live_) continue;  // queued again when it next becomes live
         c->started_ = true;
         c->Start();
     }
+    startBatch_.clear();
 }
 
 void Engine::runFixed() {
@@ -375,6 +379,7 @@ void Engine::reset() {
     updaters_.clear();
     lateUpdaters_.clear();
     unstarted_.clear();
+    startBatch_.clear();
     pendingWake.clear();
     tags_.clear();
     constructionDepth = 0;

@@ -105,6 +105,7 @@ private:
     std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
     std::vector<Component*> all_;  // every component, for application pause
     std::vector<Component*> unstarted_;
+    std::vector<Component*> startBatch_;  // the list being started now
     std::vector<EngineSystem*> systems_;
     bool needsCleanup_ = false;
 

@@ -104,7 +104,7 @@ void RenderSystem::Impl::fillFrameBlock(const CameraView& v, const FrameContext&
     fb.ambientSky = vec(ambSky, amb);
     fb.ambientGround = vec(ambGround, amb);
     fb.fogColor = vec(fogCol);
-    if (RenderSettings::fog) {
+    if (RenderSettings::fog && v.fog) {
         float mode = RenderSettings::fogMode == FogMode::Linear ? 1.f
                      : RenderSettings::fogMode == FogMode::Exponential ? 2.f : 3.f;
         fb.fogParams = {mode, RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance};

@@ -1,5 +1,6 @@
 #include "content/scenes/ChunkScenes.h"
 
+#include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
 #include "content/world/Terrain.h"
 #include "content/world/WorldMesh.h"
@@ -43,7 +44,7 @@ std::shared_ptr<Mesh> toMesh(MeshData&& d) {
 // Ground that is driven on: which surface it is, or none.
 std::shared_ptr<const PhysicMaterial> groundOf(const std::string& material) {
     if (material == "terrain" || material == "ricefield") return softGround();
-    if (material == "road_asphalt" || material == "road_shoulder") return hardGround();
+    if (material == "road_asphalt" || material == "road_junction" || material == "road_shoulder") return hardGround();
     return nullptr;
 }
 
@@ -303,6 +304,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     }
     addPoints(root.transform(), "Teleport", c.teleport, c, false);
     addPoints(root.transform(), "Cinematic", c.cinematic, c, true, houseCorners);
+    addIntersections(root.transform(), c);
     co_yield 0.9f;
 }
 

@@ -7,6 +7,7 @@
 #include "camera/MirrorFit.h"
 #include "content/scenes/Dashboard.h"
 #include "content/scenes/Hud.h"
+#include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/TripPanels.h"
 #include "content/scenes/Vehicles.h"
@@ -146,6 +147,7 @@ Rig buildRig(GameManager& gm) {
     root.transform().setPosition({0.f, 10.f, -10.f});
     auto& cc = root.AddComponent<CameraController>();
     cc.Cinematic.gameManager = gm;
+    cc.collisionMask &= ~(1 << kStopMarkerLayer);  // the junctions' stop markers are not walls
     rig.controller = &cc;
 
     GameObject& camGo = GameObject::Create("Main Camera", &root.transform());

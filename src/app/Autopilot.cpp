@@ -27,6 +27,8 @@ namespace {
 float flatDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 constexpr float kNone = std::numeric_limits<float>::infinity();
+// The deceleration a full pedal gives a bus, near enough (5 m/s²), with some to spare.
+constexpr float kBrakeDecel = 4.f;
 
 Vector3 flat(Vector3 v) {
     v.y = 0.f;
@@ -229,8 +231,12 @@ Vector3 Autopilot::rightAt(float s) const {
 bool Autopilot::along(const Vector3& p, float& s, float& lateral, Vector3& tangent) const {
     if (path_.size() < 2) return false;
     const size_t segs = path_.size() - 1;
-    const size_t lo = seg_ >= 6 ? seg_ - 6 : 0;
-    const size_t reach = static_cast<size_t>((senseRange + 60.f) / std::max(0.5f, resampleStep));
+    // From a bus length and more behind (cars beside and just behind it) to beyond the
+    // sensing range (oncoming cars before a pass).
+    const float step = std::max(0.5f, resampleStep);
+    const size_t back = static_cast<size_t>((busFront_ - busRear_ + 20.f) / step);
+    const size_t lo = seg_ >= back ? seg_ - back : 0;
+    const size_t reach = static_cast<size_t>((senseRange + 60.f) / step);
     const size_t hi = std::min(segs, seg_ + reach);
     float best = kNone, bestT = 0.f;
     size_t bestSeg = lo;
@@ -250,7 +256,9 @@ bool Autopilot::along(const Vector3& p, float& s, float& lateral, Vector3& tange
     }
     // Nearest to the far end of the window: beyond what is watched. Far from the path:
     // another road.
-    if (!std::isfinite(best) || (bestSeg + 1 == hi && bestT >= 1.f && hi < segs) || best > 30.f * 30.f) return false;
+    if (!std::isfinite(best) || (bestSeg + 1 == hi && bestT >= 1.f && hi < segs) || (bestSeg == lo && bestT <= 0.f && lo > 0) ||
+        best > 30.f * 30.f)
+        return false;
     Vector3 d = flat(path_[bestSeg + 1] - path_[bestSeg]);
     const float m = d.magnitude();
     tangent = m > 1e-4f ? d / m : Vector3(0.f, 0.f, 1.f);
@@ -304,6 +312,7 @@ bool Autopilot::passingLaneClear(const TrafficWatch::Car& standing, float standi
 float Autopilot::trafficLimit(float dt, float speed, const VehiclePhysics& vp) {
     hold_ = Hold::None;
     followGap_ = kNone;
+    brakeNeed_ = 0.f;
     const float frontS = progress_ + busFront_;
     const float corridor = std::max(0.5f * laneWidth, busHalfWidth_ + 0.3f);
     const Vector3 busPos = flat(vp.transform().position());
@@ -334,9 +343,9 @@ float Autopilot::trafficLimit(float dt, float speed, const VehiclePhysics& vp) {
         // braking at followDecel would allow to stop at the standstill gap behind it.
         const float room = std::max(0.f, followGap_ - standstillGap);
         const float vl = std::max(0.f, leaderSpeed);
-        carLimit = std::min(room / timeGap + 0.5f * vl * std::min(1.f, room / standstillGap),
-                            std::sqrt(vl * vl + 2.f * followDecel * room));
+        carLimit = std::min(room / timeGap, std::sqrt(vl * vl + 2.f * followDecel * room));
         if (followGap_ <= standstillGap) carLimit = 0.f;
+        if (speed > vl) brakeNeed_ = (speed * speed - vl * vl) / (2.f * std::max(room, 0.25f));
     }
 
     // Red lights: a marker across the path ahead. The bus stops short of where its path
@@ -383,6 +392,7 @@ float Autopilot::trafficLimit(float dt, float speed, const VehiclePhysics& vp) {
             if (m.committed) continue;
         }
         redLimit = std::min(redLimit, gap <= 0.f ? 0.f : std::sqrt(2.f * redLightDecel * gap));
+        brakeNeed_ = std::max(brakeNeed_, speed * speed / (2.f * std::max(gap, 0.25f)));
     }
 
     // Held behind a standing car for long: pass it when the other lane is clear.
@@ -397,36 +407,59 @@ float Autopilot::trafficLimit(float dt, float speed, const VehiclePhysics& vp) {
         }
     }
     float passLimit = kNone;
+    pullingOut_ = false;
     if (passing_) {
         passLimit = passSpeed;
-        GameObject* car = passed_.get();
-        float s = 0.f, lat = 0.f;
+        // Where the passed car is, and the bus itself, across and along the path.
+        const TrafficWatch::Car* passedCar = nullptr;
+        float carS = 0.f, carLat = 0.f, carAcross = 0.f, carReach = 0.f;
         Vector3 tan;
-        if (!car || !car->activeInHierarchy()) {
+        for (const TrafficWatch::Car& c : watch_.cars())
+            if (c.object == passed_ && c.present && along(c.box.centre, carS, carLat, tan)) {
+                passedCar = &c;
+                reachOf(c.box, tan, carAcross, carReach);
+            }
+        float busS = 0.f, busLat = 0.f;
+        Vector3 busTan;
+        const bool placed = along(vp.transform().position(), busS, busLat, busTan);
+        if (!passedCar) {
             returning_ = true;
         } else if (!returning_) {
-            // Back into its own lane once the car is behind and the lane beside is free.
-            bool behind = false;
-            for (const TrafficWatch::Car& c : watch_.cars())
-                if (c.object == passed_ && c.present && along(c.box.centre, s, lat, tan)) {
-                    float a = 0.f, r = 0.f;
-                    reachOf(c.box, tan, a, r);
-                    behind = s + r < progress_ + busRear_ - 4.f;
-                }
+            // Back into its own lane once the car is behind and the lane there is free.
+            const bool behind = carS + carReach < progress_ + busRear_ - 4.f;
             bool ownLaneFree = true;
             for (const TrafficWatch::Car& c : watch_.cars()) {
-                if (!c.present || c.object == passed_ || !along(c.box.centre, s, lat, tan)) continue;
+                float s = 0.f, lat = 0.f;
+                Vector3 t;
+                if (!c.present || c.object == passed_ || !along(c.box.centre, s, lat, t)) continue;
                 float a = 0.f, r = 0.f;
-                reachOf(c.box, tan, a, r);
+                reachOf(c.box, t, a, r);
                 if (std::fabs(lat) < corridor + a && s + r > progress_ + busRear_ - 5.f && s - r < frontS + 15.f)
                     ownLaneFree = false;
             }
             if (behind && ownLaneFree) returning_ = true;
+            if (!behind) {
+                // Pulling out from close behind it: creep until the bus is over in the other
+                // lane, and stop short rather than touch it if its near front corner is not
+                // clear of the car's side by a near miss's gap.
+                pullingOut_ = !placed || busLat < shift_ - 0.5f;
+                if (pullingOut_) passLimit = std::min(passLimit, creepSpeed);
+                const Vector3 corner = vp.transform().TransformPoint(Vector3(-busHalfWidth_, 0.f, busFront_));
+                float cs = 0.f, cornerLat = 0.f;
+                Vector3 ct;
+                if (along(corner, cs, cornerLat, ct)) {
+                    const float gapToIt = carS - carReach - cs;
+                    if (cornerLat - (carLat + carAcross) < watch_.nearMissGap + 0.2f && gapToIt > -1.f && gapToIt < 1.5f)
+                        passLimit = 0.f;
+                }
+            }
             // Something coming in the other lane before the bus is out of its own: back.
-            if (shift_ < 0.5f * laneWidth && followGap_ < 60.f && leader && Vector3::Dot(leader->velocity, tan) < -0.5f)
+            if (placed && busLat < 0.5f * laneWidth && leader && followGap_ < 60.f &&
+                Vector3::Dot(leader->velocity, busTan) < -0.5f)
                 returning_ = true;
         }
-        shift_ = Mathf::MoveTowards(shift_, returning_ ? 0.f : laneWidth, passShiftRate * dt);
+        // Out at once from a standstill (the pilot creeps meanwhile); back gently.
+        shift_ = returning_ ? Mathf::MoveTowards(shift_, 0.f, passShiftRate * dt) : laneWidth;
         if (returning_ && shift_ <= 0.f) {
             passing_ = false;
             passed_ = nullptr;
@@ -509,7 +542,8 @@ void Autopilot::FixedUpdate() {
     // Steering: pure pursuit from the rear axle toward a point ahead on the path (moved
     // sideways into the other lane while passing).
     const float wheelbase = std::max(1.f, tu.frontAxleZ - tu.rearAxleZ);
-    const float lookahead = Mathf::Clamp(lookaheadBase + lookaheadTime * speed, lookaheadMin, 30.f);
+    // Pulling out from behind a standing car, the wheel turns hard: the aim is close.
+    const float lookahead = pullingOut_ ? 0.5f * lookaheadMin : Mathf::Clamp(lookaheadBase + lookaheadTime * speed, lookaheadMin, 30.f);
     const Vector3 rear = t.TransformPoint(Vector3(0.f, 0.f, tu.rearAxleZ));
     const Vector3 aim = pointAt(progress_ + lookahead) + (shift_ != 0.f ? rightAt(progress_ + lookahead) * shift_ : Vector3());
     Vector3 local = t.InverseTransformDirection(aim - rear);
@@ -552,6 +586,9 @@ void Autopilot::FixedUpdate() {
         // A negative pedal brakes only while rolling forwards; standing it would reverse.
         vertical = v > 0.3f ? -Mathf::Clamp(0.25f * -e, 0.05f, 1.f) : 0.f;
     }
+    // Closing on a car or a stop line: brake for what stopping there takes, not only
+    // for the speed error, so the stop is not overrun while the pedal catches up.
+    if (brakeNeed_ > 1.f && v > 0.3f) vertical = std::min(vertical, -Mathf::Clamp(brakeNeed_ / kBrakeDecel, 0.05f, 1.f));
     // No pedal while the wheels are off the ground (the chunk under it still loading).
     write(steer, grounded ? vertical : 0.f, 0.f);
 }

@@ -118,9 +118,11 @@ private:
     TrafficWatch watch_;
     Hold hold_ = Hold::None;
     float followGap_ = 0.f;
+    float brakeNeed_ = 0.f;  // m/s² to stop where the traffic asks, at this step
     float heldFor_ = 0.f;
     bool passing_ = false;
     bool returning_ = false;
+    bool pullingOut_ = false;
     Ref<GameObject> passed_;
     float shift_ = 0.f;
     float busFront_ = 6.f, busRear_ = -6.f, busHalfWidth_ = 1.25f;

@@ -130,10 +130,7 @@ void TrafficWatch::clear() {
 }
 
 void TrafficWatch::endEncounter(Car& c) {
-    if (c.inEncounter) {
-        if (c.touched) ++collisions_;
-        else ++nearMisses_;
-    }
+    if (c.inEncounter && !c.touched) ++nearMisses_;
     c.inEncounter = false;
     c.touched = false;
 }
@@ -227,7 +224,11 @@ void TrafficWatch::step(float dt, const GroundBox& bus) {
         const float gap = groundGap(bus, c.box);
         closest_ = std::min(closest_, gap);
         if (gap < nearMissGap) c.inEncounter = true;
-        if (c.inEncounter && gap <= contactGap) c.touched = true;
+        if (c.inEncounter && gap <= contactGap && !c.touched) {
+            // A collision counts when it happens; a near miss once the encounter is over.
+            c.touched = true;
+            ++collisions_;
+        }
         if (c.inEncounter && gap > encounterEndGap) endEncounter(c);
     }
     for (Marker& m : markers_) {

@@ -67,6 +67,13 @@ public:
     float contactGap = 0.1f;      // m: closer than this the hulls touch
     float encounterEndGap = 3.f;  // m
 
+    // Room for a busy town's cars and lights up front, so the lists do not grow while driving.
+    TrafficWatch() {
+        cars_.reserve(256);
+        markers_.reserve(64);
+        found_.reserve(256);
+    }
+
     // Once per physics step, with the bus's footprint.
     void step(float dt, const GroundBox& bus);
     // Ends the open encounters into the tally (the trip is over).

@@ -6,6 +6,11 @@
 // and our heap allocations per steady frame (support/AllocCounter.h; the goal is 0).
 // At the end a table sets cars alive against frame cost, level by level.
 //
+// Until the game's traffic drives, BM_PilotAmongBoxes gives the autopilot's own share:
+// the bus on a plain among N box cars tagged "Car" (a queue ahead in its lane, oncoming
+// ones in the other), each moved every physics step, with its frame cost and our
+// allocations per frame.
+//
 //   bench_traffic --benchmark_filter=/2    High only (/0 Low, /1 Medium)
 #include "app/Autopilot.h"
 #include "common/Keys.h"
@@ -13,6 +18,8 @@
 #include "platform/core/Core.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/VehiclePhysics.h"
+#include "vehicle/VehiclelInput.h"
 #include "platform/render/Display.h"
 #include "platform/store/PersistentStore.h"
 
@@ -154,6 +161,107 @@ void BM_TrafficFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TrafficFrame)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A box car that drives straight on at its speed and, once far behind the bus, comes
+// round again far ahead of it, as a pool would send it out.
+class BoxCar : public Behaviour {
+public:
+    float speed = 12.f;
+    float wrapBehind = 300.f, wrapAhead = 600.f;
+    Ref<GameObject> bus;
+
+protected:
+    void FixedUpdate() override {
+        Transform& t = transform();
+        Vector3 p = t.position() + t.forward() * (speed * Time::fixedDeltaTime());
+        if (GameObject* b = bus.get(); b && p.z < b->transform().position().z - wrapBehind) p.z += wrapBehind + wrapAhead;
+        t.setPosition(p);
+    }
+};
+
+struct BoxRun {
+    int cars = 0;
+    std::vector<double> frameUs;
+    std::vector<double> withoutPilotUs;
+    allocs::Counts allocations;
+    double casts = 0.0;
+};
+std::vector<BoxRun> g_boxRuns;
+
+void BM_PilotAmongBoxes(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BoxRun run;
+    run.cars = n;
+    for (auto _ : state) {
+        Debug::setQuiet(true);
+        Engine& engine = Engine::instance();
+        engine.reset();
+        auto plain = std::make_shared<CollisionMesh>();
+        const float h = 20000.f;
+        plain->vertices = {{-h, 0.f, -h}, {h, 0.f, -h}, {h, 0.f, h}, {-h, 0.f, h}};
+        plain->indices = {0, 2, 1, 0, 3, 2};
+        GameObject::Create("Plain").AddComponent<MeshCollider>().mesh = plain;
+        auto& busObject = GameObject::Create("Bus");
+        busObject.setTag("Player");
+        busObject.transform().setPosition({0.f, 0.3f, 0.f});
+        VehiclePhysics::Build(busObject);
+        busObject.AddComponent<VehiclelInput>();
+        auto& pilot = busObject.AddComponent<app::Autopilot>();
+        std::vector<Vector3> lane;
+        for (float z = 0.f; z <= 15000.f; z += 10.f) lane.emplace_back(0.f, 0.f, z);
+        pilot.SetPath(lane);
+        for (int i = 0; i < n; ++i) {
+            const bool own = i % 2 == 0;  // half queue ahead in the bus's lane, half come the other way
+            auto& g = GameObject::Create("BoxCar");
+            g.setTag("Car");
+            const float z = 60.f + static_cast<float>(i / 2) * (own ? 25.f : 18.f);
+            g.transform().SetPositionAndRotation({own ? 0.f : 3.5f, 0.8f, z}, Quaternion::Euler(0.f, own ? 0.f : 180.f, 0.f));
+            g.AddComponent<Rigidbody>().setIsKinematic(true);
+            g.AddComponent<BoxCollider>().size = {1.8f, 1.5f, 4.4f};
+            auto& c = g.AddComponent<BoxCar>();
+            c.speed = own ? 14.f : 12.f;
+            c.bus = busObject;
+        }
+        for (int i = 0; i < 60 * 10; ++i) engine.frame(1.f / 60.f);
+        using Clock = std::chrono::steady_clock;
+        uint64_t casts = 0;
+        for (int i = 0; i < 60 * 20; ++i) {
+            const uint64_t c0 = Physics::castCount();
+            allocs::start();
+            allocs::trace(true);  // with LJ_ALLOC_TRACE set
+            const auto t0 = Clock::now();
+            engine.frame(1.f / 60.f);
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            allocs::trace(false);
+            allocs::stop();
+            run.frameUs.push_back(us);
+            const allocs::Counts a = allocs::counts();
+            run.allocations.ours += a.ours;
+            run.allocations.library += a.library;
+            run.allocations.workers += a.workers;
+            casts += Physics::castCount() - c0;
+        }
+        run.casts = static_cast<double>(casts) / static_cast<double>(run.frameUs.size());
+        state.counters["cars_met"] = pilot.traffic().carsMet();
+        state.counters["collisions"] = pilot.traffic().collisions();
+        // The same scene with the pilot off: what the cars cost the engine by themselves.
+        pilot.setEnabled(false);
+        for (int i = 0; i < 60 * 10; ++i) {
+            const auto t0 = Clock::now();
+            engine.frame(1.f / 60.f);
+            run.withoutPilotUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+        engine.reset();
+    }
+    state.counters["cars"] = n;
+    state.counters["frame_median_us"] = percentile(run.frameUs, 0.5);
+    state.counters["frame_p99_us"] = percentile(run.frameUs, 0.99);
+    state.counters["frame_median_without_pilot_us"] = percentile(run.withoutPilotUs, 0.5);
+    state.counters["casts_per_frame"] = run.casts;
+    allocs::perFrame(state, run.allocations, static_cast<long>(run.frameUs.size()));
+    g_boxRuns.push_back(std::move(run));
+}
+BENCHMARK(BM_PilotAmongBoxes)->Arg(0)->Arg(50)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void printTable() {
     std::printf("\n%-7s %10s %10s %12s %10s %10s %12s %12s %14s %18s\n", "traffic", "cars alive", "most",
                 "median us", "p99 us", "worst us", "casts/frame", "wheel rays", "ours allocs", "met/near/collided");
@@ -168,6 +276,12 @@ void printTable() {
                     percentile(r.frameUs, 1.0), r.casts, r.wheelRays, static_cast<double>(r.allocations.ours) / n,
                     tally);
     }
+    if (g_boxRuns.empty()) return;
+    std::printf("\n%-10s %12s %10s %22s %12s %14s\n", "box cars", "median us", "p99 us", "median, pilot off, us",
+                "casts/frame", "ours allocs");
+    for (const BoxRun& r : g_boxRuns)
+        std::printf("%-10d %12.0f %10.0f %22.0f %12.2f %14.2f\n", r.cars, percentile(r.frameUs, 0.5),
+                    percentile(r.frameUs, 0.99), percentile(r.withoutPilotUs, 0.5), r.casts, static_cast<double>(r.allocations.ours) / static_cast<double>(std::max<size_t>(r.frameUs.size(), 1)));
 }
 
 }  // namespace

@@ -101,11 +101,16 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
+    findAllWithTag(tag, out);
+    return out;
+}
+
+void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    out.clear();
     for (auto& [t, list] : tags_)
         if (t == tag)
             for (GameObject* g : list)
                 if (findable(g)) out.push_back(g);
-    return out;
 }
 
 void Engine::markDestroy(GameObject* go) {

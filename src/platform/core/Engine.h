@@ -75,6 +75,7 @@ public:
     // Tag registry.
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
 
     // Engine internals used by GameObject and SceneManager.
     GameObject& createObject(std::string name, Transform* parent);

@@ -93,6 +93,10 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
     return Engine::instance().findAllWithTag(tag);
 }
 
+void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) {
+    Engine::instance().findAllWithTag(tag, out);
+}
+
 GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,
                         Transform* parent) {
     if (!prefab.build) {

@@ -46,7 +46,7 @@ TEST(MenuTrip, FreshStartSplashMenuGarageMapPlayFinishAndBack) {
         "tap TombolMainPeta\n"
         "wait 2\n"
         "text Rute\n"
-        "wait 330\n"           // the autopilot drives the trip
+        "wait 420\n"           // the autopilot drives the trip, waiting at the red lights
         "text PanelFinish\n"
         "store Currency\n"
         "tap TombolMenu\n"

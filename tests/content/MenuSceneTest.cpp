@@ -13,6 +13,7 @@
 #include "menu/TouchCamera.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/render/TextMesh.h"
@@ -21,6 +22,7 @@
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "support/Support.h"
+#include "vehicle/VehicleManager.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,18 @@ TEST_F(MenuScene, TheGarageShowsTheTripsVehiclesInTheirOrder) {
     const float turned = std::fmod(bus->transform().eulerAngles().y - yaw0 + 360.f, 360.f);
     EXPECT_GT(turned, 5.f);
     EXPECT_LT(turned, 30.f);
+
+    // Its wipers can be tried from the garage: one tap runs them, the next stops them.
+    auto* vm = bus->GetComponent<VehicleManager>();
+    ASSERT_TRUE(vm && vm->WiperKiri);
+    Animator* arm = vm->WiperKiri->GetComponent<Animator>();
+    GameObject* tryWipers = GameObject::Find("TombolCobaWiper");
+    ASSERT_NE(tryWipers, nullptr);
+    for (bool running : {true, false}) {
+        ScriptedInput::tap(tryWipers->GetComponent<RectTransform>()->screenCenter());
+        frames(2);
+        EXPECT_EQ(arm->enabled(), running);
+    }
 }
 
 TEST_F(MenuScene, OnlyTheEightCitiesOfTheMapCarryColliders) {

@@ -3,6 +3,7 @@
 #include "content/menu/Panels.h"
 #include "content/menu/Widgets.h"
 #include "menu/MenuManager.h"
+#include "vehicle/Wiper.h"
 
 namespace lj::content::menu {
 
@@ -41,6 +42,10 @@ void buildGarage(MenuManager& mm, Transform* canvas) {
                               {40.f, -320.f}, kBlue, [m] { m->Freemobil(); }, 20);
     GameObject& freeMoney = btn("TombolUangGratis", gc, "UANG +500 (TONTON VIDEO)", {0.f, 1.f}, {480.f, 60.f},
                                 {40.f, -392.f}, kBlue, [m] { m->FreeMoney(); }, 20);
+    btn("TombolCobaWiper", gc, "COBA WIPER", {0.f, 1.f}, {480.f, 60.f}, {40.f, -464.f}, kGrey, [] {
+        if (GameObject* bus = GameObject::FindWithTag("Player"))
+            if (auto* w = bus->GetComponent<wiper>()) w->TombolWiper();
+    }, 20);
     if (Text* t = freeBus.GetComponentInChildren<Text>(true)) mm.freeVehicleText = *t;
     if (Text* t = freeMoney.GetComponentInChildren<Text>(true)) mm.freeMoneyText = *t;
     btn("TombolHapus", gc, "HAPUS DATA", {0.f, 0.f}, {230.f, 60.f}, {40.f, 40.f}, kRed, [m] { m->konfirmasi(); }, 20);

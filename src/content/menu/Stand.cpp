@@ -9,7 +9,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "vehicle/SpawnHold.h"
+#include "vehicle/VehicleManager.h"
 #include "vehicle/VehiclelInput.h"
+#include "vehicle/Wiper.h"
 
 namespace lj::content::menu {
 
@@ -81,6 +83,13 @@ GameObject& buildStand() {
     show.quiet = [](GameObject& bus) {
         if (auto* in = bus.GetComponentInChildren<VehiclelInput>(true)) in->setEnabled(false);
         if (auto* hold = bus.GetComponentInChildren<SpawnHold>(true)) hold->setEnabled(false);
+        // Its wipers can be tried out from the garage, by a wiper of their own.
+        if (auto* vm = bus.GetComponent<VehicleManager>(); vm && !bus.GetComponent<wiper>()) {
+            auto& w = bus.AddComponent<wiper>();
+            w.Wiper1 = vm->WiperKiri;
+            w.Wiper2 = vm->WiperKanan;
+            w.Suara = vm->SuaraWiper;
+        }
     };
     return stand;
 }

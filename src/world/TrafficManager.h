@@ -1,0 +1,56 @@
+#pragma once
+// A spawner of traffic for one stretch of road: fills its lanes near the player at the
+// start, then keeps a ring around the player populated, drawing cars from the pools.
+#include "platform/core/Core.h"
+#include "world/WalkPath.h"
+
+#include <string>
+#include <vector>
+
+namespace lj {
+
+class CarAIController;
+
+class TrafficManager : public WalkPath {
+public:
+    float moveSpeed = 17.f;
+    std::vector<std::string> PoolLabels = defaultLabels();
+    Ref<GameObject> player;
+    float spawnPeriod = 2.f;
+    // A lane point is left empty while a car is this close to it, or the player's vehicle
+    // is within playerClearance: no car is ever placed inside another or under the bus.
+    float spawnClearance = 8.f;
+    float playerClearance = 12.f;
+    float spawnClearanceSide = 2.5f;  // sideways reach of a car's clearance (lanes beside stay free)
+
+    static constexpr float kFillRadius = 250.f;
+    static constexpr float kRingOuter = 350.f;
+
+    void SpawnAwal();
+    void SpawnTraffic();
+    void CarInitialize(CarAIController& car);
+
+    // True when no traffic car is within spawnClearance of p and the player's vehicle is
+    // not within playerClearance.
+    // `along` is the lane's direction at p; cars of the lanes beside do not block it.
+    bool PointClear(const Vector3& p, const Vector3& along) const;
+    // Places one pooled car on lane `lane` at point `index`; nullptr when the pool has none.
+    GameObject* SpawnCarAt(int lane, int index);
+
+    unsigned callbacks() const override { return 0; }
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    static std::vector<std::string> defaultLabels();
+    Routine spawnRoutine();
+    void pass(float minDistance, float maxDistance, int count);
+    GameObject* spawnCar(int lane, int index, bool forward);
+    bool findPlayer();
+    RoutineHandle routine_;
+    bool warnedNoPlayer_ = false;
+};
+
+}  // namespace lj

@@ -74,6 +74,7 @@ protected:
         auto& p = GameObject::Create("Bus");
         p.setTag("Player");
         p.transform().setPosition(at);
+        p.AddComponent<Rigidbody>().setIsKinematic(true);
         auto& box = GameObject::Create("Body", &p.transform());
         box.transform().setLocalPosition({0.f, 1.5f, 0.f});
         box.AddComponent<BoxCollider>().size = {2.5f, 3.f, 12.f};
@@ -104,6 +105,17 @@ protected:
         std::vector<Vector3> v;
         for (int i = 0; i < n; ++i) v.emplace_back(x, 0.f, static_cast<float>(i) * step);
         return v;
+    }
+
+    // A red-light marker: a trigger box tagged "LampuMerah" across the road at z.
+    static GameObject& redLight(float x, float z) {
+        auto& red = GameObject::Create("Merah");
+        red.setTag("LampuMerah");
+        red.transform().setPosition({x, 1.f, z});
+        auto& box = red.AddComponent<BoxCollider>();
+        box.size = {3.f, 2.f, 0.5f};
+        box.isTrigger = true;
+        return red;
     }
 
     static int activeCars() { return static_cast<int>(CarAIController::alive().size()); }

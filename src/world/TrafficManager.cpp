@@ -4,6 +4,7 @@
 #include "world/MovePath.h"
 #include "world/pool/RecyclerManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lj {
@@ -62,6 +63,7 @@ void TrafficManager::SpawnTraffic() {
 
 void TrafficManager::pass(float minDistance, float maxDistance, int count) {
     if (count < 2 || !findPlayer()) return;
+    measureLanes();
     const Vector3 pp = player->transform().position();
     const int lanes = std::min(numberOfWays, static_cast<int>(points.size()));
     for (int i = 0; i < lanes; ++i) {
@@ -72,7 +74,7 @@ void TrafficManager::pass(float minDistance, float maxDistance, int count) {
             float d = Vector3::Distance(pp, p);
             if (d <= minDistance || d >= maxDistance) continue;
             const Vector3 along = lane[static_cast<size_t>(j + 1)] - lane[static_cast<size_t>(j - 1)];
-            if (!PointClear(p, along)) continue;
+            if (!PointClear(p, along) || !LaneClear(i, j)) continue;
             spawnCar(i, j, fwd);
         }
     }
@@ -83,17 +85,60 @@ bool TrafficManager::PointClear(const Vector3& p, const Vector3& along) const {
     t = t.normalized();
     if (t == Vector3::zero()) t = Vector3::forward();
     const Vector3 side(t.z, 0.f, -t.x);
+    const float reach = std::min(spawnClearance, kCarClearance);
     for (const CarAIController* car : CarAIController::alive()) {
         const Vector3 d = car->transform().position() - p;
         if (std::fabs(d.y) > 5.f) continue;  // a road above or below
-        if (std::fabs(Vector3::Dot(d, t)) < spawnClearance && std::fabs(Vector3::Dot(d, side)) < spawnClearanceSide)
-            return false;
+        if (std::fabs(Vector3::Dot(d, t)) < reach && std::fabs(Vector3::Dot(d, side)) < spawnClearanceSide) return false;
     }
     if (const GameObject* pl = player.get()) {
         const float p2 = playerClearance * playerClearance;
         if ((pl->transform().position() - p).sqrMagnitude() < p2) return false;
     }
     return true;
+}
+
+bool TrafficManager::LaneClear(int lane, int index) const {
+    if (spawnClearance <= kCarClearance) return true;  // the short test covers it
+    if (lane < 0 || static_cast<size_t>(lane) >= laneS_.size() || static_cast<size_t>(lane) >= points.size()) return true;
+    const auto& s = laneS_[static_cast<size_t>(lane)];
+    if (index < 0 || static_cast<size_t>(index) >= s.size()) return true;
+    const auto& pts = points[static_cast<size_t>(lane)];
+    const float here = s[static_cast<size_t>(index)];
+    const int last = static_cast<int>(s.size()) - 1;
+    for (const CarAIController* car : CarAIController::alive()) {
+        const MovePath* mp = car->movePath.get();
+        if (!mp || mp->walkPath.get() != this || mp->w != lane) continue;
+        // Where the car is along its lane: short of its target point when it drives
+        // toward higher indices, past it otherwise.
+        const int k = std::clamp(static_cast<int>(mp->targetPoint), 0, last);
+        const Vector3 d = car->transform().position() - pts[static_cast<size_t>(k)];
+        const float off = std::sqrt(d.x * d.x + d.z * d.z);
+        const float at = mp->forward ? s[static_cast<size_t>(k)] - off : s[static_cast<size_t>(k)] + off;
+        float gap = std::fabs(at - here);
+        if (loopPath && laneLength_ > 0.f) gap = std::min(gap, laneLength_ - gap);
+        if (gap < spawnClearance) return false;
+    }
+    return true;
+}
+
+void TrafficManager::measureLanes() {
+    if (laneS_.size() == points.size() && (points.empty() || laneS_[0].size() == points[0].size())) return;
+    laneS_.assign(points.size(), {});
+    laneLength_ = 0.f;
+    for (size_t w = 0; w < points.size(); ++w) {
+        const auto& pts = points[w];
+        auto& s = laneS_[w];
+        s.resize(pts.size(), 0.f);
+        for (size_t j = 1; j < pts.size(); ++j) {
+            const Vector3 d = pts[j] - pts[j - 1];
+            s[j] = s[j - 1] + std::sqrt(d.x * d.x + d.z * d.z);
+        }
+        if (w == 0 && !pts.empty()) {
+            const Vector3 d = pts.front() - pts.back();
+            laneLength_ = s.back() + std::sqrt(d.x * d.x + d.z * d.z);
+        }
+    }
 }
 
 GameObject* TrafficManager::SpawnCarAt(int lane, int index) {

@@ -3,6 +3,7 @@
 #include "world/PathManager.h"
 #include "world/TrafficPath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lj::test {
@@ -185,6 +186,33 @@ TEST_F(TrafficTest, SpawnPassesFillNearTheLaneAndRingButNeverOnACarOrTheBus) {
     other.player = bus;
     other.SpawnAwal();
     EXPECT_EQ(activeCars(), afterRing);
+}
+
+TEST_F(TrafficTest, ALongClearanceIsKeptAlongACurvingLane) {
+    pools(100);
+    // A half circle of 300 m radius, a point every 10 m or so, the bus at its centre.
+    std::vector<Vector3> arc;
+    for (int i = 0; i <= 90; ++i) {
+        float a = static_cast<float>(i) / 90.f * Mathf::PI;
+        arc.emplace_back(300.f * std::cos(a), 0.f, 300.f * std::sin(a));
+    }
+    auto& bus = player({0.f, 0.f, 0.f});
+    auto& tm = spawner(arc, 2, Dir::JalurKiri);
+    tm.player = bus;
+    tm.spawnClearance = 60.f;
+    for (int pass = 0; pass < 3; ++pass) tm.SpawnTraffic();
+    std::vector<float> at[2];
+    for (const CarAIController* car : CarAIController::alive()) {
+        const Vector3 p = car->transform().position();
+        at[car->movePath->w].push_back(std::atan2(p.z, p.x) * 300.f);  // distance along the arc
+    }
+    for (auto& lane : at) {
+        ASSERT_GE(lane.size(), 2u);
+        std::sort(lane.begin(), lane.end());
+        for (size_t i = 1; i < lane.size(); ++i) EXPECT_GE(lane[i] - lane[i - 1], 60.f - 0.5f);
+        // ... and no thinner than it need be: the next car stands within two spacings.
+        for (size_t i = 1; i < lane.size(); ++i) EXPECT_LT(lane[i] - lane[i - 1], 2.f * 60.f);
+    }
 }
 
 TEST_F(TrafficTest, CarsOfASpawnerThatGoesAwayAreRecycledAtOnce) {

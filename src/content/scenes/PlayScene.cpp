@@ -7,6 +7,7 @@
 #include "content/scenes/Dashboard.h"
 #include "content/scenes/Hud.h"
 #include "content/scenes/Looks.h"
+#include "content/scenes/Traffic.h"
 #include "content/scenes/TripPanels.h"
 #include "content/scenes/Vehicles.h"
 #include "content/world/WorldLoader.h"
@@ -440,6 +441,7 @@ void buildPlayScene(Scene&) {
         else if (std::string_view(name) == "TrafficMedium") gm.TrafficMedium = t;
         else gm.TrafficHight = t;
     }
+    buildTrafficPools();
 
     Rig rig = buildRig(gm);
     buildHud(gm, rig);

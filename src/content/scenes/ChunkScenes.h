@@ -13,6 +13,7 @@
 //   "Laut"       trigger boxes tagged "Laut" over the sea
 //   "Teleport"   the chunk's teleport points, in road order
 //   "Cinematic"  the trackside filming points
+//   "Traffic"    the spawners along the roads in three density groups (Traffic.h)
 #include "content/world/WorldData.h"
 #include "platform/core/Scene.h"
 

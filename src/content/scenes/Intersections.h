@@ -18,7 +18,7 @@ namespace lj::content {
 // Stop markers live on a layer of their own: traffic rays (the default cast mask)
 // meet them, the player's camera leaves this layer out of its collision casts, and a
 // trigger never stops a vehicle.
-inline constexpr int kStopMarkerLayer = 9;
+inline constexpr int kStopMarkerLayer = 10;  // 8 and 9 hold the maps' models
 inline constexpr float kMarkerBottom = 0.3f, kMarkerTop = 2.5f;
 
 // Builds every junction of the chunk under `parent`; returns their light controllers.

@@ -9,6 +9,7 @@
 #include "content/scenes/Hud.h"
 #include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
+#include "content/scenes/Traffic.h"
 #include "content/scenes/TripPanels.h"
 #include "content/scenes/Vehicles.h"
 #include "content/world/WorldLoader.h"
@@ -147,6 +148,7 @@ Rig buildRig(GameManager& gm) {
     root.transform().setPosition({0.f, 10.f, -10.f});
     auto& cc = root.AddComponent<CameraController>();
     cc.Cinematic.gameManager = gm;
+    static_assert(kStopMarkerLayer != kMapLayer && kStopMarkerLayer != kNearMapLayer, "the map cameras would draw the markers");
     cc.collisionMask &= ~(1 << kStopMarkerLayer);  // the junctions' stop markers are not walls
     rig.controller = &cc;
 
@@ -446,6 +448,7 @@ void buildPlayScene(Scene&) {
         else if (std::string_view(name) == "TrafficMedium") gm.TrafficMedium = t;
         else gm.TrafficHight = t;
     }
+    buildTrafficPools();
 
     Rig rig = buildRig(gm);
     buildHud(gm, rig);

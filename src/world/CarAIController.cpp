@@ -1,0 +1,329 @@
+#include "world/CarAIController.h"
+
+#include "world/CarWheels.h"
+#include "world/pool/RecyclerManager.h"
+
+#include <cmath>
+
+namespace lj {
+
+namespace {
+std::vector<CarAIController*>& registry() {
+    static std::vector<CarAIController*> r = [] {
+        std::vector<CarAIController*> v;
+        v.reserve(256);
+        return v;
+    }();
+    return r;
+}
+
+const bool kResetHooked = [] {
+    Engine::addResetHook([] { registry().clear(); });
+    return true;
+}();
+
+constexpr float kRayLength = 20.f;
+constexpr float kFarFromPlayer = 350.f;
+
+Vector3 flat(const Vector3& v) { return {v.x, 0.f, v.z}; }
+}  // namespace
+
+const std::vector<CarAIController*>& CarAIController::alive() {
+    (void)kResetHooked;
+    return registry();
+}
+
+int CarAIController::CountOn(const WalkPath* path) {
+    int n = 0;
+    for (CarAIController* c : registry())
+        if (c->lane() == path) ++n;
+    return n;
+}
+
+void CarAIController::RecycleAllOf(const WalkPath* path) {
+    auto& r = registry();
+    // Recycling takes a brain out of the list, so walk it from the back.
+    for (size_t i = r.size(); i-- > 0;) {
+        if (i >= r.size()) continue;
+        CarAIController* c = r[i];
+        if (c->destroyed() || c->gameObject().destroyed()) continue;
+        MovePath* mp = c->movePath.get();
+        WalkPath* owner = mp ? mp->walkPath.get() : nullptr;
+        if (owner == path || !owner) c->Recycle();
+    }
+}
+
+float CarAIController::AngleSigned(const Vector3& a, const Vector3& b, const Vector3& axis) {
+    return std::atan2(Vector3::Dot(axis, Vector3::Cross(a, b)), Vector3::Dot(a, b)) * Mathf::Rad2Deg;
+}
+
+const WalkPath* CarAIController::lane() const {
+    MovePath* mp = movePath.get();
+    return mp ? mp->walkPath.get() : nullptr;
+}
+
+void CarAIController::Awake() {
+    rigbody = GetComponent<Rigidbody>();
+    movePath = GetComponent<MovePath>();
+    carMove = GetComponent<CarMove>();
+}
+
+void CarAIController::OnEnable() {
+    if (aliveIndex_ >= 0) return;
+    auto& r = registry();
+    aliveIndex_ = static_cast<int>(r.size());
+    r.push_back(this);
+}
+
+void CarAIController::OnDisable() {
+    auto& r = registry();
+    if (aliveIndex_ < 0 || static_cast<size_t>(aliveIndex_) >= r.size() || r[static_cast<size_t>(aliveIndex_)] != this) {
+        aliveIndex_ = -1;
+        return;
+    }
+    CarAIController* last = r.back();
+    r[static_cast<size_t>(aliveIndex_)] = last;
+    last->aliveIndex_ = aliveIndex_;
+    r.pop_back();
+    aliveIndex_ = -1;
+}
+
+void CarAIController::Start() {
+    player = GameObject::FindWithTag("Player");
+    startSpeed = moveSpeed;
+    if (auto* cw = GetComponent<CarWheels>(); cw && !cw->WheelColliders.empty()) {
+        wheels_ = cw->WheelColliders;
+    } else {
+        for (WheelCollider* w : gameObject().GetComponentsInChildren<WheelCollider>()) wheels_.emplace_back(w);
+    }
+    if (wheels_.size() >= 3) isACar = true;
+    else isABike = true;
+    bc = GetComponentInChildren<BoxCollider>();
+}
+
+void CarAIController::Recycle() {
+    if (recycled_) return;
+    recycled_ = true;
+    GameObject& go = gameObject();
+    if (go.destroyed()) return;
+    if (Kalvor::ObjectPoolingExtentions::IsOnPool(go)) {
+        Kalvor::ObjectPoolingExtentions::Recycle(go);
+    } else {
+        Debug::LogWarning("Traffic car '{}' did not come from a pool; it is switched off", go.name());
+    }
+    // A pool whose rest stack is full leaves the object out; it must not drive on.
+    if (go.activeSelf()) go.SetActive(false);
+}
+
+void CarAIController::Update() {
+    if (recycled_) return;
+    if (!lane()) {  // its spawner is gone with its chunk
+        Recycle();
+        return;
+    }
+    Transform& t = transform();
+    const Vector3 p = t.position();
+    const Vector3 f = t.forward();
+    const float L = bc ? bc->size.z : 0.f;
+    fwdVector = Vector3(p.x + f.x * L * 0.5f + 0.1f, p.y + 1.f, p.z + f.z * L * 0.5f + 0.1f);
+    LRVector = fwdVector;
+
+    Sensing();
+
+    if (carMove && isACar) carMove->Move(curMoveSpeed, 0.f, 0.f, 0.f);
+
+    if (!player) player = GameObject::FindWithTag("Player");
+    if (GameObject* pl = player.get(); pl && Vector3::Distance(p, pl->transform().position()) > kFarFromPlayer) {
+        Recycle();
+        return;
+    }
+    if (p.y < movePath->finishPos.y - kFallDepth) {
+        Debug::LogWarning("Traffic car '{}' fell below its lane at ({:.0f}, {:.0f}, {:.0f}); recycled", name(), p.x, p.y, p.z);
+        Recycle();
+        return;
+    }
+
+    angleBetweenPoint = Vector3::Angle(f, flat(movePath->finishPos - p));
+    if (angleBetweenPoint > 60.f) {
+        waktu += Time::deltaTime();
+        if (waktu > 2.f) Recycle();
+    } else {
+        waktu = 0.f;
+    }
+}
+
+void CarAIController::Sensing() {
+    Transform& t = transform();
+    const Vector3 dir = t.forward();
+    const Vector3 right = t.right();
+    CastOptions opt;
+    opt.ignore = rigbody.get();
+    const Vector3 origins[3] = {fwdVector, LRVector - right, LRVector + right};
+    RaycastHit hit;
+    bool got = false;
+    for (const Vector3& o : origins)
+        if (Physics::Raycast(o, dir, hit, kRayLength, opt)) {
+            got = true;
+            break;
+        }
+    Transform* ht = got ? hit.transform() : nullptr;
+    if (!ht) {
+        if (!moveBrake) moveSpeed = startSpeed;
+        tempStop = false;
+        return;
+    }
+    const float d = Vector3::Distance(fwdVector, hit.point);
+    const GameObject& other = ht->gameObject();
+    if (other.CompareTag("Car")) {
+        CarInView(other, d);
+    } else if (other.CompareTag("Player")) {
+        if (d < 18.f) tempStop = true;
+        else moveSpeed = startSpeed * 0.3f;
+    } else if (other.CompareTag("LampuMerah")) {
+        if (d < 10.f) tempStop = true;
+        else moveSpeed = startSpeed * 0.3f;
+    } else {
+        if (!moveBrake) moveSpeed = startSpeed;
+        tempStop = false;
+    }
+}
+
+void CarAIController::CarInView(const GameObject& other, float d) {
+    const MovePath* theirs = other.GetComponent<MovePath>();
+    if (!theirs || theirs->w != movePath->w) return;
+    const CarAIController* ahead = other.GetComponent<CarAIController>();
+    const bool aheadStopped = ahead && ahead->tempStop;
+    if (d >= distanceToCar) {
+        moveSpeed = aheadStopped ? startSpeed * 0.5f : startSpeed;
+        tempStop = false;
+        return;
+    }
+    const Rigidbody* theirBody = other.GetComponent<Rigidbody>();
+    const float theirSpeed = theirBody ? theirBody->velocity().magnitude() : 0.f;
+    const float ourSpeed = rigbody ? rigbody->velocity().magnitude() : 0.f;
+    if (theirSpeed < ourSpeed) tempStop = true;
+    else if (!aheadStopped) tempStop = false;
+}
+
+void CarAIController::FixedUpdate() {
+    if (recycled_) return;
+    if (!lane()) {
+        Recycle();
+        return;
+    }
+    GetPath();
+    if (recycled_) return;
+    Drive();
+    if (recycled_) return;
+    if (moveBrake) moveSpeed = startSpeed * 0.3f;
+}
+
+void CarAIController::GetPath() {
+    MovePath& mp = *movePath;
+    const WalkPath& wp = *lane();
+    Transform& t = transform();
+    const Vector3 pos = rigbody ? rigbody->transform().position() : t.position();
+    const float dx = mp.finishPos.x - pos.x;
+    const float dz = mp.finishPos.z - pos.z;
+    const float dist = std::sqrt(dx * dx + dz * dz);
+    const float dt = Time::deltaTime();
+
+    if (!isACar) {
+        Vector3 look(mp.finishPos.x, pos.y, mp.finishPos.z);
+        if (dist < 5.f && mp.targetPoint >= 1 && mp.targetPoint < mp.targetPointsTotal) {
+            Vector3 q = wp.getNextPoint(mp.w, mp.targetPoint + (mp.forward ? 1 : -1));
+            look = Vector3(q.x, pos.y, q.z);
+        }
+        Vector3 dir = look - pos;
+        if (dir.sqrMagnitude() > 0.f) {
+            Quaternion cur = t.rotation();
+            Quaternion blend = Quaternion::Lerp(cur, Quaternion::LookRotation(dir), Mathf::Clamp01(4.f * dt));
+            Quaternion r = cur;
+            r.y = blend.y;
+            r.w = blend.w;
+            t.setRotation(r.normalized());
+        }
+    }
+
+    if (dist < 10.f && mp.nextFinishPos != Vector3::zero()) {
+        angleBetweenPoint = Vector3::Angle(t.forward(), flat(mp.nextFinishPos - pos));
+        moveBrake = angleBetweenPoint > maxAngleToMoveBreak;
+    }
+
+    if (dist > mp._walkPointThreshold) {
+        if (dt > 0.f && !isACar && rigbody) {
+            Vector3 v = rigbody->velocity();
+            Vector3 h = Vector3(dx, 0.f, dz).normalized();
+            rigbody->setVelocity(Vector3(h.x * curMoveSpeed, v.y, h.z * curMoveSpeed));
+        }
+        return;
+    }
+
+    if (mp.forward) {
+        if (mp.targetPoint >= mp.targetPointsTotal) {
+            if (mp.loop) {
+                mp.finishPos = wp.getStartPoint(mp.w);
+                mp.targetPoint = 0;
+            } else {
+                Recycle();
+            }
+            return;
+        }
+        mp.targetPoint += 1;
+        mp.finishPos = wp.getNextPoint(mp.w, mp.targetPoint);
+        if (mp.targetPoint != mp.targetPointsTotal) mp.nextFinishPos = wp.getNextPoint(mp.w, mp.targetPoint + 1);
+    } else {
+        if (mp.targetPoint - 1 >= 0) {
+            mp.targetPoint -= 1;
+            mp.finishPos = wp.getNextPoint(mp.w, mp.targetPoint);
+            if (mp.targetPoint - 1 >= 0) mp.nextFinishPos = wp.getNextPoint(mp.w, mp.targetPoint - 1);
+        }
+        if (mp.targetPoint <= 0) {
+            if (mp.loop) {
+                mp.finishPos = wp.getNextPoint(mp.w, mp.targetPointsTotal);
+                mp.targetPoint = mp.targetPointsTotal;
+            } else {
+                Recycle();
+            }
+        }
+    }
+}
+
+bool CarAIController::CarOverturned() {
+    int grounded = 0;
+    for (const Ref<WheelCollider>& w : wheels_)
+        if (WheelCollider* wc = w.get(); wc && wc->isGrounded()) ++grounded;
+    if (grounded < 3) {
+        upTurnTimer += Time::deltaTime();
+        return upTurnTimer > 1.f;
+    }
+    upTurnTimer = 0.f;
+    return false;
+}
+
+void CarAIController::Drive() {
+    const float dt = Time::deltaTime();
+    if (tempStop) {
+        curMoveSpeed += (0.f - curMoveSpeed) * Mathf::Clamp01(2.f * dt);
+        if (curMoveSpeed < 0.2f) curMoveSpeed = 0.f;
+    } else {
+        curMoveSpeed += (moveSpeed - curMoveSpeed) * Mathf::Clamp01(dt);
+    }
+    if (isACar && CarOverturned()) {
+        Recycle();
+        return;
+    }
+    Transform& t = transform();
+    if (isACar) {
+        const Vector3 pos = t.position();
+        const float steer = Mathf::Clamp(AngleSigned(t.forward(), movePath->finishPos - pos, t.up()), -30.f, 30.f);
+        for (const Ref<WheelCollider>& w : wheels_)
+            if (WheelCollider* wc = w.get(); wc && wc->localPosition().z > 0.f) wc->steerAngle = steer;
+    }
+    if (Rigidbody* rb = rigbody.get()) {
+        Vector3 v = rb->velocity();
+        if (v.magnitude() > curMoveSpeed) rb->setVelocity(v.normalized() * curMoveSpeed);
+    }
+}
+
+}  // namespace lj

@@ -1,0 +1,79 @@
+#pragma once
+// The brain of one traffic car: follows its lane point by point, looks ahead with three
+// rays, stops for cars of its lane, the player and red lights, slows in bends, and sends
+// the car back to its pool when it is done with it.
+#include "platform/core/Core.h"
+#include "platform/physics/Physics.h"
+#include "world/CarMove.h"
+#include "world/MovePath.h"
+
+#include <vector>
+
+namespace lj {
+
+class CarAIController : public Behaviour {
+public:
+    Ref<Rigidbody> rigbody;
+    Ref<BoxCollider> bc;
+    Ref<MovePath> movePath;
+    Ref<CarMove> carMove;
+    Vector3 fwdVector;
+    Vector3 LRVector;
+    float startSpeed = 0.f;
+    float curMoveSpeed = 0.f;
+    float angleBetweenPoint = 0.f;
+    float upTurnTimer = 0.f;
+    bool moveBrake = false;
+    bool isACar = false;
+    bool isABike = false;
+    bool tempStop = false;
+    Ref<GameObject> player;
+    float waktu = 0.f;
+    float moveSpeed = 0.f;
+    float distanceToCar = 16.f;
+    float maxAngleToMoveBreak = 8.f;
+
+    // A car that drops this far below the point it drives to has left the world.
+    static constexpr float kFallDepth = 25.f;
+
+    float MOVE_SPEED() const { return moveSpeed; }
+    void setMOVE_SPEED(float v) { moveSpeed = v; }
+    float START_SPEED() const { return startSpeed; }
+    void setSTART_SPEED(float) {}
+    bool TEMP_STOP() const { return tempStop; }
+    void setTEMP_STOP(bool) {}
+
+    static float AngleSigned(const Vector3& a, const Vector3& b, const Vector3& axis);
+
+    // Every brain that is driving now, for cheap "is a car near this point" tests.
+    static const std::vector<CarAIController*>& alive();
+    // The lane owner's car count (brains whose path belongs to `path`).
+    static int CountOn(const WalkPath* path);
+    // Sends every car of this lane owner back to its pool (its spawner is going away).
+    static void RecycleAllOf(const WalkPath* path);
+
+    unsigned callbacks() const override { return kFixedUpdate | kUpdate; }
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+    // Sends this car back to its pool; a car that never came from one is switched off.
+    void Recycle();
+
+private:
+    void Sensing();
+    void CarInView(const GameObject& other, float d);
+    void GetPath();
+    void Drive();
+    bool CarOverturned();
+    const WalkPath* lane() const;
+
+    std::vector<Ref<WheelCollider>> wheels_;
+    int aliveIndex_ = -1;
+    bool recycled_ = false;
+};
+
+}  // namespace lj

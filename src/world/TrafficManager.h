@@ -1,0 +1,64 @@
+#pragma once
+// A spawner of traffic for one stretch of road: fills its lanes near the player at the
+// start, then keeps a ring around the player populated, drawing cars from the pools.
+#include "platform/core/Core.h"
+#include "world/WalkPath.h"
+
+#include <string>
+#include <vector>
+
+namespace lj {
+
+class CarAIController;
+
+class TrafficManager : public WalkPath {
+public:
+    float moveSpeed = 17.f;
+    std::vector<std::string> PoolLabels = defaultLabels();
+    Ref<GameObject> player;
+    float spawnPeriod = 2.f;
+    // A lane point is left empty while a car is this close to it, or the player's vehicle
+    // is within playerClearance: no car is ever placed inside another or under the bus.
+    // Longer clearances (thinner traffic) are measured along the lane, among its own cars.
+    float spawnClearance = 8.f;
+    float playerClearance = 12.f;
+    float spawnClearanceSide = 2.5f;  // sideways reach of a car's clearance (lanes beside stay free)
+
+    static constexpr float kCarClearance = 8.f;  // about a car length and a gap
+    static constexpr float kFillRadius = 250.f;
+    static constexpr float kRingOuter = 350.f;
+
+    void SpawnAwal();
+    void SpawnTraffic();
+    void CarInitialize(CarAIController& car);
+
+    // True when no traffic car is within a car length (or spawnClearance, if shorter) of p
+    // and the player's vehicle is not within playerClearance.
+    // `along` is the lane's direction at p; cars of the lanes beside do not block it.
+    bool PointClear(const Vector3& p, const Vector3& along) const;
+    // True when no car of lane `lane` of this spawner is within spawnClearance of point
+    // `index`, measured along the lane.
+    bool LaneClear(int lane, int index) const;
+    // Places one pooled car on lane `lane` at point `index`; nullptr when the pool has none.
+    GameObject* SpawnCarAt(int lane, int index);
+
+    unsigned callbacks() const override { return 0; }
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    static std::vector<std::string> defaultLabels();
+    Routine spawnRoutine();
+    void pass(float minDistance, float maxDistance, int count);
+    GameObject* spawnCar(int lane, int index, bool forward);
+    bool findPlayer();
+    void measureLanes();
+    RoutineHandle routine_;
+    std::vector<std::vector<float>> laneS_;  // distance along each lane at each point
+    float laneLength_ = 0.f;                 // of lane 0, closed
+    bool warnedNoPlayer_ = false;
+};
+
+}  // namespace lj

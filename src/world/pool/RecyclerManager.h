@@ -1,0 +1,45 @@
+#pragma once
+// The pool registry of a scene: hands out pooled objects by label and takes them back.
+#include "platform/core/Core.h"
+#include "world/pool/RecycleBin.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lj::Kalvor {
+
+class RecyclerManager : public Behaviour {
+public:
+    // The registry found last; searched again when it is gone.
+    static inline Ref<RecyclerManager> _instance;
+    // A pool's id is its index here. Fixed once the registry is awake.
+    std::vector<RecycleBin> Pools;
+    // Engine instance id (64-bit here) of every object ever handed out -> pool id.
+    std::unordered_map<uint64_t, int32_t> InstanceidToPoolid;
+    std::unordered_map<std::string, int32_t> NameToPoolId;  // lower-cased label -> pool id
+
+    static RecyclerManager* Instance();
+    static GameObject* Spawn(std::string_view Label, const Vector3& Position, const Quaternion& Rotation);
+    static RecycleBin* GetRecycleBin(const GameObject& obj);
+
+    GameObject* GetObject(std::string_view PoolLabel, const Vector3& Position, const Quaternion& Rotation);
+    int32_t LabetoPoolid(std::string_view label) const;
+    int32_t IdinstanceToPoolid(uint64_t InstanceId) const;
+    void RecycleObject(GameObject* obj);
+    bool IsOnPool(uint64_t instanceid) const;
+
+    unsigned callbacks() const override { return 0; }
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+// Free operations on pooled objects.
+struct ObjectPoolingExtentions {
+    static void Recycle(GameObject& go);
+    static bool IsOnPool(const GameObject& go);
+};
+
+}  // namespace lj::Kalvor

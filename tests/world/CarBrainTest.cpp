@@ -1,0 +1,275 @@
+// The traffic car's brain on real Bullet: reactions to what its rays see, bends, timeouts
+// and the ends of its lane.
+#include "TrafficFixture.h"
+
+#include <cmath>
+
+namespace lj::test {
+namespace {
+
+using Dir = WalkPath::EnumDir;
+
+class CarBrainTest : public TrafficTest {
+protected:
+    void SetUp() override {
+        TrafficTest::SetUp();
+        road_ = nullptr;
+        reg_ = &pools(20);
+    }
+    // A long straight two-lane road along +z (both lanes forward, lane 0 at x = -3.5).
+    TrafficManager& road() {
+        if (!road_) road_ = &spawner(straight(101, 10.f), 2, Dir::Maju);
+        return *road_;
+    }
+    // A car on lane `w` at point `index`, already started.
+    CarAIController& car(TrafficManager& tm, int w, int index, float speed = 10.f) {
+        GameObject* go = tm.SpawnCarAt(w, index);
+        EXPECT_NE(go, nullptr);
+        auto* brain = go->GetComponent<CarAIController>();
+        brain->moveSpeed = speed;
+        frames(1);  // Start
+        return *brain;
+    }
+    // Puts the car's front `gap` metres behind the point `rearOf` (the back of what it sees).
+    static void placeBehind(CarAIController& c, float rearZ, float gap) {
+        Vector3 p = c.transform().position();
+        p.z = rearZ - gap - kHalfLength - 0.1f;
+        c.transform().setPosition(p);
+    }
+    Kalvor::RecyclerManager* reg_ = nullptr;
+    TrafficManager* road_ = nullptr;
+};
+
+TEST_F(CarBrainTest, ReactsToTheCarAheadInItsOwnLaneOnly) {
+    struct Case {
+        float gap;
+        bool sameLane;
+        bool aheadStopped;
+        bool expectStop;
+        float expectSpeedShare;  // of startSpeed; < 0: unchanged
+    };
+    const Case cases[] = {
+        {15.f, true, false, true, -1.f},    // a slower car close ahead: stop
+        {17.f, true, false, false, 1.f},    // far enough: cruise
+        {17.f, true, true, false, 0.5f},    // far enough, but it has stopped: half speed
+        {15.f, false, false, false, -1.f},  // another lane's car: no reaction
+    };
+    player({200.f, 0.f, 200.f});
+    for (const Case& k : cases) {
+        Engine::instance().reset();
+        SetUp();
+        player({200.f, 0.f, 200.f});
+        auto& tm = road();
+        auto& ahead = car(tm, 0, 40, 0.f);
+        auto& me = car(tm, 0, 10, 12.f);
+        if (!k.sameLane) ahead.GetComponent<MovePath>()->w = 1;
+        frames(20);  // both settle on their wheels
+        placeBehind(me, ahead.transform().position().z - kHalfLength, k.gap);
+        me.curMoveSpeed = 12.f;
+        me.rigbody->setVelocity({0.f, 0.f, 6.f});
+        me.moveSpeed = 3.f;  // a value the rules overwrite when they apply
+        if (k.aheadStopped) {  // held by a red light of its own
+            redLight(-3.5f, ahead.transform().position().z + kHalfLength + 5.f);
+            ahead.tempStop = true;
+        }
+        ahead.rigbody->setVelocity(Vector3::zero());
+        frames(1, 0.02f);
+        SCOPED_TRACE("gap " + std::to_string(k.gap) + (k.sameLane ? " same lane" : " other lane") +
+                     (k.aheadStopped ? " ahead stopped" : ""));
+        EXPECT_EQ(me.tempStop, k.expectStop);
+        EXPECT_FLOAT_EQ(me.moveSpeed, k.expectSpeedShare < 0.f ? 3.f : me.startSpeed * k.expectSpeedShare);
+    }
+}
+
+TEST_F(CarBrainTest, StopsForThePlayerAndCreepsWhenItIsFurther) {
+    struct Case {
+        float gap;
+        bool wasStopped;
+        bool expectStop;
+        bool expectCreep;
+    };
+    const Case cases[] = {{15.f, false, true, false}, {19.f, false, false, true}, {19.f, true, true, true}};
+    for (const Case& k : cases) {
+        Engine::instance().reset();
+        SetUp();
+        auto& bus = player({-3.5f, 0.f, 300.f});
+        auto& me = car(road(), 0, 10, 12.f);
+        frames(20);
+        placeBehind(me, bus.transform().position().z - 6.f, k.gap);
+        me.tempStop = k.wasStopped;
+        me.moveSpeed = 5.f;
+        frames(1, 0.02f);
+        SCOPED_TRACE("player " + std::to_string(k.gap) + " m ahead");
+        EXPECT_EQ(me.tempStop, k.expectStop);
+        if (k.expectCreep) {
+            EXPECT_FLOAT_EQ(me.moveSpeed, me.startSpeed * 0.3f);
+        }
+    }
+}
+
+TEST_F(CarBrainTest, WaitsAtARedLightAndDrivesOnWhenItTurnsGreen) {
+    player({-3.5f, 0.f, -100.f});
+    auto& me = car(road(), 0, 10, 12.f);
+    frames(20);
+    const float z = me.transform().position().z;
+    auto& red = redLight(-3.5f, z + kHalfLength + 0.1f + 9.f + 0.25f);
+    frames(1, 0.02f);
+    EXPECT_TRUE(me.tempStop);
+    advance(3.f, 0.02f);
+    EXPECT_TRUE(me.tempStop);
+    EXPECT_EQ(me.curMoveSpeed, 0.f);
+    EXPECT_LT(me.transform().position().z, red.transform().position().z - kHalfLength);
+    Destroy(&red);  // green
+    frames(2, 0.02f);
+    EXPECT_FALSE(me.tempStop);
+    advance(8.f, 0.02f);
+    EXPECT_NEAR(me.curMoveSpeed, me.startSpeed, 0.01f * me.startSpeed + 0.05f);
+    EXPECT_GT(me.rigbody->velocity().magnitude(), 0.8f * me.startSpeed);
+}
+
+TEST_F(CarBrainTest, SlowsForABendUntilTheNextPointIsNearlyStraightAhead) {
+    struct Case {
+        float dist;          // to the target point, straight ahead
+        float nextAngle;     // of the point after it, off the heading
+        bool brakeBefore;
+        bool expectBrake;
+    };
+    const Case cases[] = {
+        {8.f, 30.f, false, true},   // a bend within 10 m: slow down
+        {8.f, 8.f, true, false},    // 8 degrees or less: resume
+        {12.f, 5.f, true, true},    // not yet within 10 m: keeps what it had
+        {12.f, 30.f, false, false},
+    };
+    player({200.f, 0.f, 200.f});
+    auto& me = car(road(), 0, 10, 12.f);
+    frames(20);
+    for (const Case& k : cases) {
+        MovePath& mp = *me.movePath;
+        Vector3 p = me.transform().position();
+        mp.finishPos = {p.x, 0.f, p.z + k.dist};
+        float a = k.nextAngle * Mathf::Deg2Rad;
+        mp.nextFinishPos = mp.finishPos + Vector3(std::sin(a), 0.f, std::cos(a)) * 50.f;
+        // Seen from the car, the next point lies at a little less than nextAngle; aim it exactly.
+        Vector3 dir = mp.nextFinishPos - p;
+        float seen = Vector3::Angle(me.transform().forward(), Vector3(dir.x, 0.f, dir.z));
+        mp.nextFinishPos = p + Quaternion::AngleAxis(k.nextAngle - seen, Vector3::up()) * dir;
+        me.moveBrake = k.brakeBefore;
+        me.moveSpeed = me.startSpeed;
+        frames(1, 0.02f);
+        SCOPED_TRACE("dist " + std::to_string(k.dist) + " angle " + std::to_string(k.nextAngle));
+        EXPECT_EQ(me.moveBrake, k.expectBrake);
+        if (k.expectBrake) {
+            EXPECT_FLOAT_EQ(me.moveSpeed, me.startSpeed * 0.3f);
+        }
+    }
+}
+
+TEST_F(CarBrainTest, OverturnedOrTurnedAwayCarsGoBackToThePool) {
+    struct Case {
+        const char* what;
+        Quaternion pose;
+        float lift;
+        float keptAt, goneAt;
+    };
+    const Case cases[] = {
+        {"on its side", Quaternion::Euler(0.f, 0.f, 90.f), 0.9f, 0.9f, 1.2f},
+        {"turned away", Quaternion::Euler(0.f, 180.f, 0.f), 0.f, 1.9f, 2.2f},
+    };
+    for (const Case& k : cases) {
+        Engine::instance().reset();
+        SetUp();
+        player({200.f, 0.f, 200.f});
+        auto& me = car(road(), 0, 10, 0.f);  // standing still, so it cannot right itself
+        GameObject& go = me.gameObject();
+        frames(10);
+        Vector3 p = go.transform().position();
+        go.transform().SetPositionAndRotation({p.x, p.y + k.lift, p.z}, k.pose);
+        advance(k.keptAt, 0.02f);
+        EXPECT_TRUE(go.activeSelf()) << k.what;
+        advance(k.goneAt - k.keptAt, 0.02f);
+        EXPECT_FALSE(go.activeSelf()) << k.what;
+        EXPECT_EQ(reg_->Pools[0].restCount(), reg_->Pools[0].ObjectCount()) << k.what;
+    }
+}
+
+TEST_F(CarBrainTest, FallingThroughTheWorldOrStrayingFarFromThePlayerEndsACar) {
+    auto& bus = player({0.f, 0.f, 0.f});
+    auto& faller = car(road(), 0, 10, 10.f);
+    auto& far = car(road(), 1, 12, 10.f);
+    GameObject& fgo = faller.gameObject();
+    GameObject& rgo = far.gameObject();
+    LogCapture log;
+    fgo.transform().setPosition({-3.5f, -60.f, 100.f});
+    frames(2);
+    EXPECT_FALSE(fgo.activeSelf());
+    EXPECT_TRUE(rgo.activeSelf());
+    EXPECT_EQ(log.count("fell below its lane"), 1);
+    bus.transform().setPosition({0.f, 0.f, -400.f});
+    frames(2);
+    EXPECT_FALSE(rgo.activeSelf());
+}
+
+TEST_F(CarBrainTest, LaneEndsRecycleOrLoopAround) {
+    struct Case {
+        bool forward, loop;
+        int startTarget;  // the point it is standing on
+        bool expectGone;
+        int expectTarget;
+    };
+    // Eight control points: targets run 1..8.
+    const Case cases[] = {
+        {true, false, 8, true, 0},   {true, true, 8, false, 0},  {true, false, 4, false, 5},
+        {false, false, 1, true, 0},  {false, true, 1, false, 8}, {false, false, 5, false, 4},
+    };
+    for (const Case& k : cases) {
+        Engine::instance().reset();
+        SetUp();
+        player({0.f, 0.f, 0.f});
+        auto& tm = spawner(straight(8, 10.f), 1, k.forward ? Dir::Maju : Dir::Mundur, k.loop);
+        auto& me = car(tm, 0, 3, 0.f);
+        MovePath& mp = *me.movePath;
+        ASSERT_EQ(mp.targetPointsTotal, 8);
+        mp.targetPoint = k.startTarget;
+        mp.finishPos = tm.getNextPoint(0, k.startTarget);
+        me.rigbody->setIsKinematic(true);
+        me.transform().setPosition(mp.finishPos + Vector3(0.1f, 0.f, 0.1f));
+        frames(1, 0.02f);
+        SCOPED_TRACE(std::string(k.forward ? "forward" : "backward") + (k.loop ? " loop" : "") + " from " +
+                     std::to_string(k.startTarget));
+        EXPECT_EQ(!me.gameObject().activeSelf(), k.expectGone);
+        if (!k.expectGone) {
+            EXPECT_EQ(mp.targetPoint, k.expectTarget);
+            EXPECT_EQ(mp.finishPos, tm.getNextPoint(0, k.expectTarget == 0 ? 1 : k.expectTarget));
+        }
+    }
+}
+
+TEST_F(CarBrainTest, DrivesRoundALoopLaneAndKeepsToIt) {
+    // A closed lane round a circle of 60 m radius, a point every 5 degrees (gentle enough
+    // to keep cruising).
+    std::vector<Vector3> ring;
+    for (int i = 0; i < 72; ++i) {
+        float a = static_cast<float>(i) / 72.f * 2.f * Mathf::PI;
+        ring.emplace_back(60.f * std::sin(a), 0.f, 60.f * std::cos(a));
+    }
+    player({0.f, 0.f, 0.f});
+    auto& tm = spawner(ring, 1, Dir::Maju, true);
+    auto& me = car(tm, 0, 3, 12.f);
+    EXPECT_TRUE(me.isACar);
+    GameObject& go = me.gameObject();
+    float worst = 0.f, travelled = 0.f;
+    Vector3 last = go.transform().position();
+    for (int i = 0; i < 60 * 40 && go.activeSelf(); ++i) {
+        frames(1);
+        Vector3 p = go.transform().position();
+        travelled += Vector3::Distance(p, last);
+        last = p;
+        worst = std::max(worst, std::fabs(std::sqrt(p.x * p.x + p.z * p.z) - 60.f));
+    }
+    EXPECT_TRUE(go.activeSelf());
+    EXPECT_GT(travelled, 1.2f * 2.f * Mathf::PI * 60.f);  // past its start point and on
+    EXPECT_LT(worst, 4.f);
+}
+
+}  // namespace
+}  // namespace lj::test

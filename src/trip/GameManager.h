@@ -30,6 +30,7 @@
 #include "vehicle/VehicleDoors.h"
 #include "vehicle/VehicleLamps.h"
 #include "vehicle/VehicleWipers.h"
+#include "world/WaypointMover.h"
 
 #include <memory>
 #include <string>
@@ -145,11 +146,13 @@ public:
     lj::Ref<lj::GameObject> Barang;                  // shared by the three sensors
     lj::Ref<lj::GameObject> Tanda;
     std::vector<lj::Ref<lj::GameObject>> daftarPenumpang;
+    lj::Ref<lj::GameObject> Muatan;                  // the load last taken off
     bool Penumpang = false;
     bool Pickup = false;
     lj::Ref<lj::GameObject> ButtonPintuKapal;        // ferry open-door button
     lj::Ref<lj::GameObject> ButtonKapal;             // ferry go button
     lj::Ref<lj::Animator> animPintu;                 // the ferry door's animator
+    lj::Ref<lj::WaypointMover> waypointMover;        // the ferry's path follower
     bool KapalBuka = false;
     bool KapalTutup = false;
     bool KapalMaju = false;
@@ -177,6 +180,16 @@ public:
     lj::Routine BlinkKiri();
     lj::Routine BlinkKanan();
     lj::Routine BlinkHazard();
+
+    // ---- stops and cargo points (GameManagerPassengers.cpp)
+    void AngkutPenumpang();                          // the board button
+    void PickupBarang();                             // the pick-up button
+    // ---- ferries (GameManagerFerry.cpp)
+    void TombolPintuKapal();                         // the ferry's open-door button
+    void TombolKapalMaju();                          // the ferry's go button
+    // Before a chunk unloads: the vehicle (with whatever rides it) leaves any object of that
+    // chunk it is attached to, so the unload cannot take it along.
+    void ReleaseVehicleFrom(std::string_view chunk);
 
     // ---- heads-up buttons (GameManagerPanels.cpp)
     void ToggleParking();

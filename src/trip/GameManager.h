@@ -92,6 +92,8 @@ public:
     lj::Ref<lj::GameObject> TeleportParent;          // parent of the loaded chunk's teleport points
     lj::Ref<lj::GameObject> CinematicParent;         // parent of its cinematic camera points
     std::vector<lj::Ref<lj::GameObject>> teleportPositions;
+    lj::Ref<lj::GameObject> closestPosition;         // the point the last search found
+    lj::Ref<lj::GameObject> Shop;                    // shown when the balance is too low to pay
 
     // ---- heads-up display
     lj::Ref<lj::Text> Uang;                          // the balance
@@ -190,6 +192,13 @@ public:
     // Before a chunk unloads: the vehicle (with whatever rides it) leaves any object of that
     // chunk it is attached to, so the unload cannot take it along.
     void ReleaseVehicleFrom(std::string_view chunk);
+
+    // ---- teleports (GameManagerRewards.cpp)
+    static constexpr int kTeleportPrice = 200;
+    void teleportPlayerPay();                        // pays and moves to the nearest point
+    void teleportPlayer();                           // the same for a rewarded video watched to the end
+    lj::GameObject* GetClosestTeleportPosition();
+    void onRewardedVideoEvent(std::string_view eventName, std::string_view msg);
 
     // ---- heads-up buttons (GameManagerPanels.cpp)
     void ToggleParking();

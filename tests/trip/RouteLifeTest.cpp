@@ -9,6 +9,7 @@
 #include "trip/PenumpangManager.h"
 #include "trip/PenumpangMover.h"
 #include "trip/PickupManager.h"
+#include "trip/Teleport.h"
 #include "trip/TripFixture.h"
 #include "world/Waypoint.h"
 #include "world/WaypointMover.h"
@@ -404,6 +405,89 @@ TEST_F(RouteLifeTest, EachCrossingClosesAsTheBusComesFromEitherSideAndOpensBehin
         EXPECT_EQ(seen, c.closed) << c.name;
         TearDown();
     }
+}
+
+TEST_F(RouteLifeTest, ThePaidTeleportChargesTwoHundredOnlyWhenItMoves) {
+    struct Case {
+        const char* name;
+        int balance;
+        bool points;     // the chunk's points are listed
+        bool moves;
+        int charged;
+        bool shop;
+    };
+    const Case cases[] = {
+        {"plenty", 1000, true, true, 200, false},
+        {"exactly the price", 200, true, true, 200, false},
+        {"one short", 199, true, false, 0, true},
+        {"no point to go to", 1000, false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        Engine::instance().reset();
+        SetUp();
+        trip();
+        startUp();
+        gm->Shop = button("Shop");
+        PersistentStore::SetInt(Keys::Currency, c.balance);
+        Keuangan::LoadCurrency();
+        if (!c.points) gm->teleportPositions.clear();
+        moveTo(baseOf(2) + Vector3(1.f, 0.f, 38.f));  // nearest listed point: Terrain2/T1 at z = 40
+        auto* body = player()->GetComponent<Rigidbody>();
+        gm->teleportPlayerPay();
+        frames(1);
+        EXPECT_EQ(player()->transform().position() == baseOf(2) + Vector3(0.f, 0.f, 40.f), c.moves) << c.name;
+        EXPECT_EQ(PersistentStore::GetInt(Keys::Currency), c.balance - c.charged) << c.name;
+        EXPECT_EQ(shown(gm->Shop), c.shop) << c.name;
+        EXPECT_EQ(body->velocity(), Vector3(0.f, 0.f, 0.f));
+        TearDown();
+    }
+}
+
+TEST_F(RouteLifeTest, TheNearestTeleportPointKeepsTheFirstOfATieAndAWatchedVideoMovesThere) {
+    trip();
+    startUp();
+    ads->completeAtOnce = false;
+    auto& a = GameObject::Create("A");
+    auto& b = GameObject::Create("B");
+    Vector3 at = player()->transform().position();
+    a.transform().setPosition(at + Vector3(3.f, 0.f, 0.f));
+    b.transform().setPosition(at + Vector3(-3.f, 0.f, 0.f));
+    gm->teleportPositions = {&a, &b};
+    EXPECT_EQ(gm->GetClosestTeleportPosition(), &a);
+    gm->teleportPositions = {&b, &a};
+    EXPECT_EQ(gm->GetClosestTeleportPosition(), &b);
+    // Standing on a point: onto that same point, and stopped.
+    moveTo(b.transform().position());
+    gm->teleportPlayer();
+    ads->finishPending();
+    EXPECT_EQ(player()->transform().position(), b.transform().position());
+    // A skipped video moves nothing; the list emptied by a chunk change keeps the last find.
+    ads->watchToEnd = false;
+    LogCapture log;
+    moveTo(at);
+    gm->teleportPlayer();
+    ads->finishPending();
+    EXPECT_TRUE(log.contains("Reward ads not complete!!."));
+    EXPECT_EQ(player()->transform().position(), at);
+    gm->teleportPositions.clear();
+    EXPECT_EQ(gm->GetClosestTeleportPosition(), &b);
+    Destroy(&b);
+    frames(1);
+    EXPECT_EQ(gm->GetClosestTeleportPosition(), nullptr) << "gone with its chunk";
+}
+
+TEST_F(RouteLifeTest, TheStandaloneTeleportTakesThePointsOnceAndMovesWhenRewarded) {
+    trip();
+    startUp();
+    auto& t = GameObject::Create("Teleporter").AddComponent<Teleport>();
+    frames(1);
+    EXPECT_EQ(t.target.get(), player());
+    ASSERT_FALSE(t.teleportPositions.empty());
+    moveTo(baseOf(2) + Vector3(4.f, 0.f, 41.f));  // nearest: Terrain2/T1a at x = 5, z = 40
+    t.rewarded = true;
+    frames(1);
+    EXPECT_FALSE(t.rewarded);
+    EXPECT_EQ(player()->transform().position(), baseOf(2) + Vector3(5.f, 0.f, 40.f));
 }
 
 }  // namespace

@@ -15,13 +15,40 @@ void sink(const lj::Ref<lj::GameObject>& trigger) {
 }
 }  // namespace
 
+namespace {
+// The seats already taken by passengers riding under `ride` (bit n for seat n).
+unsigned takenSeats(const lj::GameObject* ride) {
+    unsigned taken = 0;
+    if (!ride) return taken;
+    for (const lj::Transform* group : ride->transform().children())
+        for (const lj::Transform* t : group->children())
+            if (auto* m = t->gameObject().GetComponent<lj::WaypointMover>();
+                m && m->penumpang && m->enabled() && m->tempatDuduk >= 1 && m->tempatDuduk <= lj::WaypointManager::kSeats)
+                taken |= 1u << m->tempatDuduk;
+    return taken;
+}
+}  // namespace
+
 void GameManager::AngkutPenumpang() {
     sink(Tanda);
+    PenumpangManager* pm = penumpangManager.get();
+    // A second stop's passengers would walk to the seats the first stop's already fill:
+    // each one whose seat is taken gets the first free seat instead (none free: its own).
+    unsigned taken = takenSeats(pm ? pm->pickupPoint.get() : nullptr);
     for (const auto& r : daftarPenumpang)
         if (lj::GameObject* p = r.get())
-            if (auto* m = p->GetComponent<lj::WaypointMover>()) m->setEnabled(true);
+            if (auto* m = p->GetComponent<lj::WaypointMover>()) {
+                if (m->penumpang && m->tempatDuduk >= 1 && m->tempatDuduk <= lj::WaypointManager::kSeats &&
+                    (taken & (1u << m->tempatDuduk)))
+                    for (int s = 1; s <= lj::WaypointManager::kSeats; ++s)
+                        if (!(taken & (1u << s))) {
+                            m->tempatDuduk = s;
+                            break;
+                        }
+                if (m->tempatDuduk >= 1 && m->tempatDuduk <= lj::WaypointManager::kSeats) taken |= 1u << m->tempatDuduk;
+                m->setEnabled(true);
+            }
     rotateKiri = true;
-    PenumpangManager* pm = penumpangManager.get();
     lj::GameObject* group = Barang.get();
     lj::GameObject* at = pm ? pm->pickupPoint.get() : nullptr;
     if (group && at) {

@@ -7,6 +7,7 @@
 #include "content/scenes/Dashboard.h"
 #include "content/scenes/Hud.h"
 #include "content/scenes/Looks.h"
+#include "content/scenes/RouteLife.h"
 #include "content/scenes/TripPanels.h"
 #include "content/scenes/Vehicles.h"
 #include "content/world/WorldLoader.h"
@@ -352,6 +353,8 @@ void buildHud(GameManager& gm, Rig& rig) {
         ->Anchor({0.5f, 0.5f}, {580.f, 80.f}, {0.f, -30.f});
     failed.SetActive(false);
     gm.PanelFailed = failed;
+
+    buildRouteButtons(gm, c, &top.transform());
 
     // The fade over everything of the trip, and the loading panel over the fade.
     GameObject& fadeCanvas = GameObject::Create("CanvasFade");

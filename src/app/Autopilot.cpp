@@ -1,5 +1,6 @@
 #include "app/Autopilot.h"
 
+#include "app/AutopilotStops.h"
 #include "common/Cities.h"
 #include "common/Keuangan.h"
 #include "common/Keys.h"
@@ -335,6 +336,7 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
             return 1;
         }
         pilot_ = &a;
+        player->AddComponent<StopService>();  // after the pilot: it has the last word at stops
         routeLength_ = a.pathLength();
         if (timeLimit <= 0.0) timeLimit = 300.0 + routeLength_ / 6.0;  // an average of 22 km/h, and a start
     }
@@ -356,10 +358,13 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
                 // limit or another copy on the same folder turn the finish into a failure.
                 PersistentStore::Save();
                 const std::string lost = PersistentStore::saveProblem();
+                const StopService* stops = player->GetComponent<StopService>();
                 std::snprintf(line, sizeof line,
-                              "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km), fare %s",
+                              "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km), %d passengers, "
+                              "%d cargo, fare %s",
                               from_.c_str(), to_.c_str(), elapsed, a->distanceDriven() / 1000.0,
-                              routeLength_ / 1000.0, fare.c_str());
+                              routeLength_ / 1000.0, stops ? stops->passengersBoarded() : 0, stops ? stops->cargoTaken() : 0,
+                              fare.c_str());
                 out << line;
                 if (!lost.empty()) out << ", not saved: " << lost;
                 out << "\n" << std::flush;

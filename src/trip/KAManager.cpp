@@ -40,6 +40,7 @@ void KAManager::close() {
     if (lj::AudioSource* s = audioSource.get()) s->Play();
     if (lj::GameObject* s = Sensor.get()) s->SetActive(true);
     closed_ = true;
+    lj::Debug::Log("Railway crossing '{}' closes", Parent ? Parent->name() : std::string("?"));
 }
 
 void KAManager::open() {

@@ -336,7 +336,7 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
             return 1;
         }
         pilot_ = &a;
-        player->AddComponent<StopService>();  // after the pilot: it has the last word at stops
+        if (serveStops) player->AddComponent<StopService>();  // after the pilot: the last word at stops
         routeLength_ = a.pathLength();
         if (timeLimit <= 0.0) timeLimit = 300.0 + routeLength_ / 6.0;  // an average of 22 km/h, and a start
     }

@@ -16,7 +16,16 @@ namespace lj::app {
 namespace {
 constexpr float kScanEvery = 0.25f;  // s between looks ahead
 constexpr float kStill = 0.3f;       // m/s that counts as standing
+constexpr float kRedLightGap = 6.f;  // m short of a red light where the front of the bus stops
 bool shown(const Ref<GameObject>& g) { return g && g->activeSelf(); }
+
+// The train of a crossing's red light (its sibling), while it has still to go by.
+WaypointMover* trainComing(const GameObject& red) {
+    Transform* sensor = red.transform().parent();
+    Transform* train = sensor ? sensor->Find("Kereta") : nullptr;
+    auto* m = train ? train->gameObject().GetComponent<WaypointMover>() : nullptr;
+    return m && m->currentWaypoint >= 0 ? m : nullptr;
+}
 }  // namespace
 
 GameManager* StopService::trip() {
@@ -48,7 +57,18 @@ void StopService::scan(const Vector3& pos, const Vector3& fwd) {
             best = ahead;
             target_ = t;
             cargoTarget_ = tag[1] == 'i';
+            trainTarget_ = false;
         }
+    // A shut crossing's red light in the vehicle's lane, its train not yet by.
+    for (GameObject* t : GameObject::FindGameObjectsWithTag("LampuMerah")) {
+        if (std::find(served_.begin(), served_.end(), Ref<GameObject>(t)) != served_.end() || !trainComing(*t)) continue;
+        const Vector3 rel = t->transform().position() - pos;
+        const float ahead = Vector3::Dot(rel, fwd) - kRedLightGap, side = Vector3::Dot(rel, right);
+        if (ahead < 1.f || ahead > best || std::fabs(side) > 3.f || std::fabs(rel.y) > 4.f) continue;
+        best = ahead;
+        target_ = t;
+        trainTarget_ = true;
+    }
 }
 
 void StopService::FixedUpdate() {
@@ -78,7 +98,7 @@ void StopService::FixedUpdate() {
     case State::Approach: {
         GameObject* t = target_.get();
         if (!t) return go(State::Cruise);
-        const float d = Vector3::Dot(t->transform().position() - pos, fwd);
+        const float d = Vector3::Dot(t->transform().position() - pos, fwd) - (trainTarget_ ? kRedLightGap : 0.f);
         const float want = std::sqrt(2.f * brakeDecel * std::max(d, 0.f));
         if (d < 0.5f || (v < kStill && d < 4.f)) {
             hold(0.f, 1.f);
@@ -92,7 +112,9 @@ void StopService::FixedUpdate() {
     }
     case State::Stopped:
         hold(0.f, 1.f);
-        if (!cargoTarget_ && shown(gm->ButtonBukaPintu)) {
+        if (trainTarget_) {
+            go(State::WaitTrain);
+        } else if (!cargoTarget_ && shown(gm->ButtonBukaPintu)) {
             boarding_ = gm->daftarPenumpang;
             gm->AngkutPenumpang();
             passengers_ += static_cast<int>(boarding_.size());
@@ -119,6 +141,12 @@ void StopService::FixedUpdate() {
             gm->rotateKiri = false;  // the door closes
             go(State::Leaving);
         }
+        return;
+    }
+    case State::WaitTrain: {
+        hold(0.f, 1.f);
+        GameObject* red = target_.get();
+        if (!red || !red->activeInHierarchy() || !trainComing(*red) || clock_ > boardingLimit) go(State::Leaving);
         return;
     }
     case State::Leaving:

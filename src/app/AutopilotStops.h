@@ -3,7 +3,8 @@
 // the last word on the pedals). It watches the road ahead for stops and cargo points on
 // the vehicle's side, brakes to a halt in their volume, presses the board or pick-up
 // button, waits for the passengers to reach their seats, closes the door and lets the
-// Autopilot drive on.
+// Autopilot drive on. At a railway crossing that is shut with its train still coming it
+// waits at the red light until the train has gone by.
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
@@ -31,7 +32,7 @@ public:
     void FixedUpdate() override;
 
 private:
-    enum class State { Cruise, Approach, Stopped, Boarding, Leaving };
+    enum class State { Cruise, Approach, Stopped, Boarding, WaitTrain, Leaving };
     GameManager* trip();
     void scan(const Vector3& pos, const Vector3& fwd);
     void hold(float vertical, float handbrake);
@@ -39,6 +40,7 @@ private:
     State state_ = State::Cruise;
     Ref<GameObject> target_;  // the trigger of the stop or cargo point ahead
     bool cargoTarget_ = false;
+    bool trainTarget_ = false;  // a red light of a shut crossing: wait for its train
     std::vector<Ref<GameObject>> served_;
     std::vector<Ref<GameObject>> boarding_;
     Ref<GameManager> trip_;

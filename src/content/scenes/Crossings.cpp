@@ -21,8 +21,8 @@ using namespace world;
 
 namespace {
 
-constexpr float kMarkerOut = 16.f;  // markers this far before the track on each side (m)
-constexpr float kTrainRun = 150.f;  // the train runs this far each way from the road (m)
+constexpr float kMarkerOut = 70.f;  // markers this far before the track on each side: time to stop (m)
+constexpr float kTrainRun = 120.f;  // the train runs this far each way from the road (m)
 constexpr float kBarrierTime = 3.f;  // seconds to lower or raise an arm
 
 GameObject& piece(Transform& parent, const char* name, const std::shared_ptr<Mesh>& mesh, const Vector3& at,
@@ -103,9 +103,10 @@ void train(Transform& sensor) {
     path.CreateWaypoint(sensor.TransformPoint({kTrainRun + 84.f, 0.f, 0.f}), "Timur");
     auto& m = t.AddComponent<WaypointMover>();
     m.waypointsHolder = &path;
-    m.loopingType = LoopType::PingPong;
+    // One run through each time the crossing shuts (the follower starts when it does).
+    m.loopingType = LoopType::Once;
     m.MoveOnWayImmediately = true;
-    m.movementSpeed = 20.f;
+    m.movementSpeed = 25.f;
     m.waypointActivationDistance = 2.f;
 }
 

@@ -145,6 +145,30 @@ TEST_F(RouteLifeTest, EightPassengersBoardPayFiveEachAndSitInTheBus) {
     EXPECT_EQ(Keuangan::StoredBalance(), before + 40);
 }
 
+TEST_F(RouteLifeTest, ASecondStopsPassengersTakeTheSeatsStillFree) {
+    trip();
+    startUp();
+    buttons();
+    auto& pm = bus().AddComponent<PenumpangManager>();
+    gm->penumpangManager = &pm;
+    pm.pickupPoint = &GameObject::Create("PickupPoint", &bus().transform());
+    seatPaths();
+    auto& first = stop(6);
+    settle();
+    gm->AngkutPenumpang();
+    settle();
+    auto& second = stop(6);  // seats 1-6 again in the scene's data
+    GameObject* group = &second.transform().GetChild(1)->gameObject();
+    settle();
+    ASSERT_TRUE(shown(gm->ButtonBukaPintu));
+    gm->AngkutPenumpang();
+    std::vector<int> seats;
+    for (Transform* t : group->transform().children()) seats.push_back(t->gameObject().GetComponent<WaypointMover>()->tempatDuduk);
+    // Seats 7-10 are free; the last two find none and keep their own.
+    EXPECT_EQ(seats, (std::vector<int>{7, 8, 9, 10, 5, 6}));
+    (void)first;
+}
+
 TEST_F(RouteLifeTest, ASitThatNeverEndsKeepsThePassengerSitting) {
     trip();
     startUp();

@@ -353,6 +353,33 @@ TEST_F(RouteLifeTest, AChunkUnloadingUnderAFerryRideKeepsTheBus) {
     EXPECT_EQ(kept->scene(), gm->gameObject().scene());
 }
 
+TEST_F(RouteLifeTest, TheWayBackToTheMenuWorksWithPassengersWalkingAndTheBusOnAFerry) {
+    trip();
+    startUp();
+    buttons();
+    auto& pm = bus().AddComponent<PenumpangManager>();
+    gm->penumpangManager = &pm;
+    pm.pickupPoint = &GameObject::Create("PickupPoint", &bus().transform());
+    gm->kapalManager = &bus().AddComponent<KapalManager>();
+    seatPaths();
+    stop(8);
+    settle();
+    gm->AngkutPenumpang();
+    frames(10);  // walking to their seats
+    Ferry f = makeFerry(bus().transform().position() + Vector3(0, 0, -14));
+    moveTo(f.departure->transform().position());
+    settle();
+    ASSERT_TRUE(shown(gm->ButtonKapal));
+    gm->TombolKapalMaju();
+    frames(10);  // sailing, the bus on board
+    ASSERT_EQ(bus().transform().parent(), &f.ferry->transform());
+    gm->KembaliKemenu();
+    advance(3.5f);
+    EXPECT_EQ(menuLoads, 1);
+    EXPECT_EQ(GameObject::FindWithTag("Player"), nullptr) << "the trip and everything it held are gone";
+    frames(5);
+}
+
 // A crossing across x = 0 of a road along z: the "KAclose" marker on the south side
 // (child 0), barriers (1, 2) with the bell on the first, the sensor (3) and the "KAopen"
 // marker on the north side.

@@ -22,6 +22,13 @@ void PenumpangMover::Start() {
 
 void PenumpangMover::Update() {
     lj::Animator* a = anim.get();
+    if (alighting && !leftBus_)
+        if (lj::WaypointMover* m = waypointMover.get(); m && m->currentWaypoint < 0) {
+            // Out of the door: on the road now, no longer riding along.
+            leftBus_ = true;
+            transform().SetParent(nullptr, true);
+            Invoke("Hilang", kVanishAfter);
+        }
     if (inSpecialAction) {
         if (a && a->GetCurrentAnimatorStateInfo(0).IsName("idle")) inSpecialAction = false;
         return;
@@ -43,7 +50,22 @@ void PenumpangMover::Run() {
 
 void PenumpangMover::Hilang() { gameObject().SetActive(false); }
 
+void PenumpangMover::Turun() {
+    lj::WaypointMover* m = waypointMover.get();
+    lj::WaypointsHolder* path = m ? m->waypointsHolder.get() : nullptr;
+    if (!m || !path || path->count() < 2 || alighting) return;
+    alighting = true;
+    inSpecialAction = false;
+    if (lj::Animator* a = anim.get()) a->Play("idle");
+    m->loopingType = lj::LoopType::Once;
+    m->direction = -1;
+    m->currentWaypoint = path->count() - 1;
+    m->SetDirection(0);  // from the seat, one waypoint back toward the door
+    m->setEnabled(true);
+}
+
 void PenumpangMover::PlaySound() {
+    if (alighting) return;  // the fare is paid on the way in only
     if (lj::AudioSource* s = source.get(); s && sound) s->PlayOneShot(sound);
     Keuangan::AddCurrency(kFare);
 }

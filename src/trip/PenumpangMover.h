@@ -21,14 +21,22 @@ public:
     std::shared_ptr<lj::AudioClip> sound;       // the payment sound
     lj::Ref<lj::AudioSource> source;
     bool inSpecialAction = false;               // "sit" or "run" is playing
+    bool alighting = false;                     // walking its seat path backwards, out of the bus
 
     void Sit();
     void Run();
     void Hilang();
     void PlaySound();
+    // Gets off: stands up and walks its seat path in reverse, out through the door, then
+    // steps away from the vehicle and vanishes a little later.
+    void Turun();
 
     std::span<const lj::Operation> operations() const override;
     unsigned callbacks() const override { return kUpdate; }
     void Start() override;
     void Update() override;
+
+private:
+    static constexpr float kVanishAfter = 4.f;  // s after stepping out of the door
+    bool leftBus_ = false;
 };

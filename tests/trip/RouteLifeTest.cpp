@@ -8,6 +8,7 @@
 #include "trip/KapalWalk.h"
 #include "trip/PenumpangManager.h"
 #include "trip/PenumpangMover.h"
+#include "trip/PenumpangTurun.h"
 #include "trip/PickupManager.h"
 #include "trip/Teleport.h"
 #include "trip/TripFixture.h"
@@ -143,6 +144,37 @@ TEST_F(RouteLifeTest, EightPassengersBoardPayFiveEachAndSitInTheBus) {
     frames(1);
     EXPECT_NEAR(group->transform().GetChild(3)->position().z, was.z + 5.f, 1e-3f);
     EXPECT_EQ(Keuangan::StoredBalance(), before + 40);
+}
+
+TEST_F(RouteLifeTest, AtTheFinishThePassengersWalkOutWithoutPayingAgain) {
+    trip();
+    startUp();
+    buttons();
+    auto& pm = bus().AddComponent<PenumpangManager>();
+    gm->penumpangManager = &pm;
+    pm.pickupPoint = &GameObject::Create("PickupPoint", &bus().transform());
+    bus().AddComponent<PenumpangTurun>();
+    seatPaths();
+    auto& halte = stop(5);
+    GameObject* group = &halte.transform().GetChild(1)->gameObject();
+    std::vector<Ref<GameObject>> people;
+    for (Transform* t : group->transform().children()) people.emplace_back(t->gameObject());
+    settle();
+    gm->AngkutPenumpang();
+    advance(12.f);  // all seated
+    const int paid = Keuangan::StoredBalance();
+    bus().GetComponent<VehicleManager>()->Finish = true;  // as the finish volume does
+    const float busX = bus().transform().position().x;
+    float out = runUntil([&] {
+        for (const auto& p : people)
+            if (p->transform().parent() != nullptr) return false;
+        return true;
+    }, 20.f);
+    EXPECT_LT(out, 20.f) << "everyone is out of the door";
+    for (const auto& p : people) EXPECT_LT(p->transform().position().x, busX - 1.f) << "on the kerb side";
+    EXPECT_EQ(Keuangan::StoredBalance(), paid) << "no fare on the way out";
+    advance(5.f);
+    for (const auto& p : people) EXPECT_FALSE(p->activeSelf()) << "gone a little later";
 }
 
 TEST_F(RouteLifeTest, ASecondStopsPassengersTakeTheSeatsStillFree) {

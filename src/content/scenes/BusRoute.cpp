@@ -7,6 +7,7 @@
 #include "trip/KAManager.h"
 #include "trip/KapalManager.h"
 #include "trip/PenumpangManager.h"
+#include "trip/PenumpangTurun.h"
 #include "trip/PickupManager.h"
 #include "world/Waypoint.h"
 
@@ -38,6 +39,7 @@ void addBusRouteParts(GameObject& bus, const BusFrame& f) {
     Transform& root = bus.transform();
     GameObject& ride = GameObject::Create("TitikPenumpang", &root);
     bus.AddComponent<PenumpangManager>().pickupPoint = ride;
+    bus.AddComponent<PenumpangTurun>();
 
     // The load rides on the roof rack of a small bus, in the luggage bay of the others;
     // the bay is scaled so a market's load fits in it.

@@ -11,6 +11,8 @@ import math
 import os
 import sys
 
+import route_life
+
 STEP = 10.0            # spacing of road points (m)
 EXIT_BACK = 170.0      # exit trigger distance before a road end (m)
 ENTRY_IN = 12.0        # entry point distance after a road end (m)
@@ -634,7 +636,8 @@ def chunk_json(c):
         "riceFields": c.fields,
         "scatter": c.scatter,
         "signs": signs_of(c, CITIES),
-        "stops": [], "cargoPoints": [], "ferries": [], "crossings": [],
+        "stops": route_life.stops_of(c), "cargoPoints": route_life.cargo_of(c), "ferries": [],
+        "crossings": route_life.crossings_of(c),
         "intersections": world_junctions.entries(c), "trafficLanes": [], "ambient": [],
     }
 

@@ -133,6 +133,7 @@ std::string usage() {
            "  --to CITY           with --autopilot: the destination (default: the stored one)\n"
            "  --traffic LEVEL     store the traffic density Low, Medium or High, as the settings do\n"
            "  --seed N            seed the game's random source (0 to 4294967295), so a run repeats\n"
+           "  --stops             with --autopilot: stop at the stops and cargo points on the way\n"
            "  --version           print the version and exit\n"
            "  --help              print this text and exit\n";
 }
@@ -203,6 +204,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.fullscreen = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--stops") {
+            o.stops = true;
         } else if (a == "--from" || a == "--to") {
             auto v = value("a city name");
             if (!v) return std::nullopt;
@@ -233,6 +236,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (o.stops && !o.autopilot) {
+        error = "--stops goes with --autopilot";
+        return std::nullopt;
     }
     if ((!o.from.empty() || !o.to.empty()) && !o.autopilot) {
         error = "--from and --to go with --autopilot";
@@ -300,6 +307,7 @@ int run(const Options& o) {
     std::optional<AutopilotTrip> pilot;
     if (o.autopilot) {
         pilot.emplace(o.from, o.to);
+        pilot->serveStops = o.stops;
         std::string why;
         if (!pilot->prepare(why, !scriptedTrip && (o.scene.empty() || o.scene == "Play"))) {
             std::fprintf(stderr, "lintasjawa: %s\n", why.c_str());
@@ -349,6 +357,7 @@ int run(const Options& o) {
                     // The route is the one chosen in the menu, read when the trip begins.
                     if (!SceneManager::IsLoaded("Play")) return;
                     tripPilot.emplace(o.from, o.to);
+                    tripPilot->serveStops = o.stops;
                     std::string why;
                     if (!tripPilot->prepare(why)) {
                         std::fprintf(stderr, "lintasjawa: %s\n", why.c_str());

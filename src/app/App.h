@@ -25,6 +25,7 @@ struct Options {
     // The autopilot drives a whole trip (the stored route, or --from/--to) and the run
     // ends at the finish (exit 0) or with a reason (exit 1).
     bool autopilot = false;
+    bool stops = false;              // with --autopilot: serve the stops and cargo points
     std::string from, to;
     // "Low", "Medium" or "High": written under the traffic density key, as the settings
     // menu does, before the first scene starts. Empty: the stored choice stays.

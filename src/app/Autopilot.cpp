@@ -1,5 +1,6 @@
 #include "app/Autopilot.h"
 
+#include "app/AutopilotStops.h"
 #include "common/Cities.h"
 #include "common/Keuangan.h"
 #include "common/Keys.h"
@@ -635,6 +636,7 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
             return 1;
         }
         pilot_ = &a;
+        if (serveStops) player->AddComponent<StopService>();  // after the pilot: the last word at stops
         routeLength_ = a.pathLength();
         if (timeLimit <= 0.0) timeLimit = 300.0 + routeLength_ / 6.0;  // an average of 22 km/h, and a start
     }
@@ -658,11 +660,13 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
                 const std::string lost = PersistentStore::saveProblem();
                 TrafficWatch& w = a->traffic();
                 w.close();
+                const StopService* stops = player->GetComponent<StopService>();
                 std::snprintf(line, sizeof line,
-                              "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km), "
-                              "%d cars, %d near misses, %d collisions, fare %s",
+                              "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km), %d passengers, "
+                              "%d cargo, %d cars, %d near misses, %d collisions, fare %s",
                               from_.c_str(), to_.c_str(), elapsed, a->distanceDriven() / 1000.0,
-                              routeLength_ / 1000.0, w.carsMet(), w.nearMisses(), w.collisions(), fare.c_str());
+                              routeLength_ / 1000.0, stops ? stops->passengersBoarded() : 0, stops ? stops->cargoTaken() : 0,
+                              w.carsMet(), w.nearMisses(), w.collisions(), fare.c_str());
                 out << line;
                 if (!lost.empty()) out << ", not saved: " << lost;
                 out << "\n" << std::flush;

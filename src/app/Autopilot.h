@@ -144,6 +144,7 @@ public:
     std::optional<int> afterFrame(std::ostream& out, std::ostream& err);
 
     double timeLimit = 0.0;  // s of game time; 0: from the route's length
+    bool serveStops = false; // stop at stops and cargo points (StopService)
     static constexpr int kNotSaved = 3;
 
 private:

@@ -31,6 +31,7 @@
 #include "vehicle/VehicleDoors.h"
 #include "vehicle/VehicleLamps.h"
 #include "vehicle/VehicleWipers.h"
+#include "world/WaypointMover.h"
 
 #include <memory>
 #include <string>
@@ -93,6 +94,8 @@ public:
     lj::Ref<lj::GameObject> TeleportParent;          // parent of the loaded chunk's teleport points
     lj::Ref<lj::GameObject> CinematicParent;         // parent of its cinematic camera points
     std::vector<lj::Ref<lj::GameObject>> teleportPositions;
+    lj::Ref<lj::GameObject> closestPosition;         // the point the last search found
+    lj::Ref<lj::GameObject> Shop;                    // shown when the balance is too low to pay
 
     // ---- heads-up display
     lj::Ref<lj::Text> Uang;                          // the balance
@@ -147,11 +150,13 @@ public:
     lj::Ref<lj::GameObject> Barang;                  // shared by the three sensors
     lj::Ref<lj::GameObject> Tanda;
     std::vector<lj::Ref<lj::GameObject>> daftarPenumpang;
+    lj::Ref<lj::GameObject> Muatan;                  // the load last taken off
     bool Penumpang = false;
     bool Pickup = false;
     lj::Ref<lj::GameObject> ButtonPintuKapal;        // ferry open-door button
     lj::Ref<lj::GameObject> ButtonKapal;             // ferry go button
     lj::Ref<lj::Animator> animPintu;                 // the ferry door's animator
+    lj::Ref<lj::WaypointMover> waypointMover;        // the ferry's path follower
     bool KapalBuka = false;
     bool KapalTutup = false;
     bool KapalMaju = false;
@@ -179,6 +184,23 @@ public:
     lj::Routine BlinkKiri();
     lj::Routine BlinkKanan();
     lj::Routine BlinkHazard();
+
+    // ---- stops and cargo points (GameManagerPassengers.cpp)
+    void AngkutPenumpang();                          // the board button
+    void PickupBarang();                             // the pick-up button
+    // ---- ferries (GameManagerFerry.cpp)
+    void TombolPintuKapal();                         // the ferry's open-door button
+    void TombolKapalMaju();                          // the ferry's go button
+    // Before a chunk unloads: the vehicle (with whatever rides it) leaves any object of that
+    // chunk it is attached to, so the unload cannot take it along.
+    void ReleaseVehicleFrom(std::string_view chunk);
+
+    // ---- teleports (GameManagerRewards.cpp)
+    static constexpr int kTeleportPrice = 200;
+    void teleportPlayerPay();                        // pays and moves to the nearest point
+    void teleportPlayer();                           // the same for a rewarded video watched to the end
+    lj::GameObject* GetClosestTeleportPosition();
+    void onRewardedVideoEvent(std::string_view eventName, std::string_view msg);
 
     // ---- heads-up buttons (GameManagerPanels.cpp)
     void ToggleParking();

@@ -108,7 +108,7 @@ void GameManager::SensorKapal() {
         Show(ButtonKapal, true);
         Tanda = km->Tanda;
         Barang = km->Barang;
-        // The ferry's path follower is taken from Barang here once ferries sail.
+        waypointMover = Barang ? Barang->GetComponent<lj::WaypointMover>() : nullptr;
     } else if (KapalTutup) {
         if (lj::Animator* a = animPintu.get()) a->Play("Tutup");
     } else if (KapalBuka) {

@@ -95,6 +95,7 @@ lj::Routine GameManager::LoadSceneSpawn(std::string current, std::string next) {
         } else {
             Debug::LogWarning("GameManager: no entry point in '{}'; the vehicle stays where it is", next);
         }
+        ReleaseVehicleFrom(current);
         SceneManager::UnloadSceneAsync(current);
         if (LoadingPanel* lp = loadingPanel.get()) lp->SetProgress(TripProgress());
     } else {

@@ -325,7 +325,7 @@ TEST_F(AutopilotTrafficTest, TripSummaryCountsTheCarsMet) {
     }
     ASSERT_TRUE(rc);
     EXPECT_EQ(*rc, 0) << err.str();
-    EXPECT_NE(out.str().find(" km), 2 cars, 0 near misses, 0 collisions, fare "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(" km), 0 passengers, 0 cargo, 2 cars, 0 near misses, 0 collisions, fare "), std::string::npos) << out.str();
 }
 
 }  // namespace

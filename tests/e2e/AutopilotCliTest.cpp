@@ -95,3 +95,27 @@ TEST(AutopilotCli, TheFinishPaysTheFareIntoAFreshBalance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A trip that serves its stops and passes a railway crossing: every passenger who
+// boards pays 5 on the way in, on top of the fare at the finish, and the store keeps both.
+TEST(AutopilotCli, ATripServingItsStopsPaysEachPassengerAndTheFare) {
+    TempDir dir;
+    auto r = runProcess(gameBinary(), {"--headless", "--autopilot", "--stops", "--from", "Bandung", "--to", "Yogyakarta",
+                                       "--data-dir", dir.str()});
+    if (noTripScene(r)) GTEST_SKIP() << "this build has no trip scene";
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE((r.out + r.err).find("Railway crossing 'Perlintasan Terrain12/ka' closes"), std::string::npos) << r.out;
+    const size_t at = r.out.find(" passengers, ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const size_t from = r.out.rfind(", ", at);
+    const int boarded = std::stoi(r.out.substr(from + 2, at - from - 2));
+    EXPECT_GE(boarded, 2) << r.out;
+    EXPECT_NE(r.out.find(", fare 300\n"), std::string::npos) << r.out;
+    auto store = runProcess(gameBinary(), {"--print-store", "--data-dir", dir.str()});
+    EXPECT_NE(store.out.find("Currency (int) = " + std::to_string(1000 + 300 + 5 * boarded) + "\n"), std::string::npos)
+        << store.out << r.out;
+}
+
+}  // namespace

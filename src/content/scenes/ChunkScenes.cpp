@@ -3,6 +3,7 @@
 #include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/Traffic.h"
+#include "content/scenes/RouteLife.h"
 #include "content/world/Terrain.h"
 #include "content/world/WorldMesh.h"
 #include "platform/core/Core.h"
@@ -307,6 +308,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     addPoints(root.transform(), "Cinematic", c.cinematic, c, true, houseCorners);
     addIntersections(root.transform(), c);
     buildChunkTraffic(root.transform(), c);
+    addRouteLife(root.transform(), c);
     co_yield 0.9f;
 }
 

@@ -9,6 +9,7 @@
 #include "content/scenes/Hud.h"
 #include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
+#include "content/scenes/RouteLife.h"
 #include "content/scenes/Traffic.h"
 #include "content/scenes/TripPanels.h"
 #include "content/scenes/Vehicles.h"
@@ -360,6 +361,8 @@ void buildHud(GameManager& gm, Rig& rig) {
         ->Anchor({0.5f, 0.5f}, {580.f, 80.f}, {0.f, -30.f});
     failed.SetActive(false);
     gm.PanelFailed = failed;
+
+    buildRouteButtons(gm, c, &top.transform());
 
     // The fade over everything of the trip, and the loading panel over the fade.
     GameObject& fadeCanvas = GameObject::Create("CanvasFade");

@@ -2,6 +2,7 @@
 
 #include "content/audio/Sounds.h"
 #include "content/scenes/Looks.h"
+#include "content/scenes/RouteLife.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
 #include "platform/core/DataField.h"
@@ -529,6 +530,7 @@ GameObject& buildVehicle(const CatalogueEntry& entry, Transform* parent) {
     trig.size = {t.bodySize.x - 0.1f, h - 0.4f, t.bodySize.z - 0.1f};
 
     root.AddComponent<SpawnManager>();
+    addBusRouteParts(root, BusFrame{entry.style, p.w, p.y0, p.floor, p.y1, p.zf, p.zr, p.zf - 2.75f});
     root.AddComponent<SpawnHold>();
     root.AddComponent<VehiclelInput>();
     // The engine's voice; the vehicle audio sets its pitch from the engine speed.

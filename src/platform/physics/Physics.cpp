@@ -13,6 +13,11 @@ namespace lj {
 
 using namespace physics_detail;
 
+namespace {
+// A static collider moved farther than this within one step has jumped, not slid.
+constexpr float kJumpDistance = 2.f;
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() {
     createWorld();
     Engine::instance().addSystem(this);
@@ -73,6 +78,9 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         Vector3 p = t.position();
         Quaternion q = t.rotation();
         if (p == ci.lastPos && q == ci.lastRot) continue;
+        // A jump (a used trigger sunk out of reach, a teleport) drops the pair records it
+        // had: a sleeping static object's old contacts would otherwise outlive the move.
+        const bool jumped = Vector3::Distance(p, ci.lastPos) > kJumpDistance;
         ci.lastPos = p;
         ci.lastRot = q;
         ci.movedAt = steps;
@@ -86,6 +94,8 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         ci.object->setWorldTransform(pose);
         if (ci.body) world_->updateSingleAabb(ci.object.get());
         else updateStaticBounds(c);
+        if (jumped && ci.object->getBroadphaseHandle())
+            broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(ci.object->getBroadphaseHandle(), dispatcher_.get());
     }
     for (Rigidbody* b : bodies_) {
         BodyImpl& bi = *b->impl_;

@@ -73,7 +73,9 @@ void Ciclo::Relogio() {
     if (std::isfinite(add)) Contador += add;
     PersistentStore::SetInt(Keys::Hora, HoraAtual);
     PersistentStore::SetInt(Keys::Minuto, MinutoAtual);
-    if (!(Contador >= 1.f)) return;
+    // Five 0.02 s steps at speed 10 make exactly one minute, but in float they sum to a
+    // hair under 1: a small tolerance keeps the minute at five steps, not six.
+    if (!(Contador >= 1.f - 1e-5f)) return;
     Contador = 0.f;
     if (++MinutoAtual < 60) return;
     MinutoAtual = 0;

@@ -94,6 +94,14 @@ void Ciclo::applySky() {
     if (m) RenderSettings::skybox = m;
 }
 
+void Ciclo::StartTimeOfDay(int choice) {
+    const Langit now = SkyFor(PersistentStore::GetInt(Keys::Hora));
+    const Langit want = choice == 1 ? Langit::Noite : Langit::Dia;
+    if (now == want || now == Langit::Tarde) return;
+    PersistentStore::SetInt(Keys::Hora, want == Langit::Dia ? 7 : 19);
+    PersistentStore::SetInt(Keys::Minuto, want == Langit::Dia ? 0 : 30);
+}
+
 void SkyBoxScript::Start() { RenderSettings::skybox = skyTwo; }
 
 // ---------------------------------------------------------------- light that follows the sky

@@ -39,6 +39,10 @@ public:
     static Langit current();
     // Dusk and night: the world's lamps are lit. Traffic cars and street lamps read this.
     static bool LampsOn() { return current() != Langit::Dia; }
+    // The settings' choice of day (0) or night (1) for the next trip: a stored time in the
+    // other half of the day moves to 07:00 or 19:30 before the clock starts; dawn and dusk
+    // stay as they are. A first run, with no stored time, so starts in the chosen light.
+    static void StartTimeOfDay(int choice);
     // Forgets the clock's sky (the engine calls this between scenes of tests).
     static void Reset();
 

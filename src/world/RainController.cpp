@@ -88,4 +88,25 @@ void Basah::apply() {
     }
 }
 
+void KacaHujan::Update() {
+    const float dt = Time::deltaTime();
+    const bool wet = raining ? raining() : RainController::AnyRaining();
+    if (wet) cover = std::min(1.f, cover + (fillSeconds > 0.f ? dt / fillSeconds : 1.f));
+    else cover = std::max(0.f, cover - (drySeconds > 0.f ? dt / drySeconds : 1.f));
+    if (wiping && wiping()) {
+        sweep_ += dt;
+        if (sweep_ >= sweepSeconds) {
+            sweep_ = 0.f;
+            cover *= keepPerSweep;
+        }
+    } else {
+        sweep_ = 0.f;
+    }
+    if (Material* m = glass.get()) {
+        Color c = m->color();
+        c.a = cover * maxAlpha;
+        m->setColor(c);
+    }
+}
+
 }  // namespace lj

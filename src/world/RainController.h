@@ -72,4 +72,25 @@ private:
     void apply();
 };
 
+// Drops on the windscreen in the driver's view: they gather while it rains and each sweep
+// of the wipers clears most of them. The glass's material shows them by its alpha.
+class KacaHujan : public Behaviour {
+public:
+    std::shared_ptr<Material> glass;  // its colour's alpha is the drops' cover
+    std::function<bool()> raining;    // default: any rain controller
+    std::function<bool()> wiping;     // the wipers run
+    float fillSeconds = 8.f;   // from clear glass to fully covered in the rain
+    float sweepSeconds = 0.8f;  // one sweep of the wipers
+    float keepPerSweep = 0.15f;  // share of the drops a sweep leaves
+    float drySeconds = 30.f;   // the glass dries once the rain stops
+    float maxAlpha = 0.85f;
+    float cover = 0.f;
+
+    unsigned callbacks() const override { return kUpdate; }
+    void Update() override;
+
+private:
+    float sweep_ = 0.f;
+};
+
 }  // namespace lj

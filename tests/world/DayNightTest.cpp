@@ -129,6 +129,34 @@ TEST_F(ClockTest, TheCalendarRollsOverDaysMonthsAndYears) {
     EXPECT_EQ(c.AnoAtual, 2016);
 }
 
+TEST_F(ClockTest, TheSettingsChoiceMovesAStoredTimeOfTheOtherHalfOfTheDay) {
+    struct Case {
+        int choice;
+        bool stored;
+        int hora, minuto;
+        int hora2, minuto2;
+    } cases[] = {
+        {0, false, 0, 0, 7, 0},      // a first run, day chosen: morning, not midnight
+        {1, false, 0, 0, 0, 0},      // night chosen: midnight is night already
+        {0, true, 22, 15, 7, 0},
+        {1, true, 10, 40, 19, 30},
+        {0, true, 18, 10, 18, 10},   // dusk stays dusk either way
+        {1, true, 5, 20, 5, 20},
+        {0, true, 13, 5, 13, 5},     // and the chosen half keeps its time
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.choice) + " at " + std::to_string(k.hora) + ":" + std::to_string(k.minuto));
+        PersistentStore::DeleteAll();
+        if (k.stored) {
+            PersistentStore::SetInt(Keys::Hora, k.hora);
+            PersistentStore::SetInt(Keys::Minuto, k.minuto);
+        }
+        Ciclo::StartTimeOfDay(k.choice);
+        EXPECT_EQ(PersistentStore::GetInt(Keys::Hora), k.hora2);
+        EXPECT_EQ(PersistentStore::GetInt(Keys::Minuto), k.minuto2);
+    }
+}
+
 TEST_F(ClockTest, TheSkyTableByTheHour) {
     for (int h = 0; h < 24; ++h) {
         const Ciclo::Langit want = h <= 4 || h >= 20 ? Ciclo::Langit::Noite

@@ -1,6 +1,7 @@
 #include "content/scenes/ChunkScenes.h"
 
 #include "content/scenes/Looks.h"
+#include "content/scenes/Roadside.h"
 #include "content/world/Terrain.h"
 #include "content/world/WorldMesh.h"
 #include "platform/core/Core.h"
@@ -300,6 +301,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     }
     addPoints(root.transform(), "Teleport", c.teleport, c, false);
     addPoints(root.transform(), "Cinematic", c.cinematic, c, true, houseCorners);
+    buildRoadside(root.transform(), c, terrain);
     co_yield 0.9f;
 }
 

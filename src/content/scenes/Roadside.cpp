@@ -2,6 +2,7 @@
 
 #include "content/audio/RoadsideSounds.h"
 #include "content/scenes/Looks.h"
+#include "content/world/WorldLoader.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Animator.h"
@@ -14,6 +15,7 @@
 #include "world/HornFans.h"
 #include "world/NightLights.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -255,11 +257,13 @@ struct Placer {
         ++n.flags;
     }
 
-    void fan(const Vector3& at, const Vector3& towardRoad, Rand& rnd, bool withSign) {
+    void fan(const Vector3& at, const Vector3& towardRoad, Rand& rnd, bool withSign, float maxTurn = 40.f) {
         static const Color shirts[] = {Color(0.9f, 0.2f, 0.2f), Color(0.2f, 0.45f, 0.85f), Color(0.95f, 0.8f, 0.2f),
                                        Color(0.25f, 0.7f, 0.35f), Color(0.95f, 0.95f, 0.95f)};
         const bool child = rnd.next() < 0.7f;
-        Figure f = figure(life, at, yawOf(towardRoad), child ? rnd.range(1.05f, 1.35f) : rnd.range(1.55f, 1.75f),
+        // Facing the road, turned a little toward one way or the other, to watch the buses come.
+        const float turn = rnd.range(-maxTurn, maxTurn);
+        Figure f = figure(life, at, yawOf(towardRoad) + turn, child ? rnd.range(1.05f, 1.35f) : rnd.range(1.55f, 1.75f),
                           shirts[static_cast<size_t>(rnd.next() * 4.99f)], rnd);
         auto& s = f.root->AddComponent<SorakTelolet>();
         s.body = *f.body;
@@ -326,6 +330,7 @@ struct Placer {
         Rand rnd(t.seed * 31u + 7u);
         const char* sounds[] = {"kota_pasar", "kota_stasiun", "kota_lalulintas"};
         const char* townSound = !c.sea.empty() ? "kota_laut" : sounds[index % 3];
+        welcome(t, rnd);
         int lampNo = 0, fans = 0, cars = 0;
         for (const Road& r : c.roads) {
             const Polyline& line = r.centre;
@@ -335,7 +340,12 @@ struct Placer {
             for (float s = 0.f; s <= line.length(); s += 8.f) {
                 const Vector3 p = line.at(s), tan = line.tangentAt(s), right = rightOf(tan);
                 const bool in = inTown(t, p);
-                if (in != wasIn) entrance(p, in ? tan : tan * -1.f, r, townSound);
+                if (in != wasIn) {
+                    entrance(p, in ? tan : tan * -1.f, r, townSound);
+                    // A village's animals graze on the verge just outside.
+                    const Vector3 out = p + (in ? tan * -14.f : tan * 14.f);
+                    herd(out, tan, right * (rnd.next() < 0.5f ? 1.f : -1.f) * (side + 6.f), rnd);
+                }
                 wasIn = in;
                 if (!in) continue;
                 const int step = static_cast<int>(std::lround(s / 8.f));
@@ -356,6 +366,44 @@ struct Placer {
                 }
             }
         }
+    }
+
+    // Children wait where the buses pass the town's middle, a few each way, some with signs.
+    void welcome(const Town& t, Rand& rnd) {
+        // Where the trips of a city start, if it lies in this town; else the town's middle.
+        Vector2 from = t.centre;
+        for (const City& city : sharedWorld().cities)
+            if (city.chunk == c.name && inTown(t, city.marker.position)) from = {city.marker.position.x, city.marker.position.z};
+        const RoadHit hit = terrain.closestPointOnRoad(from.x, from.y);
+        if (!hit) return;
+        const Road& r = c.roads[static_cast<size_t>(hit.road)];
+        const float side = r.halfWidth() + r.shoulder + 0.8f;
+        for (float along : {-13.f, 13.f}) {
+            const float s0 = std::clamp(hit.s + along, 0.f, r.centre.length());
+            const Vector3 p = r.centre.at(s0), tan = r.centre.tangentAt(s0), right = rightOf(tan);
+            for (int k = 0; k < 6; ++k) {
+                const float sd = k % 2 == 0 ? 1.f : -1.f;
+                const Vector3 at = p + right * (sd * (side + rnd.range(0.f, 1.f))) + tan * (static_cast<float>(k / 2) * 1.8f);
+                // Toward the road and the bus coming from the middle of town.
+                Vector3 look = right * -sd + tan * (along < 0.f ? 0.8f : -0.8f);
+                fan(at, look.normalized(), rnd, k == 1 || k == 4, 0.f);
+            }
+        }
+    }
+
+    void herd(const Vector3& at, const Vector3& along, const Vector3& out, Rand& rnd) {
+        auto ground = [&](Vector3 p) {
+            p.y = terrain.heightAt(p.x, p.z);
+            return p;
+        };
+        const Vector3 o = at + out;
+        animal<CattleController>(life, "Sapi", ground(o + along * 2.f), rnd.range(0.f, 360.f), {0.9f, 0.8f, 2.f},
+                                 Color(0.82f, 0.72f, 0.55f), 45.f);
+        animal<GoatController>(life, "Kambing", ground(o - along * 3.f + out.normalized() * 1.5f), rnd.range(0.f, 360.f),
+                               {0.4f, 0.4f, 0.9f}, Color(0.9f, 0.88f, 0.82f), 50.f);
+        for (int i = 0; i < 3; ++i)
+            chicken(life, ground(o - out.normalized() * rnd.range(1.5f, 3.f) + along * rnd.range(-3.f, 3.f)), rnd.range(0.f, 360.f));
+        n.animals += 5;
     }
 
     void field(const RiceField& f) {

@@ -344,7 +344,7 @@ struct Placer {
                     entrance(p, in ? tan : tan * -1.f, r, townSound);
                     // A village's animals graze on the verge just outside.
                     const Vector3 out = p + (in ? tan * -14.f : tan * 14.f);
-                    herd(out, tan, right * (rnd.next() < 0.5f ? 1.f : -1.f) * (side + 6.f), rnd);
+                    herd(out, tan, right * (rnd.next() < 0.5f ? 1.f : -1.f) * (side + 3.5f), rnd);
                 }
                 wasIn = in;
                 if (!in) continue;
@@ -399,11 +399,14 @@ struct Placer {
         const Vector3 o = at + out;
         animal<CattleController>(life, "Sapi", ground(o + along * 2.f), rnd.range(0.f, 360.f), {0.9f, 0.8f, 2.f},
                                  Color(0.82f, 0.72f, 0.55f), 45.f);
-        animal<GoatController>(life, "Kambing", ground(o - along * 3.f + out.normalized() * 1.5f), rnd.range(0.f, 360.f),
-                               {0.4f, 0.4f, 0.9f}, Color(0.9f, 0.88f, 0.82f), 50.f);
-        for (int i = 0; i < 3; ++i)
+        animal<CattleController>(life, "Sapi", ground(o + along * 5.5f + out.normalized() * 2.5f), rnd.range(0.f, 360.f),
+                                 {0.9f, 0.8f, 2.f}, Color(0.35f, 0.25f, 0.18f), 45.f);
+        for (int i = 0; i < 2; ++i)
+            animal<GoatController>(life, "Kambing", ground(o - along * (3.f + 1.5f * i) + out.normalized() * 1.5f),
+                                   rnd.range(0.f, 360.f), {0.4f, 0.4f, 0.9f}, Color(0.9f, 0.88f, 0.82f), 50.f);
+        for (int i = 0; i < 4; ++i)
             chicken(life, ground(o - out.normalized() * rnd.range(1.5f, 3.f) + along * rnd.range(-3.f, 3.f)), rnd.range(0.f, 360.f));
-        n.animals += 5;
+        n.animals += 8;
     }
 
     void field(const RiceField& f) {

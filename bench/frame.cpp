@@ -9,7 +9,9 @@
 // so the driver's share can be told from ours. The goal for ours is 0.
 //
 // BM_SteadyFrame/0 is headless; BM_SteadyFrame/1 opens a hidden window (run it with
-// SDL_VIDEODRIVER=offscreen) at quality 2, so the frame really draws.
+// SDL_VIDEODRIVER=offscreen) at quality 2, so the frame really draws. The second argument
+// 1 makes it rain from the start (the streaks, the wet road, the drops on the glass), with
+// the town's street lamps, flags, people and parked cars of the start in view.
 //
 //   LJ_ALLOC_TRACE=1 bench_frame   prints the call stack of each of our allocations in
 //                                  the first steady frame that has any (addresses for
@@ -19,6 +21,7 @@
 #include "platform/core/Core.h"
 #include "platform/render/Display.h"
 #include "platform/store/PersistentStore.h"
+#include "world/RainController.h"
 
 #include "support/AllocCounter.h"
 
@@ -51,7 +54,7 @@ double median(std::vector<double> v) {
 
 // Drives until the trip has settled, then records `frames` steady frames: frames in
 // which no scene is being built, before or after.
-Steady driveSteady(bool windowed, int settle, int frames) {
+Steady driveSteady(bool windowed, bool rain, int settle, int frames) {
     Steady run;
     Debug::setQuiet(true);
     Engine& engine = Engine::instance();
@@ -77,6 +80,9 @@ Steady driveSteady(bool windowed, int settle, int frames) {
     for (int frame = 0; frame < settle && !over; ++frame) {
         engine.frame(1.f / 60.f);
         over = pilot.afterFrame(out, err).has_value();
+        if (rain && frame == 1)
+            if (GameObject* g = GameObject::Find("Hujan"))
+                if (auto* rc = g->GetComponent<RainController>()) rc->TriggerRain();
     }
     allocs::start();  // after the window: the GL driver is loaded with its context
     for (int guard = 0; !over && static_cast<int>(run.frameUs.size()) < frames && guard < frames * 20; ++guard) {
@@ -106,10 +112,10 @@ Steady driveSteady(bool windowed, int settle, int frames) {
 }
 
 void BM_SteadyFrame(benchmark::State& state) {
-    const bool windowed = state.range(0) != 0;
+    const bool windowed = state.range(0) != 0, rain = state.range(1) != 0;
     const int settle = windowed ? 300 : 900, frames = windowed ? 120 : 600;
     Steady run;
-    for (auto _ : state) run = driveSteady(windowed, settle, frames);
+    for (auto _ : state) run = driveSteady(windowed, rain, settle, frames);
     if (!run.ok) {
         state.SkipWithError(windowed ? "no window (set SDL_VIDEODRIVER=offscreen) or the trip ended early"
                                      : "the trip ended before the frames were counted");
@@ -122,15 +128,15 @@ void BM_SteadyFrame(benchmark::State& state) {
     };
     const double ours = mean(run.ours), libs = mean(run.libs);
     const long oursMax = *std::max_element(run.ours.begin(), run.ours.end());
-    std::printf("%s trip: allocations per frame %.2f ours (worst frame %ld), %.2f libraries\n",
-                windowed ? "windowed" : "headless", ours, oursMax, libs);
+    std::printf("%s trip%s: allocations per frame %.2f ours (worst frame %ld), %.2f libraries\n",
+                windowed ? "windowed" : "headless", rain ? " in the rain" : "", ours, oursMax, libs);
     state.counters["allocs_ours"] = ours;
     state.counters["allocs_ours_worst"] = static_cast<double>(oursMax);
     state.counters["allocs_libraries"] = libs;
     state.counters["frame_median_us"] = median(run.frameUs);
-    state.SetLabel(windowed ? "windowed, quality 2" : "headless");
+    state.SetLabel(std::string(windowed ? "windowed, quality 2" : "headless") + (rain ? ", rain" : ""));
 }
-BENCHMARK(BM_SteadyFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyFrame)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

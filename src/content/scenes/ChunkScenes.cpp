@@ -2,8 +2,9 @@
 
 #include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
-#include "content/scenes/Traffic.h"
+#include "content/scenes/Roadside.h"
 #include "content/scenes/RouteLife.h"
+#include "content/scenes/Traffic.h"
 #include "content/world/Terrain.h"
 #include "content/world/WorldMesh.h"
 #include "platform/core/Core.h"
@@ -309,6 +310,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     addIntersections(root.transform(), c);
     buildChunkTraffic(root.transform(), c);
     addRouteLife(root.transform(), c);
+    buildRoadside(root.transform(), c, terrain);
     co_yield 0.9f;
 }
 

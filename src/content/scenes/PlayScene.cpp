@@ -5,6 +5,7 @@
 #include "camera/CamRotate.h"
 #include "camera/CameraController.h"
 #include "camera/MirrorFit.h"
+#include "content/scenes/Atmosphere.h"
 #include "content/scenes/Dashboard.h"
 #include "content/scenes/Hud.h"
 #include "content/scenes/Intersections.h"
@@ -204,6 +205,7 @@ void buildHud(GameManager& gm, Rig& rig) {
         r->anchoredPosition = {0.f, 0.f};
     }
     image(top, nullptr, kBar);
+    buildClockTexts(&top.transform());
     Text& rute = label("Rute", &top.transform(), "", 24, Color::white(), TextAnchor::MiddleLeft);
     rute.GetComponent<RectTransform>()->Anchor({0.f, 0.5f}, {420.f, 56.f}, {20.f, 0.f});
     Text& uang = label("Uang", &top.transform(), "0", 24, Color(1.f, 0.9f, 0.35f), TextAnchor::MiddleLeft);
@@ -229,6 +231,7 @@ void buildHud(GameManager& gm, Rig& rig) {
     // The touch controls, shown to a player who touches the screen (TouchControls).
     GameObject& sentuh = CreateWidget("KontrolSentuh", &sembunyi.transform());
     sentuh.GetComponent<RectTransform>()->Stretch();
+    buildHornButton(&sentuh.transform());
 
     auto pedals = [](Transform* p) {
         holdButton("TombolGas", p, "GAS", {1.f, 0.f}, {130.f, 190.f}, {-30.f, 30.f}, kGreen,
@@ -455,6 +458,8 @@ void buildPlayScene(Scene&) {
 
     Rig rig = buildRig(gm);
     buildHud(gm, rig);
+    GameManager* g = &gm;
+    buildAtmosphere({&sun, rig.spion ? &rig.spion->transform() : nullptr, [g] { return g->isWiper; }});
 }
 
 void buildLoadingScene(Scene&) {

@@ -1,6 +1,7 @@
 #include "content/scenes/Vehicles.h"
 
 #include "content/audio/Sounds.h"
+#include "content/scenes/Atmosphere.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/RouteLife.h"
 #include "platform/audio/AudioSource.h"
@@ -475,6 +476,7 @@ void tuneSound(const CatalogueEntry& entry, const VehicleTuning& t, VehicleManag
 GameObject& buildVehicle(const CatalogueEntry& entry, Transform* parent) {
     GameObject& root = GameObject::Create(entry.name, parent);
     root.setTag("Player");
+    addHorn(root);
     VehiclePhysics& vp = VehiclePhysics::Build(root, entry.tuning);
     vp.processContacts = true;
     vp.extendedTyreData = true;

@@ -1,0 +1,150 @@
+#include "world/AmbientLife.h"
+
+#include "platform/core/Log.h"
+
+#include <cmath>
+
+namespace lj {
+
+namespace {
+const bool kFlagReset = [] {
+    Engine::addResetHook([] { FlagAnimatedMesh::updateSeed = 0.f; });
+    return true;
+}();
+}  // namespace
+
+// ---------------------------------------------------------------- standing animals
+
+void StandingAnimal::Start() { Tick(); }
+
+void StandingAnimal::Update() {
+    if (timer < 0.f) Tick();
+    if (timer >= 0.f) timer -= Time::deltaTime();
+}
+
+void StandingAnimal::Tick() {
+    timer = 0.f;
+    if (!animNames.empty()) {
+        const int i = Random::Range(0, static_cast<int>(animNames.size()));
+        SetAnimClip(animNames[static_cast<size_t>(i)]);
+    }
+    timer = Random::Range(3.f, 5.f);
+}
+
+void StandingAnimal::SetAnimClip(const std::string& animName) {
+    if (Animator* a = GetComponent<Animator>()) a->CrossFade(animName, 0.1f, 0, Random::Range(0.f, 1.f));
+}
+
+void StandingAnimal::SetTarget(const Vector3& target) {
+    Vector3 to = target - transform().position();
+    to.y = 0.f;
+    if (to.magnitude() > 1e-4f) transform().setRotation(Quaternion::LookRotation(to.normalized()));
+}
+
+// ---------------------------------------------------------------- flag
+
+void FlagAnimatedMesh::Start() {
+    transformCache = gameObject();
+    if (meshContainerFBX && meshContainerFBX.get() != meshCached.get()) FillCache();
+    startDelay = Random::Range(randomStartDelay.x, randomStartDelay.y);
+    updateSeed += 0.0005f;
+    if (playOnAwake) Invoke("Play", updateSeed + updateInterval);
+    if (updateSeed >= updateInterval) updateSeed = 0.f;
+    if (!rendererComponent) rendererComponent = GetComponent<Renderer>();
+}
+
+void FlagAnimatedMesh::FillCache() {
+    rendererComponent = GetComponent<Renderer>();
+    meshFilter = GetComponent<MeshFilter>();
+    GameObject* cg = meshContainerFBX.get();
+    Transform* c = cg ? &cg->transform() : nullptr;
+    meshCacheCount = c ? c->childCount() : 0;
+    meshCached = meshContainerFBX;
+    meshCache.clear();
+    for (int i = 0; i < meshCacheCount; ++i) meshCache.emplace_back(c->GetChild(i)->gameObject().GetComponent<MeshFilter>());
+    currentFrame = Random::value() * static_cast<float>(meshCacheCount);
+    ShowFrame();
+}
+
+void FlagAnimatedMesh::ShowFrame() {
+    if (meshCacheCount <= 0) return;
+    // The frame shown is the whole part of the position, kept inside the cache.
+    int i = static_cast<int>(std::floor(currentFrame));
+    if (i < 0) i = 0;
+    if (i >= meshCacheCount) i = meshCacheCount - 1;
+    const MeshFilter* from = meshCache[static_cast<size_t>(i)].get();
+    if (MeshFilter* to = meshFilter.get(); to && from) to->sharedMesh = from->sharedMesh;
+}
+
+void FlagAnimatedMesh::DrawSpeed() {
+    currentSpeed = playSpeedRandom > 0.f ? Random::Range(playSpeed - playSpeedRandom, playSpeed + playSpeedRandom) : playSpeed;
+}
+
+void FlagAnimatedMesh::RandomRotate() {
+    Vector3 e = transform().localEulerAngles();
+    if (randomRotateX) e.x = static_cast<float>(Random::Range(0, 360));
+    if (randomRotateY) e.y = static_cast<float>(Random::Range(0, 360));
+    if (randomRotateZ) e.z = static_cast<float>(Random::Range(0, 360));
+    if (randomRotateX || randomRotateY || randomRotateZ) transform().setLocalEulerAngles(e);
+}
+
+void FlagAnimatedMesh::Play() {
+    CancelInvoke();
+    currentFrame = randomStartFrame ? Random::value() * static_cast<float>(meshCacheCount) : 0.f;
+    ShowFrame();
+    setEnabled(true);
+    DrawSpeed();
+    RandomRotate();
+}
+
+bool FlagAnimatedMesh::Advance() {
+    const float n = static_cast<float>(meshCacheCount);
+    bool looped = false;
+    if (!pingPong) {
+        currentFrame += currentSpeed * delta;
+        if (currentFrame > n + 1.f) {
+            currentFrame = 0.f;
+            looped = true;
+        } else if (currentFrame >= n) {
+            currentFrame -= n;
+            looped = true;
+        }
+        if (looped && !loop) setEnabled(false);
+    } else {
+        currentFrame += (pingPongToggle ? 1.f : -1.f) * currentSpeed * delta;
+        if (currentFrame <= 0.f) {
+            currentFrame = 0.f;
+            pingPongToggle = true;
+            looped = true;
+        } else if (currentFrame >= n) {
+            currentFrame = n - 1.f;
+            pingPongToggle = false;
+            looped = true;
+        }
+    }
+    if (looped) {
+        if (randomSpeedLoop) DrawSpeed();
+        if (randomRotateLoop) RandomRotate();
+    }
+    return looped;
+}
+
+void FlagAnimatedMesh::Update() {
+    delta = Time::deltaTime();
+    startDelayCounter += delta;
+    if (startDelayCounter <= startDelay) return;
+    Renderer* r = rendererComponent.get();
+    if (r) r->setEnabled(true);
+    // An off-screen flag keeps its frame until it is seen again.
+    if (meshCacheCount <= 0 || (r && !r->isVisible())) return;
+    Advance();
+    ShowFrame();
+    if (!enabled() && r) r->setEnabled(false);
+}
+
+std::span<const Operation> FlagAnimatedMesh::operations() const {
+    static constexpr Operation ops[] = {operation<&FlagAnimatedMesh::Play>("Play")};
+    return ops;
+}
+
+}  // namespace lj

@@ -51,41 +51,15 @@ std::string two(int v) {
     return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
 }
 
-// The desktop's captures wait for the end of the frame, where the whole picture is drawn.
-struct Pending {
-    std::string baseName, album, ext;
-};
+// Captures wait for the end of the frame, where the whole picture is drawn.
 class SaverSystem : public EngineSystem {
 public:
-    std::vector<Pending> pending;
+    std::vector<std::function<void()>> pending;
     void endOfFrame() override {
         if (pending.empty()) return;
-        std::vector<Pending> now;
+        std::vector<std::function<void()>> now;
         now.swap(pending);
-        PixelImage img = ScreenCapture::ReadScreen();
-        for (const Pending& p : now) {
-            auto tex = std::make_shared<Texture2D>(std::max(img.width, 1), std::max(img.height, 1));
-            tex->name = p.baseName;
-            if (img.width > 0 && img.height > 0) tex->pixels() = img.rgba;
-            tex->Apply();
-            ScreenshotSaver::RaiseTaken(tex);
-            const std::string folder = DesktopScreenshotSaver::AlbumFolder(p.album);
-            std::error_code ec;
-            std::filesystem::create_directories(folder, ec);
-            const std::time_t now_t = std::time(nullptr);
-            std::tm local{};
-            localtime_r(&now_t, &local);
-            const std::string path = ScreenshotSaver::FileNameFor(folder, p.baseName, local, p.ext);
-            const bool ok = p.ext == ".png" ? ScreenCapture::WritePng(path, img) : ScreenCapture::WriteJpg(path, img);
-            if (!ok) {
-                // The album refused the file: the event says so the way a refused gallery does.
-                Debug::LogWarning("Screenshot: '{}' could not be stored", path);
-                ScreenshotSaver::RaiseSaved("DENIED");
-                continue;
-            }
-            ScreenshotSaver::RaiseSaved(path);
-            ScreenshotSaver::RaiseImageSaved(path);
-        }
+        for (auto& job : now) job();
     }
     void onReset() override { pending.clear(); }
 };
@@ -96,6 +70,31 @@ SaverSystem& saverSystem() {
         return c;
     }();
     return *s;
+}
+
+void captureNow(const std::string& baseName, const std::string& album, const std::string& ext) {
+    PixelImage img = ScreenCapture::ReadScreen();
+    auto tex = std::make_shared<Texture2D>(std::max(img.width, 1), std::max(img.height, 1));
+    tex->name = baseName;
+    if (img.width > 0 && img.height > 0) tex->pixels() = img.rgba;
+    tex->Apply();
+    ScreenshotSaver::RaiseTaken(tex);
+    const std::string folder = DesktopScreenshotSaver::AlbumFolder(album);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string path = ScreenshotSaver::FileNameFor(folder, baseName, local, ext);
+    const bool ok = ext == ".png" ? ScreenCapture::WritePng(path, img) : ScreenCapture::WriteJpg(path, img);
+    if (!ok) {
+        // The album refused the file: the event says so the way a refused gallery does.
+        Debug::LogWarning("Screenshot: '{}' could not be stored", path);
+        ScreenshotSaver::RaiseSaved("DENIED");
+        return;
+    }
+    ScreenshotSaver::RaiseSaved(path);
+    ScreenshotSaver::RaiseImageSaved(path);
 }
 
 }  // namespace
@@ -151,8 +150,9 @@ void DesktopScreenshotSaver::saveScreenshot(const std::string& baseName, const s
                                             const std::string& type, const UiRect& area) {
     if (area.width > 0.f || area.height > 0.f)
         Debug::Log("Screenshot: a part of the screen was asked; the whole screen is saved");
-    saverSystem().pending.push_back({baseName.empty() ? std::string("Screenshot") : baseName, album,
-                                     type == "png" ? std::string(".png") : std::string(".jpg")});
+    std::string base = baseName.empty() ? std::string("Screenshot") : baseName;
+    std::string ext = type == "png" ? std::string(".png") : std::string(".jpg");
+    saverSystem().pending.push_back([base, album, ext] { captureNow(base, album, ext); });
 }
 
 std::string DesktopScreenshotSaver::AlbumFolder(const std::string& album) {
@@ -166,13 +166,16 @@ std::string DesktopScreenshotSaver::AlbumFolder(const std::string& album) {
 void ScriptedScreenshotSaver::saveScreenshot(const std::string& baseName, const std::string& album,
                                              const std::string& type, const UiRect& area) {
     requests.push_back({baseName, album, type, area});
-    ScreenshotSaver::RaiseTaken(std::make_shared<Texture2D>(4, 4));
-    if (!savedAnswer.empty()) {
-        ScreenshotSaver::RaiseSaved(savedAnswer);
-        return;
-    }
-    ScreenshotSaver::RaiseSaved(savedPath);
-    ScreenshotSaver::RaiseImageSaved(savedPath);
+    const std::string answer = savedAnswer, path = savedPath;
+    saverSystem().pending.push_back([answer, path] {
+        ScreenshotSaver::RaiseTaken(std::make_shared<Texture2D>(4, 4));
+        if (!answer.empty()) {
+            ScreenshotSaver::RaiseSaved(answer);
+            return;
+        }
+        ScreenshotSaver::RaiseSaved(path);
+        ScreenshotSaver::RaiseImageSaved(path);
+    });
 }
 
 void Share::setBackend(std::shared_ptr<ShareBackend> b) { shareSlot() = std::move(b); }

@@ -61,7 +61,7 @@ public:
     static std::string AlbumFolder(const std::string& album);
 };
 
-// Tests: records each request and answers with what the test sets.
+// Tests: records each request and answers at the end of the frame with what the test sets.
 class ScriptedScreenshotSaver : public ScreenshotSaverBackend {
 public:
     struct Request {

@@ -20,6 +20,14 @@ std::string MP3Manager::filePath() const { return FilePath ? FilePath->text : pa
 std::string MP3Manager::fileDir() const { return FileDir ? FileDir->text : dir_; }
 std::string MP3Manager::fileName() const { return FileName ? FileName->text : name_; }
 
+void MP3Manager::ShowKept() {
+    if (!started()) return;  // the first frame fills them from the store
+    if (lj::Text* t = FilePath.get()) t->text = path_;
+    if (lj::Text* t = FileDir.get()) t->text = dir_;
+    if (lj::Text* t = FileName.get()) t->text = name_;
+    showSpectrum(state_ == State::Playing);
+}
+
 void MP3Manager::showSpectrum(bool on) {
     if (lj::GameObject* g = simpleSpectrum.get()) g->SetActive(on);
 }

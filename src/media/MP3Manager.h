@@ -54,6 +54,8 @@ public:
     std::string filePath() const;
     std::string fileDir() const;
     std::string fileName() const;
+    // Writes what the player holds into newly wired texts (a menu built again).
+    void ShowKept();
 
     void Start() override;
     void Update() override;

@@ -24,6 +24,7 @@ void ScreenshotPreview::Refresh() {
     const std::string stored = lj::PersistentStore::GetString(Keys::Gallery);
     const std::string folder = fs::path(stored).parent_path().string();
     if (lj::Text* t = dataPath.get()) t->text = folder;
+    if (lj::GameObject* e = emptyNote.get()) e->SetActive(true);
     if (folder.empty()) return;
     std::error_code ec;
     fs::directory_iterator it(folder + "/", ec);
@@ -38,6 +39,7 @@ void ScreenshotPreview::Refresh() {
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0) files.push_back(it->path().string());
     }
     if (!files.empty()) GetPictureAndShowIt();
+    if (lj::GameObject* e = emptyNote.get()) e->SetActive(files.empty());
 }
 
 void ScreenshotPreview::GetPictureAndShowIt() {

@@ -19,6 +19,7 @@ public:
     lj::Ref<lj::Text> urlFile;
     std::string pathToFile;
     lj::Ref<lj::Text> note;  // what sharing did, for a few seconds; may be absent
+    lj::Ref<lj::GameObject> emptyNote;  // shown while there is no picture; may be absent
 
     void NextPicture();
     void PreviousPicture();

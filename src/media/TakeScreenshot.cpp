@@ -1,6 +1,7 @@
 #include "media/TakeScreenshot.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/media/ScreenCapture.h"
 #include "platform/services/UserFolders.h"
@@ -48,4 +49,10 @@ lj::Routine TakeScreenshot::CaptureIt() {
 std::span<const lj::Operation> TakeScreenshot::operations() const {
     static constexpr lj::Operation ops[] = {lj::operation<&TakeScreenshot::TakeAShot>("TakeAShot")};
     return ops;
+}
+
+void ScreenFlash::Update() {
+    age_ += lj::Time::unscaledDeltaTime();
+    if (lj::CanvasGroup* g = group.get()) g->setAlpha(1.f - age_ / duration);
+    if (age_ >= duration) lj::Destroy(&gameObject());
 }

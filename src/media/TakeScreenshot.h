@@ -4,6 +4,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
+#include "platform/ui/Canvas.h"
 
 #include <ctime>
 #include <string>
@@ -25,4 +26,16 @@ public:
 
 private:
     std::string last_;
+};
+
+// The flash after a capture: a white sheet that fades out and removes itself.
+class ScreenFlash : public lj::Behaviour {
+public:
+    lj::Ref<lj::CanvasGroup> group;
+    float duration = 0.35f;
+
+    void Update() override;
+
+private:
+    float age_ = 0.f;
 };

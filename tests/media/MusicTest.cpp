@@ -2,7 +2,10 @@
 // automatic advance with pause and double presses, what the store keeps, bad files.
 #include "media/BrowserMP3.h"
 #include "media/MediaFixture.h"
+#include "platform/media/SpectrumBars.h"
 #include "platform/services/FileBrowser.h"
+
+#include <algorithm>
 
 using namespace lj;
 using namespace lj::test;
@@ -156,6 +159,30 @@ TEST_F(MusicTest, TheSongIsHeardAndFollowsTheVolumeSlider) {
     slider.setValue(0.f);
     Stereo quiet = listen(0.4);
     EXPECT_LT(rms(quiet.slice(0.2, 0.4).left), 0.01);
+}
+
+TEST_F(MusicTest, SpectrumBarsRiseWithTheSongAndLieFlatWhenItStops) {
+    ASSERT_TRUE(writeMp3(dir / "a.mp3", 3.0, 440.0, 0.5f));
+    MP3Manager& m = player(dir.string());
+    GameObject& canvas = CreateWidget("Canvas", nullptr);
+    canvas.AddComponent<Canvas>();
+    SpectrumBars& bars = SpectrumBars::Create(&canvas.transform(), 16, {320.f, 100.f}, Color::white());
+    bars.source = m.audioSource;
+    frames(1);
+    m.Play();
+    listen(0.5);
+    ASSERT_EQ(bars.levels().size(), 16u);
+    // 440 Hz lies in one band: that bar stands well above the mean of the others.
+    const auto& l = bars.levels();
+    const auto top = std::max_element(l.begin(), l.end());
+    EXPECT_GT(*top, 0.5f);
+    float rest = 0.f;
+    for (auto it = l.begin(); it != l.end(); ++it)
+        if (it != top) rest += *it;
+    EXPECT_LT(rest / 15.f, *top * 0.5f);
+    m.Stop();
+    listen(1.0);
+    for (float v : bars.levels()) EXPECT_EQ(v, 0.f);
 }
 
 TEST_F(MusicTest, BadFilesPlayNothingAndKeepThePanelAndStore) {

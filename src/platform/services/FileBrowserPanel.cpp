@@ -105,21 +105,21 @@ FileBrowserPanel& FileBrowserPanel::Create(Transform* canvas) {
 
     // The name field, the filter, confirm and cancel along the bottom.
     GameObject& name = CreateWidget("NamaBerkas", r);
-    at(name, {0.f, 0.f}, {560.f, 52.f}, {300.f, 24.f});
+    at(name, {0.f, 0.f}, {440.f, 52.f}, {300.f, 24.f});
     name.AddComponent<Image>().color = kRow;
     p.name_ = label("Teks", &name.transform(), "", 22, Color::white());
-    Button& filter = button("Filter", r, "", {0.f, 0.f}, {200.f, 52.f}, {872.f, 24.f}, kGreyButton, [self] {
+    Button& filter = button("Filter", r, "", {0.f, 0.f}, {136.f, 52.f}, {752.f, 24.f}, kGreyButton, [self] {
         const int n = static_cast<int>(self->browser_.filters().size());
         if (n > 0) self->browser_.SetFilter((self->browser_.activeFilter() + 1) % n);
         self->scroll_ = 0;
         self->refreshView();
     });
     p.filter_ = filter.gameObject().transform().GetChild(0)->gameObject().GetComponent<Text>();
-    button("TombolPilih", r, "PILIH", {1.f, 0.f}, {170.f, 52.f}, {-210.f, 24.f}, kRowOn, [self] {
+    button("TombolPilihBerkas", r, "PILIH", {1.f, 0.f}, {170.f, 52.f}, {-210.f, 24.f}, kRowOn, [self] {
         if (self->browser_.Confirm()) self->Hide();
         else self->refreshView();
     });
-    button("TombolBatal", r, "BATAL", {1.f, 0.f}, {170.f, 52.f}, {-24.f, 24.f}, kButton, [self] {
+    button("TombolBatalBerkas", r, "BATAL", {1.f, 0.f}, {170.f, 52.f}, {-24.f, 24.f}, kButton, [self] {
         self->browser_.Cancel();
         self->Hide();
     });

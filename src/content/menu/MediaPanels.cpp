@@ -1,0 +1,185 @@
+// The music, video and gallery panels over the home panel. The music player itself lives
+// on an object kept across scenes ("PemutarMusik"), so the songs go on into the trip; each
+// menu finds it again and wires its texts, slider and bars to it.
+#include "content/menu/Panels.h"
+#include "content/menu/Widgets.h"
+#include "media/BrowserMP3.h"
+#include "media/MP3Manager.h"
+#include "media/ScreenshotPreview.h"
+#include "menu/MenuManager.h"
+#include "platform/media/SpectrumBars.h"
+#include "platform/services/FileBrowserPanel.h"
+
+namespace lj::content::menu {
+namespace {
+
+Slider& volumeSlider(Transform* parent, const Vector2& offset, float value) {
+    GameObject& s = CreateWidget("Volume", parent);
+    place(s, {0.f, 1.f}, {360.f, 36.f}, offset);
+    Slider& slider = s.AddComponent<Slider>();
+    GameObject& bg = CreateWidget("Latar", &s.transform());
+    bg.GetComponent<RectTransform>()->Stretch();
+    bg.AddComponent<Image>().color = kCard;
+    GameObject& area = CreateWidget("Isi", &s.transform());
+    area.GetComponent<RectTransform>()->Stretch();
+    GameObject& fill = CreateWidget("Terisi", &area.transform());
+    fill.GetComponent<RectTransform>()->Stretch();
+    Image& f = fill.AddComponent<Image>();
+    f.color = kPlay;
+    f.raycastTarget = false;
+    slider.fillRect = fill.GetComponent<RectTransform>();
+    slider.setValue(value);
+    return slider;
+}
+
+}  // namespace
+
+MP3Manager& musicPlayer() {
+    if (GameObject* g = GameObject::Find("PemutarMusik"))
+        if (MP3Manager* m = g->GetComponent<MP3Manager>()) return *m;
+    GameObject& g = GameObject::Create("PemutarMusik");
+    SceneManager::DontDestroyOnLoad(g);
+    AudioSource& a = g.AddComponent<AudioSource>();
+    a.playOnAwake = false;
+    a.spatialBlend = 0.f;  // flat, under the engine's sound
+    MP3Manager& m = g.AddComponent<MP3Manager>();
+    m.audioSource = a;
+    return m;
+}
+
+MediaPanels buildMediaPanels(MenuManager& mm, Transform* canvas) {
+    MenuManager* home = &mm;
+    MediaPanels out;
+
+    // ---- music
+    {
+        GameObject& p = fullPanel("CanvasMP3", canvas, kClear);
+        GameObject& col = sideColumn("KolomMusik", &p.transform(), 600.f);
+        Transform* c = &col.transform();
+        textAt("JudulMusik", c, "MUSIK", 46, kGold, {0.f, 1.f}, {520.f, 64.f}, {40.f, -56.f}, TextAnchor::MiddleLeft);
+        GameObject& now = card("KartuLagu", c, {0.f, 1.f}, {520.f, 150.f}, {40.f, -130.f}, kCard);
+        textAt("Keterangan", &now.transform(), "SEDANG DIPUTAR", 16, kSoft, {0.f, 1.f}, {480.f, 26.f}, {20.f, -10.f},
+               TextAnchor::MiddleLeft);
+        Text& name = textAt("NamaLagu", &now.transform(), "", 30, Color::white(), {0.f, 1.f}, {480.f, 44.f},
+                            {20.f, -38.f}, TextAnchor::MiddleLeft);
+        Text& path = textAt("JalurLagu", &now.transform(), "", 15, kSoft, {0.f, 1.f}, {480.f, 24.f}, {20.f, -86.f},
+                            TextAnchor::MiddleLeft);
+        Text& dir = textAt("FolderLagu", &now.transform(), "", 15, kSoft, {0.f, 1.f}, {480.f, 24.f}, {20.f, -112.f},
+                           TextAnchor::MiddleLeft);
+        for (Text* t : {&name, &path, &dir}) t->horizontalOverflow = HorizontalWrapMode::Wrap;
+
+        MP3Manager& m = musicPlayer();
+        MP3Manager* mp = &m;
+        const float y = -300.f;
+        btn("TombolSebelum", c, "|<", {0.f, 1.f}, {90.f, 64.f}, {40.f, y}, kGrey, [mp] { mp->PreSong(); }, 26);
+        btn("TombolPutar", c, "PUTAR", {0.f, 1.f}, {140.f, 64.f}, {140.f, y}, kPlay, [mp] { mp->Play(); }, 24);
+        btn("TombolJedaMusik", c, "JEDA", {0.f, 1.f}, {110.f, 64.f}, {290.f, y}, kBlue, [mp] { mp->Pause(); });
+        btn("TombolStopMusik", c, "STOP", {0.f, 1.f}, {80.f, 64.f}, {410.f, y}, kRed, [mp] { mp->Stop(); }, 20);
+        btn("TombolBerikut", c, ">|", {0.f, 1.f}, {60.f, 64.f}, {500.f, y}, kGrey, [mp] { mp->NextSong(); }, 26);
+        textAt("LabelVolume", c, "Volume", 20, kSoft, {0.f, 1.f}, {140.f, 36.f}, {40.f, -384.f}, TextAnchor::MiddleLeft);
+        const float vol = m.audioSource ? m.audioSource->volume : 1.f;
+        Slider& volume = volumeSlider(c, {190.f, -384.f}, vol);
+
+        GameObject& bars = card("KartuSpektrum", c, {0.f, 1.f}, {520.f, 130.f}, {40.f, -436.f}, kCard);
+        SpectrumBars& sb = SpectrumBars::Create(&bars.transform(), 32, {480.f, 110.f}, kPlay);
+        sb.GetComponent<RectTransform>()->anchoredPosition = {0.f, 10.f};
+        sb.source = m.audioSource;
+
+        GameObject& open = btn("TombolBukaMusik", c, "PILIH LAGU", {0.f, 0.f}, {255.f, 60.f}, {40.f, 40.f}, kBlue, [] {}, 22);
+        btn("TombolKembaliMusik", c, "KEMBALI", {0.f, 0.f}, {255.f, 60.f}, {305.f, 40.f}, kGrey, [home] { home->TombolHome(); });
+
+        m.FileName = name;
+        m.FilePath = path;
+        m.FileDir = dir;
+        m.volumeSlider = volume;
+        m.simpleSpectrum = sb.gameObject();
+        m.ShowKept();
+        p.SetActive(false);
+        mm.CanvasMP3 = p;
+        out.music = &m;
+        out.musicOpen = &open;
+    }
+
+    // ---- gallery
+    {
+        GameObject& p = fullPanel("CanvasGallery", canvas, kPanel);
+        Transform* t = &p.transform();
+        textAt("JudulGaleri", t, "GALERI", 46, kGold, {0.f, 1.f}, {520.f, 64.f}, {40.f, -56.f}, TextAnchor::MiddleLeft);
+        GameObject& frame = card("BingkaiGambar", t, {0.5f, 0.5f}, {800.f, 460.f}, {0.f, 10.f}, kCard);
+        GameObject& pic = CreateWidget("Gambar", &frame.transform());
+        place(pic, {0.5f, 0.5f}, {776.f, 436.f}, {0.f, 0.f});
+        Image& img = pic.AddComponent<Image>();
+        img.preserveAspect = true;
+        img.color = Color(1.f, 1.f, 1.f, 0.f);  // nothing until a picture shows
+        img.raycastTarget = false;
+        Text& empty = textAt("GaleriKosong", &frame.transform(), "Belum ada foto. Tekan FOTO saat bermain.", 24, kSoft,
+                             {0.5f, 0.5f}, {700.f, 60.f}, {0.f, 0.f});
+        Text& folder = textAt("DataPath", t, "", 16, kSoft, {0.f, 1.f}, {800.f, 24.f}, {42.f, -104.f}, TextAnchor::MiddleLeft);
+        Text& file = textAt("UrlFile", t, "", 16, Color::white(), {0.5f, 0.f}, {800.f, 24.f}, {0.f, 112.f});
+        ScreenshotPreview& g = p.AddComponent<ScreenshotPreview>();
+        ScreenshotPreview* gp = &g;
+        g.canvas = pic;
+        g.dataPath = folder;
+        g.urlFile = file;
+        g.emptyNote = empty.gameObject();
+        btn("TombolSebelumGambar", t, "<", {0.f, 0.5f}, {80.f, 120.f}, {40.f, 10.f}, kGrey, [gp] { gp->PreviousPicture(); }, 40);
+        btn("TombolBerikutGambar", t, ">", {1.f, 0.5f}, {80.f, 120.f}, {-40.f, 10.f}, kGrey, [gp] { gp->NextPicture(); }, 40);
+        btn("TombolShare", t, "BAGIKAN", {0.f, 0.f}, {200.f, 60.f}, {40.f, 30.f}, kBlue, [gp] { gp->TombolShare(); });
+        btn("TombolShareWA", t, "WHATSAPP", {0.f, 0.f}, {200.f, 60.f}, {250.f, 30.f}, kGreen, [gp] { gp->TombolShareWA(); });
+        btn("TombolShareIG", t, "INSTAGRAM", {0.f, 0.f}, {200.f, 60.f}, {460.f, 30.f}, kRed, [gp] { gp->TombolShareIG(); });
+        // The frame for the next screenshots.
+        textAt("LabelBingkai", t, "Bingkai foto", 18, kSoft, {1.f, 1.f}, {300.f, 28.f}, {-40.f, -30.f}, TextAnchor::MiddleRight);
+        const char* labels[] = {"TANPA", "1", "2", "3"};
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = "PilihTemplate" + std::to_string(i);
+            btn(n.c_str(), t, labels[i], {1.f, 1.f}, {i == 0 ? 110.f : 64.f, 48.f},
+                {-40.f - static_cast<float>(3 - i) * 74.f - (i == 0 ? 46.f : 0.f), -64.f}, kGrey,
+                [home, i] { home->PilihTemplate(i); }, 18);
+        }
+        btn("TombolKembaliGaleri", t, "KEMBALI", {1.f, 0.f}, {220.f, 60.f}, {-40.f, 30.f}, kGrey, [home] { home->TombolHome(); });
+        Text& note = textAt("CatatanBagikan", t, "", 18, kGold, {0.5f, 0.f}, {900.f, 28.f}, {0.f, 146.f});
+        note.gameObject().SetActive(false);
+        g.note = note;
+        out.gallery = &g;
+        out.galleryEmpty = &empty;
+        p.SetActive(false);
+        mm.CanvasGallery = p;
+    }
+
+    // ---- video (its player comes with the video decoder)
+    {
+        GameObject& p = fullPanel("CanvasVideo", canvas, kClear);
+        GameObject& col = sideColumn("KolomVideo", &p.transform(), 600.f);
+        textAt("JudulVideo", &col.transform(), "VIDEO", 46, kGold, {0.f, 1.f}, {520.f, 64.f}, {40.f, -56.f},
+               TextAnchor::MiddleLeft);
+        btn("TombolKembaliVideo", &col.transform(), "KEMBALI", {0.f, 0.f}, {255.f, 60.f}, {305.f, 40.f}, kGrey,
+            [home] { home->TombolHome(); });
+        p.SetActive(false);
+        mm.CanvasVideo = p;
+    }
+    return out;
+}
+
+void buildFileDialogs(const MediaPanels& panels, Transform* canvas) {
+    if (panels.music && panels.musicOpen) {
+        FileBrowserPanel& d = FileBrowserPanel::Create(canvas);
+        d.gameObject().setName("FileBrowserMusik");
+        // On an object that stays active: the dialog's own waits hidden until it opens.
+        BrowserMP3& b = CreateWidget("BrowserMP3", canvas).AddComponent<BrowserMP3>();
+        b.dialog = d;
+        MP3Manager* m = panels.music;
+        FileBrowser& fb = d.browser();
+        fb.outName = m->FileName;
+        fb.outPath = m->FilePath;
+        fb.outFolder = m->FileDir;
+        // The dialog writes the file's name with its extension; the panel shows the song's name.
+        fb.onClosed = [m](bool chosen) {
+            if (chosen) m->setSongPath_Change(m->filePath());
+        };
+        FileBrowserPanel* dp = &d;
+        if (Button* open = panels.musicOpen->GetComponent<Button>())
+            open->onClick.AddListener([dp, m] { dp->Show(m->fileDir()); });
+    }
+}
+
+}  // namespace lj::content::menu

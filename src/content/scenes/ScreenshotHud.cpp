@@ -139,7 +139,7 @@ void buildScreenshotHud(GameObject& hud, float topBar) {
     shot.template_ = frameGroup;
     shot.screenshot = ti;
     ScreenShot* sp = &shot;
-    button("TombolScreenshot", h, "FOTO", {0.f, 1.f}, {110.f, 48.f}, {12.f, -(topBar + 12.f)}, Color(0.14f, 0.42f, 0.78f, 0.95f),
+    button("TombolScreenshot", h, "FOTO", {0.f, 1.f}, {100.f, 48.f}, {84.f, -(topBar + 16.f)}, Color(0.14f, 0.42f, 0.78f, 0.95f),
            [sp] { sp->OnSaveScreenshotPress(); });
 
     TakeScreenshot& quick = shotGo.AddComponent<TakeScreenshot>();

@@ -1,9 +1,12 @@
 // The video player over MP4 files made at test time: the first picture is the encoded
 // pattern, the sound reaches the mixer, pause holds both, the end is reported once, and
-// files that do not decode play nothing.
+// files that do not decode play nothing; the video panel's playlist and its advance.
+#include "media/BrowserVideo.h"
 #include "media/MediaFixture.h"
+#include "media/VideoManager.h"
 #include "media/VideoFiles.h"
 #include "platform/media/VideoPlayer.h"
+#include "platform/services/FileBrowser.h"
 
 using namespace lj;
 using namespace lj::test;
@@ -160,6 +163,92 @@ TEST_F(VideoTest, ACutShortFileEndsWhereItsDataEnds) {
     r.player->Play();
     until([&] { return ends > 0 || !r.player->isPlaying(); }, 4.0);
     EXPECT_FALSE(r.player->isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+class VideoPanelTest : public VideoTest {
+protected:
+    VideoManager& manager() {
+        ConstructionBatch batch;
+        GameObject& go = GameObject::Create("VideoManager");
+        AudioSource& a = go.AddComponent<AudioSource>();
+        a.playOnAwake = false;
+        VideoPlayer& v = go.AddComponent<VideoPlayer>();
+        v.waitForDecoder = true;
+        VideoManager& m = go.AddComponent<VideoManager>();
+        m.audioSource = a;
+        m.FileName = text("FileName");
+        m.FilePath = text("FilePath");
+        m.FileDir = text("FileDir");
+        m.simpleSpectrum = GameObject::Create("Spectrum");
+        return m;
+    }
+    std::string playing(const VideoManager& m) { return fs::path(m.videoPlayer->url).filename().string(); }
+};
+
+TEST_F(VideoPanelTest, ThePlaylistKeepsMp4sWhileTheDialogOffersFiveKinds) {
+    for (const char* n : {"a.mp4", "b.MP4", "c.avi", "d.mpg", "e.mpeg", "f.wmv", "g.zip", "h.txt"}) writeBytes(dir / n, "x");
+    VideoManager& m = manager();
+    m.FileDir->text = dir.string();
+    GameObject& d = GameObject::Create("Dialog");
+    ScriptedFileDialog& dialog = d.AddComponent<ScriptedFileDialog>();
+    GameObject::Create("BrowserVideo").AddComponent<BrowserVideo>().dialog = dialog;
+    frames(1);
+    m.LoadSongs();
+    EXPECT_EQ(m.songs, listed(".mp4"));
+    EXPECT_EQ(m.songs.size(), 2u);
+    dialog.Show(dir.string());
+    std::vector<std::string> shown;
+    for (const auto& e : dialog.browser().entries()) shown.push_back(e.name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"a.mp4", "b.MP4", "c.avi", "d.mpg", "e.mpeg", "f.wmv"}));
+}
+
+TEST_F(VideoPanelTest, TheEndOfTheLastVideoStartsTheFirstAndPlayPauseResumes) {
+    ASSERT_TRUE(writeMp4((dir / "satu.mp4").string(), 0.6));
+    ASSERT_TRUE(writeMp4((dir / "dua.mp4").string(), 0.6));
+    VideoManager& m = manager();
+    m.FileDir->text = dir.string();
+    frames(1);
+    m.LoadSongs();
+    const auto order = listed(".mp4");
+    ASSERT_EQ(order.size(), 2u);
+    m.currentSong_index = 1;
+    m.setSongPath_Change(order[1].string());
+    m.PlayVideo();
+    frames(2);
+    EXPECT_EQ(playing(m), order[1].filename().string());
+    EXPECT_EQ(PersistentStore::GetString(Keys::LastVideo), order[1].string());
+    until([&] { return playing(m) == order[0].filename().string(); }, 3.0);
+    EXPECT_EQ(playing(m), order[0].filename().string());
+    EXPECT_EQ(m.currentSong_index, 0);
+    frames(2);
+    ASSERT_TRUE(m.videoPlayer->isPlaying());
+    listen(0.2);
+    m.PlayPause();
+    const double at = m.videoPlayer->time();
+    listen(0.5);
+    EXPECT_TRUE(m.videoPlayer->isPaused());
+    m.PlayPause();
+    listen(0.05);
+    EXPECT_TRUE(m.videoPlayer->isPlaying());
+    EXPECT_NEAR(m.videoPlayer->time(), at, 0.1);
+}
+
+TEST_F(VideoPanelTest, TheStoredLastVideoPlaysWithoutTheDialog) {
+    ASSERT_TRUE(writeMp4((dir / "kemarin.mp4").string(), 0.5));
+    PersistentStore::SetString(Keys::FolderVideo, dir.string());
+    PersistentStore::SetString(Keys::LastVideo, (dir / "kemarin.mp4").string());
+    VideoManager& m = manager();
+    frames(1);
+    EXPECT_EQ(m.FileName->text, "kemarin");
+    EXPECT_TRUE(m.songs.empty());  // the list waits for a next or previous
+    m.PlayVideo();
+    until([&] { return m.videoPlayer->framesShown() > 0; }, 2.0);
+    EXPECT_GT(m.videoPlayer->framesShown(), 0);
+    EXPECT_EQ(playing(m), "kemarin.mp4");
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include "content/menu/Panels.h"
 #include "content/menu/Widgets.h"
 #include "media/BrowserMP3.h"
+#include "media/BrowserVideo.h"
 #include "media/MP3Manager.h"
 #include "media/ScreenshotPreview.h"
+#include "media/VideoManager.h"
 #include "menu/MenuManager.h"
 #include "platform/media/SpectrumBars.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/services/FileBrowserPanel.h"
 
 namespace lj::content::menu {
@@ -146,16 +149,68 @@ MediaPanels buildMediaPanels(MenuManager& mm, Transform* canvas) {
         mm.CanvasGallery = p;
     }
 
-    // ---- video (its player comes with the video decoder)
+    // ---- video: the screen on the right, the controls in the column
     {
         GameObject& p = fullPanel("CanvasVideo", canvas, kClear);
         GameObject& col = sideColumn("KolomVideo", &p.transform(), 600.f);
-        textAt("JudulVideo", &col.transform(), "VIDEO", 46, kGold, {0.f, 1.f}, {520.f, 64.f}, {40.f, -56.f},
+        Transform* c = &col.transform();
+        textAt("JudulVideo", c, "VIDEO", 46, kGold, {0.f, 1.f}, {520.f, 64.f}, {40.f, -56.f}, TextAnchor::MiddleLeft);
+        GameObject& now = card("KartuVideo", c, {0.f, 1.f}, {520.f, 150.f}, {40.f, -130.f}, kCard);
+        textAt("Keterangan", &now.transform(), "VIDEO", 16, kSoft, {0.f, 1.f}, {480.f, 26.f}, {20.f, -10.f},
                TextAnchor::MiddleLeft);
-        btn("TombolKembaliVideo", &col.transform(), "KEMBALI", {0.f, 0.f}, {255.f, 60.f}, {305.f, 40.f}, kGrey,
-            [home] { home->TombolHome(); });
+        Text& name = textAt("NamaVideo", &now.transform(), "", 30, Color::white(), {0.f, 1.f}, {480.f, 44.f},
+                            {20.f, -38.f}, TextAnchor::MiddleLeft);
+        Text& path = textAt("JalurVideo", &now.transform(), "", 15, kSoft, {0.f, 1.f}, {480.f, 24.f}, {20.f, -86.f},
+                            TextAnchor::MiddleLeft);
+        Text& dir = textAt("FolderVideo", &now.transform(), "", 15, kSoft, {0.f, 1.f}, {480.f, 24.f}, {20.f, -112.f},
+                           TextAnchor::MiddleLeft);
+
+        // The screen: black until a picture comes.
+        GameObject& screenBack = CreateWidget("LayarVideo", &p.transform());
+        place(screenBack, {0.f, 0.5f}, {640.f, 360.f}, {620.f, 20.f});
+        screenBack.AddComponent<Image>().color = Color(0.f, 0.f, 0.f, 1.f);
+        GameObject& screen = CreateWidget("Gambar", &screenBack.transform());
+        screen.GetComponent<RectTransform>()->Stretch();
+        RawImage& raw = screen.AddComponent<RawImage>();
+        raw.raycastTarget = false;
+
+        GameObject& playerGo = GameObject::Create("PemutarVideo");
+        AudioSource& a = playerGo.AddComponent<AudioSource>();
+        a.playOnAwake = false;
+        a.spatialBlend = 0.f;
+        VideoPlayer& vp = playerGo.AddComponent<VideoPlayer>();
+        vp.targetImage = raw;
+        vp.audioTarget = a;
+        VideoManager& vm = playerGo.AddComponent<VideoManager>();
+        VideoManager* v = &vm;
+        vm.audioSource = a;
+        vm.videoPlayer = vp;
+        vm.FileName = name;
+        vm.FilePath = path;
+        vm.FileDir = dir;
+
+        const float y = -300.f;
+        btn("TombolSebelumVideo", c, "|<", {0.f, 1.f}, {90.f, 64.f}, {40.f, y}, kGrey, [v] { v->PreSong(); }, 26);
+        btn("TombolPutarVideo", c, "PUTAR", {0.f, 1.f}, {140.f, 64.f}, {140.f, y}, kPlay, [v] { v->PlayVideo(); }, 24);
+        btn("TombolJedaVideo", c, "II / >", {0.f, 1.f}, {110.f, 64.f}, {290.f, y}, kBlue, [v] { v->PlayPause(); });
+        btn("TombolStopVideo", c, "STOP", {0.f, 1.f}, {80.f, 64.f}, {410.f, y}, kRed, [v] { v->StopVideo(); }, 20);
+        btn("TombolBerikutVideo", c, ">|", {0.f, 1.f}, {60.f, 64.f}, {500.f, y}, kGrey, [v] { v->NextSong(); }, 26);
+        textAt("LabelVolume", c, "Volume", 20, kSoft, {0.f, 1.f}, {140.f, 36.f}, {40.f, -384.f}, TextAnchor::MiddleLeft);
+        vm.volumeSlider = volumeSlider(c, {190.f, -384.f}, 1.f);
+        GameObject& bars = card("KartuSpektrum", c, {0.f, 1.f}, {520.f, 130.f}, {40.f, -436.f}, kCard);
+        SpectrumBars& sb = SpectrumBars::Create(&bars.transform(), 32, {480.f, 110.f}, kBlue);
+        sb.GetComponent<RectTransform>()->anchoredPosition = {0.f, 10.f};
+        sb.source = a;
+        vm.simpleSpectrum = sb.gameObject();
+        GameObject& open = btn("TombolBukaVideo", c, "PILIH VIDEO", {0.f, 0.f}, {255.f, 60.f}, {40.f, 40.f}, kBlue, [] {}, 22);
+        btn("TombolKembaliVideo", c, "KEMBALI", {0.f, 0.f}, {255.f, 60.f}, {305.f, 40.f}, kGrey, [home, v] {
+            v->StopVideo();
+            home->TombolHome();
+        });
         p.SetActive(false);
         mm.CanvasVideo = p;
+        out.video = &vm;
+        out.videoOpen = &open;
     }
     return out;
 }
@@ -179,6 +234,23 @@ void buildFileDialogs(const MediaPanels& panels, Transform* canvas) {
         FileBrowserPanel* dp = &d;
         if (Button* open = panels.musicOpen->GetComponent<Button>())
             open->onClick.AddListener([dp, m] { dp->Show(m->fileDir()); });
+    }
+    if (panels.video && panels.videoOpen) {
+        FileBrowserPanel& d = FileBrowserPanel::Create(canvas);
+        d.gameObject().setName("FileBrowserVideo");
+        BrowserVideo& b = CreateWidget("BrowserVideo", canvas).AddComponent<BrowserVideo>();
+        b.dialog = d;
+        VideoManager* v = panels.video;
+        FileBrowser& fb = d.browser();
+        fb.outName = v->FileName;
+        fb.outPath = v->FilePath;
+        fb.outFolder = v->FileDir;
+        fb.onClosed = [v](bool chosen) {
+            if (chosen) v->setSongPath_Change(v->filePath());
+        };
+        FileBrowserPanel* dp = &d;
+        if (Button* open = panels.videoOpen->GetComponent<Button>())
+            open->onClick.AddListener([dp, v] { dp->Show(v->fileDir()); });
     }
 }
 

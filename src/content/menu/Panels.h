@@ -7,6 +7,7 @@
 class MenuManager;
 class MP3Manager;
 class ScreenshotPreview;
+class VideoManager;
 class TouchCamera;
 
 namespace lj::content::menu {
@@ -41,6 +42,8 @@ struct MediaPanels {
     GameObject* musicOpen = nullptr;  // the button that opens the music dialog
     ScreenshotPreview* gallery = nullptr;
     Text* galleryEmpty = nullptr;
+    VideoManager* video = nullptr;
+    GameObject* videoOpen = nullptr;
 };
 MediaPanels buildMediaPanels(MenuManager& mm, Transform* canvas);
 void buildFileDialogs(const MediaPanels& panels, Transform* canvas);

@@ -2,6 +2,7 @@
 // on an object kept across scenes ("PemutarMusik"), so the songs go on into the trip; each
 // menu finds it again and wires its texts, slider and bars to it.
 #include "content/menu/Panels.h"
+#include "common/Keys.h"
 #include "content/menu/Widgets.h"
 #include "media/BrowserMP3.h"
 #include "media/BrowserVideo.h"
@@ -12,6 +13,10 @@
 #include "platform/media/SpectrumBars.h"
 #include "platform/media/VideoPlayer.h"
 #include "platform/services/FileBrowserPanel.h"
+#include "platform/store/PersistentStore.h"
+
+#include <memory>
+#include <vector>
 
 namespace lj::content::menu {
 namespace {
@@ -105,12 +110,12 @@ MediaPanels buildMediaPanels(MenuManager& mm, Transform* canvas) {
 
     // ---- gallery
     {
-        GameObject& p = fullPanel("CanvasGallery", canvas, kPanel);
+        GameObject& p = fullPanel("CanvasGallery", canvas, Color(0.05f, 0.07f, 0.11f, 1.f));  // opaque: home lies beneath
         Transform* t = &p.transform();
         textAt("JudulGaleri", t, "GALERI", 46, kGold, {0.f, 1.f}, {520.f, 64.f}, {40.f, -56.f}, TextAnchor::MiddleLeft);
-        GameObject& frame = card("BingkaiGambar", t, {0.5f, 0.5f}, {800.f, 460.f}, {0.f, 10.f}, kCard);
+        GameObject& frame = card("BingkaiGambar", t, {0.5f, 0.5f}, {724.f, 416.f}, {0.f, 34.f}, kCard);
         GameObject& pic = CreateWidget("Gambar", &frame.transform());
-        place(pic, {0.5f, 0.5f}, {776.f, 436.f}, {0.f, 0.f});
+        place(pic, {0.5f, 0.5f}, {704.f, 396.f}, {0.f, 0.f});
         Image& img = pic.AddComponent<Image>();
         img.preserveAspect = true;
         img.color = Color(1.f, 1.f, 1.f, 0.f);  // nothing until a picture shows
@@ -118,29 +123,40 @@ MediaPanels buildMediaPanels(MenuManager& mm, Transform* canvas) {
         Text& empty = textAt("GaleriKosong", &frame.transform(), "Belum ada foto. Tekan FOTO saat bermain.", 24, kSoft,
                              {0.5f, 0.5f}, {700.f, 60.f}, {0.f, 0.f});
         Text& folder = textAt("DataPath", t, "", 16, kSoft, {0.f, 1.f}, {800.f, 24.f}, {42.f, -104.f}, TextAnchor::MiddleLeft);
-        Text& file = textAt("UrlFile", t, "", 16, Color::white(), {0.5f, 0.f}, {800.f, 24.f}, {0.f, 112.f});
+        Text& file = textAt("UrlFile", t, "", 16, Color::white(), {0.5f, 0.f}, {900.f, 24.f}, {0.f, 146.f});
         ScreenshotPreview& g = p.AddComponent<ScreenshotPreview>();
         ScreenshotPreview* gp = &g;
         g.canvas = pic;
         g.dataPath = folder;
         g.urlFile = file;
         g.emptyNote = empty.gameObject();
-        btn("TombolSebelumGambar", t, "<", {0.f, 0.5f}, {80.f, 120.f}, {40.f, 10.f}, kGrey, [gp] { gp->PreviousPicture(); }, 40);
-        btn("TombolBerikutGambar", t, ">", {1.f, 0.5f}, {80.f, 120.f}, {-40.f, 10.f}, kGrey, [gp] { gp->NextPicture(); }, 40);
+        btn("TombolSebelumGambar", t, "<", {0.f, 0.5f}, {80.f, 120.f}, {40.f, 34.f}, kGrey, [gp] { gp->PreviousPicture(); }, 40);
+        btn("TombolBerikutGambar", t, ">", {1.f, 0.5f}, {80.f, 120.f}, {-40.f, 34.f}, kGrey, [gp] { gp->NextPicture(); }, 40);
         btn("TombolShare", t, "BAGIKAN", {0.f, 0.f}, {200.f, 60.f}, {40.f, 30.f}, kBlue, [gp] { gp->TombolShare(); });
         btn("TombolShareWA", t, "WHATSAPP", {0.f, 0.f}, {200.f, 60.f}, {250.f, 30.f}, kGreen, [gp] { gp->TombolShareWA(); });
         btn("TombolShareIG", t, "INSTAGRAM", {0.f, 0.f}, {200.f, 60.f}, {460.f, 30.f}, kRed, [gp] { gp->TombolShareIG(); });
         // The frame for the next screenshots.
         textAt("LabelBingkai", t, "Bingkai foto", 18, kSoft, {1.f, 1.f}, {300.f, 28.f}, {-40.f, -30.f}, TextAnchor::MiddleRight);
+        // The chosen one is marked in orange, as the settings mark theirs.
         const char* labels[] = {"TANPA", "1", "2", "3"};
+        auto marks = std::make_shared<std::vector<Ref<Image>>>();
+        auto mark = [marks](int chosen) {
+            for (size_t k = 0; k < marks->size(); ++k)
+                if (Image* im = (*marks)[k].get()) im->color = static_cast<int>(k) == chosen ? kPlay : kGrey;
+        };
         for (int i = 0; i < 4; ++i) {
             const std::string n = "PilihTemplate" + std::to_string(i);
-            btn(n.c_str(), t, labels[i], {1.f, 1.f}, {i == 0 ? 110.f : 64.f, 48.f},
-                {-40.f - static_cast<float>(3 - i) * 74.f - (i == 0 ? 46.f : 0.f), -64.f}, kGrey,
-                [home, i] { home->PilihTemplate(i); }, 18);
+            GameObject& b = btn(n.c_str(), t, labels[i], {1.f, 1.f}, {i == 0 ? 110.f : 64.f, 48.f},
+                                {-40.f - static_cast<float>(3 - i) * 74.f - (i == 0 ? 46.f : 0.f), -64.f}, kGrey,
+                                [home, i, mark] {
+                                    home->PilihTemplate(i);
+                                    mark(i);
+                                }, 18);
+            marks->push_back(b.GetComponent<Image>());
         }
+        mark(PersistentStore::GetInt(Keys::Template, 0));
         btn("TombolKembaliGaleri", t, "KEMBALI", {1.f, 0.f}, {220.f, 60.f}, {-40.f, 30.f}, kGrey, [home] { home->TombolHome(); });
-        Text& note = textAt("CatatanBagikan", t, "", 18, kGold, {0.5f, 0.f}, {900.f, 28.f}, {0.f, 146.f});
+        Text& note = textAt("CatatanBagikan", t, "", 18, kGold, {0.5f, 0.f}, {900.f, 28.f}, {0.f, 108.f});
         note.gameObject().SetActive(false);
         g.note = note;
         out.gallery = &g;

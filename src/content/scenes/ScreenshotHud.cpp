@@ -43,10 +43,10 @@ GameObject& frameGold(Transform* parent, Ref<Text>& judul) {
     GameObject& f = CreateWidget("Template1", parent);
     f.GetComponent<RectTransform>()->Stretch();
     Transform* t = &f.transform();
-    rect("Atas", t, {0.f, 1.f}, {1.f, 1.f}, {0.f, 14.f}, {0.f, -7.f}, kGoldFrame);
-    rect("Bawah", t, {0.f, 0.f}, {1.f, 0.f}, {0.f, 14.f}, {0.f, 7.f}, kGoldFrame);
-    rect("Kiri", t, {0.f, 0.f}, {0.f, 1.f}, {14.f, 0.f}, {7.f, 0.f}, kGoldFrame);
-    rect("Kanan", t, {1.f, 0.f}, {1.f, 1.f}, {14.f, 0.f}, {-7.f, 0.f}, kGoldFrame);
+    rect("Atas", t, {0.f, 1.f}, {1.f, 1.f}, {0.f, 14.f}, {0.f, 0.f}, kGoldFrame);
+    rect("Bawah", t, {0.f, 0.f}, {1.f, 0.f}, {0.f, 14.f}, {0.f, 0.f}, kGoldFrame);
+    rect("Kiri", t, {0.f, 0.f}, {0.f, 1.f}, {14.f, 0.f}, {0.f, 0.f}, kGoldFrame);
+    rect("Kanan", t, {1.f, 0.f}, {1.f, 1.f}, {14.f, 0.f}, {0.f, 0.f}, kGoldFrame);
     GameObject& plate = rect("Plat", t, {0.f, 0.f}, {0.f, 0.f}, {420.f, 76.f}, {0.f, 0.f}, kNight);
     plate.GetComponent<RectTransform>()->Anchor({0.f, 0.f}, {420.f, 76.f}, {34.f, 34.f});
     judul = title(&plate.transform(), {0.5f, 0.5f}, {400.f, 60.f}, {0.f, 0.f}, 40, kGoldFrame, TextAnchor::MiddleCenter);
@@ -58,10 +58,10 @@ GameObject& frameTicket(Transform* parent, Ref<Text>& judul) {
     GameObject& f = CreateWidget("Template2", parent);
     f.GetComponent<RectTransform>()->Stretch();
     Transform* t = &f.transform();
-    GameObject& top = rect("PitaAtas", t, {0.f, 1.f}, {1.f, 1.f}, {0.f, 78.f}, {0.f, -39.f}, kNight);
-    GameObject& bottom = rect("PitaBawah", t, {0.f, 0.f}, {1.f, 0.f}, {0.f, 64.f}, {0.f, 32.f}, kNight);
-    rect("GarisAtas", t, {0.f, 1.f}, {1.f, 1.f}, {0.f, 4.f}, {0.f, -80.f}, kCream);
-    rect("GarisBawah", t, {0.f, 0.f}, {1.f, 0.f}, {0.f, 4.f}, {0.f, 66.f}, kCream);
+    GameObject& top = rect("PitaAtas", t, {0.f, 1.f}, {1.f, 1.f}, {0.f, 78.f}, {0.f, 0.f}, kNight);
+    GameObject& bottom = rect("PitaBawah", t, {0.f, 0.f}, {1.f, 0.f}, {0.f, 64.f}, {0.f, 0.f}, kNight);
+    rect("GarisAtas", t, {0.f, 1.f}, {1.f, 1.f}, {0.f, 4.f}, {0.f, -78.f}, kCream);
+    rect("GarisBawah", t, {0.f, 0.f}, {1.f, 0.f}, {0.f, 4.f}, {0.f, 64.f}, kCream);
     judul = title(&top.transform(), {0.5f, 0.5f}, {900.f, 70.f}, {0.f, 0.f}, 46, kCream, TextAnchor::MiddleCenter);
     Text& line = label("Jalur", &bottom.transform(), "BUS ANTAR KOTA  -  PULAU JAWA", 24, kGoldFrame);
     line.GetComponent<RectTransform>()->Anchor({0.5f, 0.5f}, {900.f, 50.f}, {0.f, 0.f});
@@ -75,16 +75,15 @@ GameObject& frameBatik(Transform* parent, Ref<Text>& judul) {
     Transform* t = &f.transform();
     const Vector2 corners[] = {{0.f, 0.f}, {0.f, 1.f}, {1.f, 0.f}, {1.f, 1.f}};
     for (const Vector2& a : corners) {
-        const float sx = a.x > 0.5f ? -1.f : 1.f, sy = a.y > 0.5f ? -1.f : 1.f;
+        const float sx = a.x > 0.5f ? -1.f : 1.f, sy = a.y > 0.5f ? -1.f : 1.f;  // inwards
         for (int i = 0; i < 3; ++i) {
             const float s = 120.f - static_cast<float>(i) * 36.f;
-            GameObject& sq = rect("Sudut", t, a, a, {s, s}, {sx * s * 0.5f, sy * s * 0.5f}, i % 2 ? kCream : kBatikRed);
-            (void)sq;
+            rect("Sudut", t, a, a, {s, s}, {0.f, 0.f}, i % 2 ? kCream : kBatikRed);
         }
-        rect("Titik", t, a, a, {18.f, 18.f}, {sx * 21.f, sy * 21.f}, kGoldFrame);
+        rect("Titik", t, a, a, {24.f, 24.f}, {sx * 12.f, sy * 12.f}, kGoldFrame);
     }
-    GameObject& ribbon = rect("Pita", t, {0.5f, 1.f}, {0.5f, 1.f}, {520.f, 70.f}, {0.f, -55.f}, kBatikRed);
-    rect("TepiPita", &ribbon.transform(), {0.f, 0.f}, {1.f, 0.f}, {0.f, 5.f}, {0.f, 2.5f}, kGoldFrame);
+    GameObject& ribbon = rect("Pita", t, {0.5f, 1.f}, {0.5f, 1.f}, {520.f, 70.f}, {0.f, -20.f}, kBatikRed);
+    rect("TepiPita", &ribbon.transform(), {0.f, 0.f}, {1.f, 0.f}, {0.f, 5.f}, {0.f, 0.f}, kGoldFrame);
     judul = title(&ribbon.transform(), {0.5f, 0.5f}, {500.f, 60.f}, {0.f, 0.f}, 42, kCream, TextAnchor::MiddleCenter);
     return f;
 }

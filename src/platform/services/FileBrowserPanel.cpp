@@ -8,7 +8,7 @@
 namespace lj {
 namespace {
 
-const Color kBack(0.04f, 0.05f, 0.08f, 0.96f);
+const Color kBack(0.04f, 0.05f, 0.08f, 1.f);  // opaque: the panel it opened from lies beneath
 const Color kRow(0.1f, 0.13f, 0.19f, 0.9f);
 const Color kRowOn(0.96f, 0.62f, 0.08f, 0.95f);
 const Color kSoftText(0.78f, 0.83f, 0.9f, 1.f);

@@ -385,6 +385,12 @@ double VideoPlayer::clock() const {
     return wall_;
 }
 
+int VideoPlayer::picturesHeld() const {
+    if (!shared_) return 0;
+    std::lock_guard<std::mutex> lk(shared_->m);
+    return static_cast<int>(shared_->pictures.size() + shared_->spare.size());
+}
+
 void VideoPlayer::Update() { Tick(Time::unscaledDeltaTime()); }
 
 void VideoPlayer::Tick(float dt) {

@@ -60,6 +60,9 @@ public:
     int height() const { return height_; }
     const std::vector<uint8_t>& picture() const { return picture_; }
     int framesShown() const { return framesShown_; }
+    // Decoded pictures held now (waiting, and buffers kept for reuse): bounded by the
+    // frames kept ahead, whatever the video's length.
+    int picturesHeld() const;
 
     // Main-thread work of one frame (Update calls it; a benchmark may call it directly).
     void Tick(float unscaledDelta);

@@ -18,7 +18,7 @@ MediaLoader::Result fail(MediaLoader::Result r, const char* what, const std::str
 // Opens and closes the file to test it: regular, readable, not too large.
 bool check(const std::string& path, std::uint64_t limit, std::string& why) {
     if (path.empty()) {
-        why = "no local file named";
+        why = "no local file named (a web address or nothing)";
         return false;
     }
     int fd = UserFile::openRegular(path, limit, why);
@@ -39,6 +39,7 @@ MediaLoader::Result MediaLoader::LoadTexture(std::string_view url) {
     Result r;
     r.path = LocalPath(url);
     std::string why;
+    if (r.path.empty()) return fail(std::move(r), "picture", "no local file named (a web address or nothing)");
     auto bytes = UserFile::readRegular(r.path, kMaxPictureBytes, why);
     if (!bytes) return fail(std::move(r), "picture", why);
     auto tex = std::make_shared<Texture2D>(2, 2);

@@ -4,6 +4,7 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lj {
 namespace {
@@ -197,7 +198,8 @@ void FileBrowserPanel::Update() {
     if (Input::GetKeyDown("page up")) browser_.Move(-kRows), changed = true;
     if (changed) keepSelectionVisible();
     if (const float wheel = Input::mouseScrollDelta(); wheel != 0.f) {
-        scroll_ += wheel > 0.f ? -3 : 3;
+        // Three rows a notch; away from the player goes up the list.
+        scroll_ -= static_cast<int>(std::lround(std::clamp(wheel, -100.f, 100.f) * 3.f));
         changed = true;
     }
     if (Input::GetKeyDown("backspace")) {

@@ -45,6 +45,11 @@ void MP3Manager::Start() {
 }
 
 void MP3Manager::Update() {
+    // The panel's texts may be written by the dialog; keep what they say for when the
+    // panel is gone (in a trip).
+    if (lj::Text* t = FilePath.get()) path_ = t->text;
+    if (lj::Text* t = FileDir.get()) dir_ = t->text;
+    if (lj::Text* t = FileName.get()) name_ = t->text;
     if (lj::Slider* s = volumeSlider.get()) volume_ = s->value();
     if (lj::AudioSource* a = audioSource.get()) a->volume = volume_;
 }

@@ -71,6 +71,47 @@ TEST(MediaScript, AFolderOfSongsIsChosenInTheDialogPlayedAndStepped) {
     EXPECT_NE(r.err.find("Audio clip length : 3"), std::string::npos) << r.err;
 }
 
+TEST(MediaScript, TheMusicGoesOnIntoTheTripAndItsPausePanelPausesAndSkips) {
+    TempDir music, data;
+    for (const char* n : {"Satu.mp3", "Dua.mp3", "Tiga.mp3"}) ASSERT_TRUE(writeMp3(music.path() / n, 2.0));
+    Env env("XDG_MUSIC_DIR", music.str());
+    const std::string script =
+        "wait 11\n"
+        "tap TombolSettings\n"
+        "tap TombolIklan\n"
+        "tap TombolKembaliPengaturan\n"
+        "tap TombolMP3\n"
+        "tap TombolBukaMusik\n"
+        "tap Baris\n"
+        "tap TombolPilihBerkas\n"
+        "tap TombolPutar\n"
+        "wait 0.5\n"
+        "tap TombolKembaliMusik\n"
+        "tap TombolPlay\n"
+        "wait 9\n"  // songs of 2 s: the player has moved on by itself during the trip
+        "tap TombolJeda\n"
+        "tap TombolMusikBerikut\n"
+        "wait 0.5\n"
+        "tap TombolMusikJeda\n"  // the song pauses
+        "store LastMP3\n"
+        "tap TombolLanjut\n"
+        "wait 6\n"  // paused: no advance
+        "store LastMP3\n"
+        "quit\n";
+    auto r = play(data, script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 2u) << r.out << r.err;
+    EXPECT_EQ(out[0], out[1]);
+    size_t starts = 0;
+    for (size_t at = r.err.find("Audio clip length : 2"); at != std::string::npos;
+         at = r.err.find("Audio clip length : 2", at + 1))
+        ++starts;
+    // The first song, at least three more by themselves in the trip, and the skip.
+    EXPECT_GE(starts, 5u) << r.err;
+    EXPECT_LE(starts, 8u) << r.err;
+}
+
 TEST(MediaScript, AVideoIsChosenAndPlaysInTheMenu) {
     TempDir videos, data;
     ASSERT_TRUE(writeMp4((videos.path() / "Klip.mp4").string(), 2.0));

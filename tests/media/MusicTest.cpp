@@ -283,6 +283,14 @@ TEST_F(MusicTest, TheDialogsChoiceReachesThePlayer) {
     frames(2);
     EXPECT_EQ(song(m), "b.mp3");
     EXPECT_TRUE(m.audioSource->isPlaying());
+    // The panel goes (the trip begins); the player still knows the folder and moves on.
+    for (Ref<Text>* t : {&m.FileName, &m.FilePath, &m.FileDir}) Destroy(&(*t)->gameObject());
+    frames(1);
+    m.NextSong();
+    frames(2);
+    EXPECT_TRUE(m.audioSource->isPlaying());
+    EXPECT_EQ(m.songs.size(), 3u);
+    EXPECT_NE(m.filePath(), (dir / "b.mp3").string());
 }
 
 }  // namespace

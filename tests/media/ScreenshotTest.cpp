@@ -1,12 +1,16 @@
 // Screenshots: the saver's file names, the button's alphas and events, the frames, the
-// quick PNG capture, the gallery's listing and wrap, and sharing.
+// quick PNG capture, the gallery's listing and wrap, sharing, and the shader toggle.
 #include "media/MediaFixture.h"
 #include "media/ScreenShot.h"
 #include "media/ScreenshotPreview.h"
+#include "media/Shadertest.h"
 #include "media/TakeScreenshot.h"
 #include "media/TemplateManager.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/media/MediaLoader.h"
 #include "platform/media/ScreenCapture.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/ScreenshotSaver.h"
 
 #include <cstdlib>
@@ -332,6 +336,31 @@ TEST_F(ScreenshotTest, QuickCaptureWritesAPngAndFlashesAfterIt) {
     ASSERT_TRUE(fs::exists(t.lastFile()));
     EXPECT_EQ(fs::path(t.lastFile()).extension(), ".png");
     EXPECT_TRUE(MediaLoader::LoadTexture(t.lastFile()).ok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenshotTest, ShadertestSwapsTheShaderOnEachJump) {
+    Shader* a = Shader::Find("Standard");
+    Shader* b = Shader::Find("Unlit");
+    ASSERT_TRUE(a && b && a != b);
+    GameObject& go = GameObject::Create("Kotak");
+    MeshRenderer& r = go.AddComponent<MeshRenderer>();
+    r.setSharedMaterial(std::make_shared<Material>(a));
+    Shadertest& t = go.AddComponent<Shadertest>();
+    t.shader1 = a;
+    t.shader2 = b;
+    frames(1);
+    ScriptedInput::tapKey("space");
+    frames(2);
+    EXPECT_EQ(r.material()->shader(), b);
+    ScriptedInput::tapKey("space");
+    frames(2);
+    EXPECT_EQ(r.material()->shader(), a);
+    frames(5);  // no press, no change
+    EXPECT_EQ(r.material()->shader(), a);
 }
 
 }  // namespace

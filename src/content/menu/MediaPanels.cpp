@@ -49,7 +49,8 @@ MP3Manager& musicPlayer() {
     SceneManager::DontDestroyOnLoad(g);
     AudioSource& a = g.AddComponent<AudioSource>();
     a.playOnAwake = false;
-    a.spatialBlend = 0.f;  // flat, under the engine's sound
+    a.spatialBlend = 0.f;  // flat
+    a.volume = 0.7f;       // under the engine's sound until the player says otherwise
     MP3Manager& m = g.AddComponent<MP3Manager>();
     m.audioSource = a;
     return m;

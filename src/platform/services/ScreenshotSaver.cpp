@@ -3,15 +3,15 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/media/ScreenCapture.h"
+#include "platform/render/Display.h"
 #include "platform/services/UserFolders.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -191,8 +191,7 @@ std::string DesktopShare::share(const ShareRequest& r) {
         return "Tidak ada gambar";
     }
     const std::string folder = std::filesystem::path(r.file).parent_path().string();
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(r.file.c_str()) != 0)
-        Debug::LogWarning("Share: the clipboard refused the path: {}", SDL_GetError());
+    Display::SetClipboardText(r.file);
     // The file manager opens the folder; the game does not wait for it.
     if (const char* headless = std::getenv("SDL_VIDEODRIVER"); headless && std::string(headless) == "offscreen") {
         Debug::Log("Share: '{}' (headless: the file manager is not opened)", r.file);
@@ -205,8 +204,8 @@ std::string DesktopShare::share(const ShareRequest& r) {
             Debug::LogWarning("Share: xdg-open could not be started");
         else
             Debug::Log("Share: opened '{}' in the file manager", folder);
-        // Reaped without blocking; xdg-open returns at once after handing over.
-        if (pid > 0) waitpid(pid, nullptr, WNOHANG);
+        // Reaped off the main thread; xdg-open returns soon after handing over.
+        if (pid > 0) std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     }
     return "Jalur gambar disalin: " + r.file;
 }

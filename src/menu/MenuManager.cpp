@@ -422,6 +422,11 @@ void MenuManager::daynight(int sapi) {
     PlayAudio();
 }
 
+void MenuManager::PilihTemplate(int sapi) {
+    PersistentStore::SetInt(Keys::Template, sapi);
+    PlayAudio();
+}
+
 bool MenuManager::IklanOn() const { return PersistentStore::GetInt(Keys::Iklan, 1) != 0; }
 
 void MenuManager::TombolIklan() {

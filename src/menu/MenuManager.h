@@ -137,6 +137,8 @@ public:
     void TrafficMedium();
     void TrafficHigh();
     void daynight(int sapi);
+    // The screenshots' frame: 0 none, 1 to 3 that frame.
+    void PilihTemplate(int sapi);
     // Banners and interstitials on or off (rewarded videos stay, the player asks for them).
     void TombolIklan();
     bool IklanOn() const;

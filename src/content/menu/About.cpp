@@ -1,5 +1,4 @@
-// The about panel (title, version, developer, publisher, links, the publisher's other
-// games) and the panels of later features, each with a way back.
+// The about panel: title, version, developer, publisher, links, the publisher's other games.
 #include "content/menu/Panels.h"
 #include "content/menu/Widgets.h"
 #include "menu/MenuManager.h"
@@ -35,22 +34,6 @@ void buildAbout(MenuManager& mm, Transform* canvas) {
     btn("TombolKembaliTentang", ac, "KEMBALI", {0.f, 0.f}, {255.f, 60.f}, {40.f, 40.f}, kGrey, [m] { m->TombolHome(); });
     about.SetActive(false);
     mm.CanvasAbout = about;
-}
-
-void buildLaterPanels(MenuManager& mm, Transform* canvas) {
-    MenuManager* m = &mm;
-    // A place and a way back, until the feature comes.
-    auto later = [canvas, m](const char* name) -> GameObject& {
-        GameObject& p = fullPanel(name, canvas, kClear);
-        GameObject& col = sideColumn("Kolom", &p.transform(), 560.f);
-        textAt("Isi", &col.transform(), "Segera hadir", 36, kSoft, {0.5f, 0.5f}, {480.f, 60.f}, {0.f, 0.f});
-        btn("TombolKembali", &col.transform(), "KEMBALI", {0.f, 0.f}, {230.f, 60.f}, {40.f, 40.f}, kGrey, [m] { m->TombolHome(); });
-        p.SetActive(false);
-        return p;
-    };
-    mm.CanvasGallery = later("CanvasGallery");
-    mm.CanvasMP3 = later("CanvasMP3");
-    mm.CanvasVideo = later("CanvasVideo");
 }
 
 }  // namespace lj::content::menu

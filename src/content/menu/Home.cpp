@@ -39,6 +39,9 @@ HomePanel buildHome(MenuManager& mm, Transform* canvas) {
     btn("TombolMap", h, "PETA", {0.f, 1.f}, {230.f, 64.f}, {280.f, -464.f}, kBlue, [m] { m->TombolMap(); });
     btn("TombolSettings", h, "PENGATURAN", {0.f, 1.f}, {230.f, 64.f}, {40.f, -538.f}, kGrey, [m] { m->TombolSettings(); });
     btn("TombolAbout", h, "TENTANG", {0.f, 1.f}, {230.f, 64.f}, {280.f, -538.f}, kGrey, [m] { m->TombolAbout(); });
+    btn("TombolMP3", h, "MUSIK", {0.f, 1.f}, {150.f, 56.f}, {40.f, -612.f}, kGrey, [m] { m->TombolMP3(); }, 20);
+    btn("TombolVideo", h, "VIDEO", {0.f, 1.f}, {150.f, 56.f}, {200.f, -612.f}, kGrey, [m] { m->TombolVideo(); }, 20);
+    btn("TombolGallery", h, "GALERI", {0.f, 1.f}, {150.f, 56.f}, {360.f, -612.f}, kGrey, [m] { m->TombolGallery(); }, 20);
 
     GameObject& uang = card("KartuUang", h, {1.f, 1.f}, {280.f, 60.f}, {-24.f, -56.f}, kCard);
     textAt("Rp", &uang.transform(), "Rp", 24, kSoft, {0.f, 0.5f}, {60.f, 50.f}, {16.f, 0.f}, TextAnchor::MiddleLeft);

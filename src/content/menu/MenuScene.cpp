@@ -45,9 +45,10 @@ void buildMenuScene(Scene&) {
     menu::buildGarage(mm, c);
     Text& iklan = menu::buildSettings(mm, c);
     menu::buildAbout(mm, c);
-    menu::buildLaterPanels(mm, c);
+    const menu::MediaPanels media = menu::buildMediaPanels(mm, c);
     const menu::RoutePanel route = menu::buildMapPanel(mm, c);
     menu::buildRoutePicker(map, route);
+    menu::buildFileDialogs(media, c);
 
     auto& texts = canvasGo.AddComponent<HomeTexts>();
     texts.rute = *home.rute;

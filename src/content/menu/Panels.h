@@ -5,6 +5,9 @@
 #include "platform/ui/Ui.h"
 
 class MenuManager;
+class MP3Manager;
+class ScreenshotPreview;
+class VideoManager;
 class TouchCamera;
 
 namespace lj::content::menu {
@@ -33,7 +36,19 @@ HomePanel buildHome(MenuManager& mm, Transform* canvas);
 void buildGarage(MenuManager& mm, Transform* canvas);  // with the shop and both confirmations
 Text& buildSettings(MenuManager& mm, Transform* canvas);  // returns the ads button's caption
 void buildAbout(MenuManager& mm, Transform* canvas);
-void buildLaterPanels(MenuManager& mm, Transform* canvas);  // gallery, music, video
+// The music, gallery and video panels; the file dialogs come later, over every panel.
+struct MediaPanels {
+    MP3Manager* music = nullptr;
+    GameObject* musicOpen = nullptr;  // the button that opens the music dialog
+    ScreenshotPreview* gallery = nullptr;
+    Text* galleryEmpty = nullptr;
+    VideoManager* video = nullptr;
+    GameObject* videoOpen = nullptr;
+};
+MediaPanels buildMediaPanels(MenuManager& mm, Transform* canvas);
+void buildFileDialogs(const MediaPanels& panels, Transform* canvas);
+// The music player kept across scenes, made on first use.
+MP3Manager& musicPlayer();
 
 struct RoutePanel {
     Text* kotaAsal = nullptr;

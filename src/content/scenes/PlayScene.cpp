@@ -1,3 +1,4 @@
+#include "content/scenes/ScreenshotHud.h"
 #include "content/scenes/PlayScene.h"
 #include "content/scenes/TripMap.h"
 
@@ -376,6 +377,7 @@ void buildHud(GameManager& gm, Rig& rig) {
 
     buildLoadingPanel(gm);
     buildPausePanel(gm, &top.transform());
+    buildScreenshotHud(area, kTopBar);
 
     GameObject& es = GameObject::Create("EventSystem");
     es.AddComponent<EventSystem>();

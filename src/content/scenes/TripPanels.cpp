@@ -1,3 +1,4 @@
+#include "content/scenes/ScreenshotHud.h"
 #include "content/scenes/TripPanels.h"
 
 #include "common/Cities.h"
@@ -83,6 +84,7 @@ void buildPausePanel(GameManager& gm, Transform* topBar) {
             ->fontSize = 24;
         y -= 84.f;
     }
+    buildPauseMusicButtons(m, y);
     label("Petunjuk", m, "Esc atau tombol Start: lanjutkan", 18, kSoft)
         .GetComponent<RectTransform>()
         ->Anchor({0.5f, 0.f}, {560.f, 30.f}, {0.f, 24.f});

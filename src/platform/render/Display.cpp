@@ -213,6 +213,18 @@ bool Display::isOpen() { return D().open; }
 bool Display::headless() { return D().headless; }
 bool Display::hasGl() { return gl::available(); }
 
+bool Display::SetClipboardText(const std::string& text) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        Debug::LogWarning("Clipboard: no window system to hold the text");
+        return false;
+    }
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        Debug::LogWarning("Clipboard: {}", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 DisplayEvents Display::pumpEvents() {
     DisplayEvents out;
     DisplayState& d = D();

@@ -43,6 +43,8 @@ public:
     static bool isOpen();
     static bool headless();
     static bool hasGl();
+    // Puts text on the system clipboard; false (with the reason logged) without a window system.
+    static bool SetClipboardText(const std::string& text);
 
     // Reads the window's events and hands them to the input system. F11 and Alt+Enter
     // switch full screen.

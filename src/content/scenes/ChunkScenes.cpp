@@ -27,6 +27,8 @@ using namespace world;
 
 namespace {
 
+// The mesh goes to the GPU in the build's frame, which bounds the vertices it takes, and
+// not all at once in the first frame that draws the chunk.
 std::shared_ptr<Mesh> toMesh(MeshData&& d) {
     auto m = std::make_shared<Mesh>(d.material);
     m->vertices = std::move(d.positions);
@@ -36,6 +38,7 @@ std::shared_ptr<Mesh> toMesh(MeshData&& d) {
     m->triangles = std::move(d.indices);
     if (m->normals.size() != m->vertices.size()) m->RecalculateNormals();
     m->UploadMeshData();
+    m->uploadNow();
     return m;
 }
 
@@ -115,7 +118,10 @@ Parts sceneryParts(const TerrainSampler& t) {
 // in the frame, as it was before there were workers.
 std::future<Parts> startJob(Parts (*fn)(const TerrainSampler&), const TerrainSampler& t) {
     try {
-        return std::async(std::launch::async, fn, std::cref(t));
+        return std::async(std::launch::async, [fn, &t] {
+            yieldToTheFrame();
+            return fn(t);
+        });
     } catch (const std::system_error&) {
         Debug::LogWarning("Chunk build: no worker thread; building in the frame");
         return std::async(std::launch::deferred, fn, std::cref(t));

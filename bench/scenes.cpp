@@ -79,7 +79,7 @@ bool openWindow() {
 
 // A camera on the chunk's first teleport point, looking down the road, and the sun, in
 // place of any before them (taken out of the frame at once: their removal waits for the
-// frame's end).
+// frame's end). They outlive the chunk they stand in, as the bus does.
 void standOnTheRoad(const w::Chunk& c) {
     for (const char* name : {"Kamera", "Matahari"})
         if (lj::GameObject* old = lj::GameObject::Find(name)) {
@@ -87,12 +87,14 @@ void standOnTheRoad(const w::Chunk& c) {
             lj::Destroy(old);
         }
     lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    lj::SceneManager::DontDestroyOnLoad(sunGo);
     sunGo.transform().setEulerAngles({40.f, 250.f, 0.f});
     auto& sun = sunGo.AddComponent<lj::Light>();
     sun.type = lj::LightType::Directional;
     sun.shadows = true;
     lj::RenderSettings::skybox = lj::Skies::Day();
     lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    lj::SceneManager::DontDestroyOnLoad(camGo);
     camGo.setTag("MainCamera");
     w::Pose at;
     at.position = {(c.region.minX + c.region.maxX) * 0.5f, 50.f, (c.region.minZ + c.region.maxZ) * 0.5f};

@@ -263,7 +263,9 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
     const float progress[] = {0.25f, 0.45f, 0.75f};
-    constexpr size_t kVerticesPerFrame = 150000;
+    // Each tile is converted and uploaded in the frame that makes it: about 2 ms of the
+    // frame's own thread for this many vertices on a software GPU.
+    constexpr size_t kVerticesPerFrame = 75000;
     size_t uploaded = 0;
     for (size_t k = 0; k < std::size(jobs); ++k) {
         co_yield progress[k];

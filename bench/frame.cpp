@@ -1,11 +1,11 @@
 // The steady frame of a trip: the bus on Jakarta to Bandung under the autopilot, timed
 // and its heap allocations counted once it has settled, away from chunk changes.
 //
-// Two counts per frame:
-//   ours       C++ allocations (operator new): the game, the engine and the standard
+// Two counts per frame (support/AllocCounter.h):
+//   ours       allocations our code asked for: the game, the engine and the standard
 //              library on their behalf
-//   libraries  C allocations (malloc, calloc, realloc) of everything else: the GL driver,
-//              SDL, OpenAL, SQLite, Bullet's aligned allocator
+//   libraries  those of everything else: the GL driver, SDL, OpenAL, SQLite, and their
+//              threads
 // so the driver's share can be told from ours. The goal for ours is 0.
 //
 // BM_SteadyFrame/0 is headless; BM_SteadyFrame/1 opens a hidden window (run it with
@@ -20,101 +20,18 @@
 #include "platform/render/Display.h"
 #include "platform/store/PersistentStore.h"
 
+#include "support/AllocCounter.h"
+
 #include <benchmark/benchmark.h>
-#include <execinfo.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
-
-// ---------------------------------------------------------------- counting allocator
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-std::atomic<long> g_ours{0};
-std::atomic<long> g_libs{0};
-std::atomic<bool> g_trace{false};
-thread_local bool t_tracing = false;
-
-void traceHere() {
-    if (!g_trace.load(std::memory_order_relaxed) || t_tracing) return;
-    t_tracing = true;
-    void* frames[24];
-    int n = backtrace(frames, 24);
-    std::fputs("-- allocation in a steady frame:\n", stderr);
-    backtrace_symbols_fd(frames, n, 2);
-    t_tracing = false;
-}
-
-void* ourAlloc(std::size_t n) {
-    g_ours.fetch_add(1, std::memory_order_relaxed);
-    traceHere();
-    // Straight to the C library's allocator, so the malloc count below stays the others'.
-    if (void* p = __libc_malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* ourAlignedAlloc(std::size_t n, std::align_val_t a) {
-    g_ours.fetch_add(1, std::memory_order_relaxed);
-    traceHere();
-    if (void* p = __libc_memalign(static_cast<size_t>(a), n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-extern "C" {
-void* malloc(size_t n) {
-    g_libs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t m) {
-    g_libs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, m);
-}
-void* realloc(void* p, size_t n) {
-    g_libs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-}
-
-// GCC cannot see that these replacements pair up.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) { return ourAlloc(n); }
-void* operator new[](std::size_t n) { return ourAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_ours.fetch_add(1, std::memory_order_relaxed);
-    traceHere();
-    return __libc_malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    g_ours.fetch_add(1, std::memory_order_relaxed);
-    traceHere();
-    return __libc_malloc(n ? n : 1);
-}
-void* operator new(std::size_t n, std::align_val_t a) { return ourAlignedAlloc(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return ourAlignedAlloc(n, a); }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
 
 using namespace lj;
 
@@ -156,24 +73,22 @@ Steady driveSteady(bool windowed, int settle, int frames) {
     std::ostringstream out, err;
     using Clock = std::chrono::steady_clock;
     bool over = false;
-    bool trace = std::getenv("LJ_ALLOC_TRACE") != nullptr;
-    if (trace) {
-        void* f[2];
-        backtrace(f, 2);  // loads the unwinder now, not inside a traced frame
-    }
+    bool trace = allocs::traceWanted();
     for (int frame = 0; frame < settle && !over; ++frame) {
         engine.frame(1.f / 60.f);
         over = pilot.afterFrame(out, err).has_value();
     }
+    allocs::start();  // after the window: the GL driver is loaded with its context
     for (int guard = 0; !over && static_cast<int>(run.frameUs.size()) < frames && guard < frames * 20; ++guard) {
         bool busy = SceneManager::busy();
-        long o0 = g_ours.load(), l0 = g_libs.load();
-        g_trace = trace && !busy;
+        const allocs::Counts c0 = allocs::counts();
+        allocs::trace(trace && !busy);
         auto t0 = Clock::now();
         engine.frame(1.f / 60.f);
         double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-        g_trace = false;
-        long o = g_ours.load() - o0, l = g_libs.load() - l0;
+        allocs::trace(false);
+        const allocs::Counts c1 = allocs::counts();
+        long o = c1.ours - c0.ours, l = (c1.library + c1.workers) - (c0.library + c0.workers);
         if (!busy && !SceneManager::busy()) {
             run.frameUs.push_back(us);
             run.ours.push_back(o);
@@ -182,6 +97,7 @@ Steady driveSteady(bool windowed, int settle, int frames) {
         if (trace && o > 0 && !busy) trace = false;
         over = pilot.afterFrame(out, err).has_value();
     }
+    allocs::stop();
     run.ok = static_cast<int>(run.frameUs.size()) == frames;
     engine.reset();
     PersistentStore::Close();

@@ -3,12 +3,9 @@
 // Reports frames per second at quality levels 0, 2 and 3, and the CPU time spent before
 // any GL call (culling, sorting, light choice) and issuing the calls.
 //
-// Also counts heap allocations per steady frame: malloc and its kin are replaced for the
-// whole process, so the GL driver's allocations are seen too. Each allocation is put down
-// to whoever called into the allocator first, past the C and C++ runtimes: this program
-// (our engine and game code, linked in) or a shared library (the GL driver, SDL, epoxy);
-// allocations on threads other than the main one are the driver's workers. The figure to
-// keep for our code is 0, headless and windowed.
+// Also counts heap allocations per steady frame (support/AllocCounter.h): ours, the GL
+// driver's on the main thread and on its own threads. The figure to keep for our code is
+// 0, headless and windowed.
 //
 //   bench_render                      the benchmark
 //   LJ_SCREENSHOT=town.png bench_render   also saves one frame of the block at quality 3
@@ -22,155 +19,14 @@
 #include "platform/ui/DrawList.h"
 #include "platform/ui/GlUiRenderer.h"
 
+#include "support/AllocCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <execinfo.h>
-#include <link.h>
-#include <pthread.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-// ---------------------------------------------------------------- allocation counter
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace counter {
-
-enum Kind { Ours, Runtime, Library };
-struct Range {
-    uintptr_t lo, hi;
-    Kind kind;
-};
-Range g_ranges[1024];
-int g_rangeCount = 0;
-pthread_t g_main;
-std::atomic<bool> g_on{false};
-std::atomic<long> g_ours{0}, g_library{0}, g_workers{0};
-thread_local bool t_inside = false;
-
-Kind kindOf(const void* a) {
-    auto x = reinterpret_cast<uintptr_t>(a);
-    for (int i = 0; i < g_rangeCount; ++i)
-        if (x >= g_ranges[i].lo && x < g_ranges[i].hi) return g_ranges[i].kind;
-    return Library;
-}
-
-// The code of every loaded object, by who it belongs to.
-void mapObjects() {
-    g_rangeCount = 0;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* n = info->dlpi_name ? info->dlpi_name : "";
-            Kind k = Library;
-            if (!*n) k = Ours;  // the program itself
-            else if (std::strstr(n, "/libc.so") || std::strstr(n, "/libstdc++") || std::strstr(n, "/libgcc_s") ||
-                     std::strstr(n, "/libm.so") || std::strstr(n, "/ld-linux"))
-                k = Runtime;
-            for (int i = 0; i < info->dlpi_phnum && g_rangeCount < 1024; ++i) {
-                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-                if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
-                uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
-                g_ranges[g_rangeCount++] = {lo, lo + ph.p_memsz, k};
-            }
-            return 0;
-        },
-        nullptr);
-}
-
-// Called by the replaced allocator functions only: frame 0 is here, frame 1 the function
-// the caller called.
-__attribute__((noinline)) void note() {
-    if (!g_on.load(std::memory_order_relaxed) || t_inside) return;
-    t_inside = true;
-    if (!pthread_equal(pthread_self(), g_main)) {
-        g_workers.fetch_add(1, std::memory_order_relaxed);
-    } else {
-        void* frames[32];
-        int n = backtrace(frames, 32);
-        Kind k = Library;
-        for (int i = 2; i < n; ++i) {
-            k = kindOf(frames[i]);
-            if (k != Runtime) break;
-        }
-        (k == Ours ? g_ours : g_library).fetch_add(1, std::memory_order_relaxed);
-    }
-    t_inside = false;
-}
-
-void start() {
-    static bool ready = [] {
-        g_main = pthread_self();
-        void* f[4];
-        backtrace(f, 4);  // loads the unwinder before anything is counted
-        return true;
-    }();
-    (void)ready;
-    mapObjects();  // the GL driver is loaded with the context
-    g_ours = 0;
-    g_library = 0;
-    g_workers = 0;
-    g_on = true;
-}
-void stop() { g_on = false; }
-
-struct PerFrame {
-    double ours, library, workers;
-};
-
-// The counts since start(), per frame, also set as the benchmark's counters.
-PerFrame perFrame(benchmark::State& state, long frames) {
-    const double n = static_cast<double>(std::max(frames, 1L));
-    const PerFrame p{static_cast<double>(g_ours.load()) / n, static_cast<double>(g_library.load()) / n,
-                     static_cast<double>(g_workers.load()) / n};
-    state.counters["allocs_ours"] = p.ours;
-    state.counters["allocs_driver"] = p.library;
-    state.counters["allocs_driver_threads"] = p.workers;
-    return p;
-}
-
-}  // namespace counter
-
-extern "C" {
-__attribute__((noinline)) void* malloc(size_t n) {
-    counter::note();
-    return __libc_malloc(n);
-}
-__attribute__((noinline)) void* calloc(size_t n, size_t s) {
-    counter::note();
-    return __libc_calloc(n, s);
-}
-__attribute__((noinline)) void* realloc(void* p, size_t n) {
-    counter::note();
-    return __libc_realloc(p, n);
-}
-__attribute__((noinline)) void* memalign(size_t a, size_t n) {
-    counter::note();
-    return __libc_memalign(a, n);
-}
-__attribute__((noinline)) void* aligned_alloc(size_t a, size_t n) {
-    counter::note();
-    return __libc_memalign(a, n);
-}
-__attribute__((noinline)) int posix_memalign(void** out, size_t a, size_t n) {
-    counter::note();
-    void* p = __libc_memalign(a, n);
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
-}
-void free(void* p) { __libc_free(p); }
-}
 
 namespace {
 
@@ -247,15 +103,15 @@ void BM_UiQuads(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) ui.draw(list);
     glFinish();
     long frames = 0;
-    counter::start();
+    allocs::start();
     for (auto _ : state) {
         list.vertices[0].x = static_cast<float>(frames % 7);
         ui.draw(list);
         glFinish();
         ++frames;
     }
-    counter::stop();
-    const auto [ours, lib, workers] = counter::perFrame(state, frames);
+    allocs::stop();
+    const auto [ours, lib, workers] = allocs::perFrame(state, allocs::counts(), frames, "driver");
     state.counters["batches"] = static_cast<double>(list.batches.size());
     std::printf("allocations per frame %.1f (user interface quads: ours %.1f, GL driver %.1f on the main thread, "
                 "%.1f on its own threads)\n",
@@ -278,14 +134,14 @@ void BM_TownBlockAllocations(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) lj::Engine::instance().frame(1.f / 60.f);  // warm: uploads, first growth
     if (!headless) glFinish();
     long frames = 0;
-    counter::start();
+    allocs::start();
     for (auto _ : state) {
         lj::Engine::instance().frame(1.f / 60.f);
         if (!headless) glFinish();
         ++frames;
     }
-    counter::stop();
-    const auto [ours, lib, workers] = counter::perFrame(state, frames);
+    allocs::stop();
+    const auto [ours, lib, workers] = allocs::perFrame(state, allocs::counts(), frames, "driver");
     if (headless)
         std::printf("allocations per frame %.1f (headless: ours %.1f, libraries %.1f, other threads %.1f)\n",
                     ours + lib + workers, ours, lib, workers);

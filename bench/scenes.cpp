@@ -9,6 +9,7 @@
 #include "content/Content.h"
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/Vehicles.h"
+#include "content/world/Junctions.h"
 #include "content/world/WorldLoader.h"
 #include "content/world/WorldMesh.h"
 #include "platform/physics/Physics.h"
@@ -23,6 +24,9 @@
 #include "platform/services/Ads.h"
 #include "platform/ui/UiSystem.h"
 #include "trip/GameManager.h"
+#include "vehicle/Pintu.h"
+#include "vehicle/VehicleManager.h"
+#include "world/Perempatan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -265,6 +269,49 @@ void shot(const std::string& dir, const std::string& name) {
     lj::ScreenCapture::WritePng(dir + "/" + name, lj::ScreenCapture::ReadScreen());
 }
 
+// A bus waiting at the red light of Semarang's junction on the coast road, seen from
+// behind and above: the poles, lamps, stop lines, zebras and kerb corners.
+void junctionShot(const std::string& dir) {
+    auto& e = lj::Engine::instance();
+    e.reset();
+    lj::content::registerScenes();
+    auto op = lj::SceneManager::LoadSceneAsync("Terrain5", lj::LoadSceneMode::Additive);
+    while (!op->isDone()) e.frame(1.f / 20.f);
+    const w::Chunk* c = w::sharedWorld().chunk("Terrain5");
+    if (!c) return;
+    const auto xs = w::intersectionsOf(*c);
+    const auto x = std::find_if(xs.begin(), xs.end(), [](const w::Intersection& i) { return i.id == "Semarang"; });
+    if (x == xs.end()) return;
+    size_t from = 0;  // the approach from the west
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(x->approaches[i].direction - 90.f) < std::abs(x->approaches[from].direction - 90.f)) from = i;
+    const w::Approach& a = x->approaches[from];
+    const w::Road* r = c->road(a.road);
+    if (!r) return;
+    const lj::Vector3 travel = a.travel();
+    const lj::Vector3 bus = r->lanePoint(a.s + (a.incomingForward ? -17.f : 17.f), a.incomingForward, r->lanes - 1);
+    const auto& cat = lj::content::vehicleCatalogue();
+    lj::Instantiate(lj::content::vehiclePrefab(cat[0]), bus + lj::Vector3(0.f, 0.3f, 0.f),
+                    lj::Quaternion::Euler(0.f, a.direction, 0.f));
+    if (lj::GameObject* j = lj::GameObject::Find("Perempatan Semarang"))
+        if (auto* p = j->GetComponent<lj::Perempatan>()) p->timer = 10.f * static_cast<float>((from + 1) % 4) + 1.f;
+    lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    sunGo.transform().setEulerAngles({45.f, 200.f, 0.f});
+    auto& sun = sunGo.AddComponent<lj::Light>();
+    sun.type = lj::LightType::Directional;
+    sun.shadows = true;
+    sun.intensity = 1.1f;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    camGo.setTag("MainCamera");
+    const lj::Vector3 side = lj::Vector3(travel.z, 0.f, -travel.x);  // the driver's right
+    camGo.transform().setPosition(bus - travel * 12.f + side * 7.f + lj::Vector3(0.f, 4.5f, 0.f));
+    camGo.transform().LookAt(x->centre - travel * 9.f + lj::Vector3(0.f, 2.5f, 0.f));
+    camGo.AddComponent<lj::Camera>().fieldOfView = 60.f;
+    e.advance(2.f, 1.f / 20.f);
+    shot(dir, "junction.png");
+}
+
 // The trip's views at one screen size; `full` adds the night, trackside and garage pictures
 // (made at 1280 x 720 only). Other sizes get their size in the file names.
 int screenshots(const std::string& dir, int width = 1280, int height = 720, bool full = true) {
@@ -352,6 +399,32 @@ int screenshots(const std::string& dir, int width = 1280, int height = 720, bool
     camGo.AddComponent<lj::Camera>().fieldOfView = 62.f;
     e.advance(2.f, 1.f / 20.f);
     shot(dir, "vehicles.png");
+
+    // The minibus at the kerb with its angkot door open and the strobe bar flashing.
+    lj::Engine::instance().reset();
+    lj::content::registerScenes();
+    auto op2 = lj::SceneManager::LoadSceneAsync("Terrain2", lj::LoadSceneMode::Additive);
+    while (!op2->isDone()) e.frame(1.f / 20.f);
+    lj::GameObject* mini = lj::Instantiate(lj::content::vehiclePrefab(cat[0]), m + lj::Vector3(0.f, 0.3f, 0.f),
+                                           lj::Quaternion::Euler(0.f, 180.f, 0.f));
+    lj::GameObject& sun2 = lj::GameObject::Create("Matahari");
+    sun2.transform().setEulerAngles({40.f, 250.f, 0.f});
+    auto& s2 = sun2.AddComponent<lj::Light>();
+    s2.type = lj::LightType::Directional;
+    s2.shadows = true;
+    s2.intensity = 1.1f;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::GameObject& cam2 = lj::GameObject::Create("Kamera");
+    cam2.setTag("MainCamera");
+    cam2.transform().setPosition(m + lj::Vector3(7.5f, 3.2f, -7.5f));
+    cam2.transform().LookAt(m + lj::Vector3(0.f, 1.3f, -1.5f));
+    cam2.AddComponent<lj::Camera>().fieldOfView = 55.f;
+    e.advance(1.f, 1.f / 20.f);
+    if (auto* door = mini->GetComponentInChildren<PintuAngkot>()) door->BukaPintu1();
+    if (auto* vm = mini->GetComponent<VehicleManager>()) vm->Strobe(true);
+    e.advance(2.5f, 1.f / 20.f);
+    shot(dir, "minibus-doors.png");
+    junctionShot(dir);
     lj::Engine::instance().reset();
     lj::Display::close();
     return 0;
@@ -360,6 +433,21 @@ int screenshots(const std::string& dir, int width = 1280, int height = 720, bool
 }  // namespace
 
 int main(int argc, char** argv) {
+    // LJ_JUNCTION_SHOT_DIR=docs bench_scenes  makes the junction picture alone.
+    if (const char* dir = std::getenv("LJ_JUNCTION_SHOT_DIR")) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        lj::DisplayOptions o;
+        o.width = 1280;
+        o.height = 720;
+        o.vsync = false;
+        o.hidden = true;
+        if (!lj::Display::open(o)) return 1;
+        lj::QualitySettings::SetQualityLevel(3);
+        junctionShot(dir);
+        lj::Engine::instance().reset();
+        lj::Display::close();
+        return 0;
+    }
     if (const char* dir = std::getenv("LJ_SCREENSHOT_DIR"))
         if (screenshots(dir) != 0 || screenshots(dir, 2400, 1080, false) != 0) return 1;
     benchmark::Initialize(&argc, argv);

@@ -38,6 +38,8 @@ COAST = dict(width=14.0, lanes=2, shoulder=2.0, kind="coastal")
 MOUNTAIN = dict(width=7.5, lanes=1, shoulder=1.5, kind="mountain")
 LINK = dict(width=7.5, lanes=1, shoulder=1.5, kind="link")
 CITY = dict(width=7.0, lanes=1, shoulder=1.5, kind="city")
+# Town side streets off the through roads: they end in the town, so routes never use them.
+STREET = dict(width=7.0, lanes=1, shoulder=1.5, kind="street")
 
 
 # ----------------------------------------------------------------------------
@@ -259,6 +261,7 @@ class Chunk:
         self.roads = []
         self.ends = {}   # end id -> (road, "start"/"end", nextScene, next end id)
         self.towns, self.fields, self.scatter, self.signs = [], [], [], []
+        self.junctions = []  # see junctions.py: declared with cross_street / fill_junction
         self.edge = {}
         self.edge_fade = 250.0 if coastal else 600.0
 
@@ -362,7 +365,7 @@ c.scatter += [dict(kind="palm", count=330, seed=164, band=[20, 250]), dict(kind=
 # South row: the mountain road.
 c = chunk("Terrain9", 0, 1600, "south", 70, 35, 2009)
 c.road("puncak", MOUNTAIN, [(900, 0), (900, -260), (650, -550), (700, -900), (1000, -1300), (1600, -1300)],
-       [25, 35, 55, 72, 88, 95])
+       [25, 40, 50, 72, 88, 95])  # gentle through Bogor, where a street crosses
 c.towns.append(dict(name="Bogor", centre=[700, -300], radius=180, buildings=112, seed=91))
 c.scatter += [dict(kind="tree", count=1250, seed=94, band=[25, 1200])]
 c.signs.append(dict(text="Bogor", road="puncak", s=150))
@@ -422,6 +425,12 @@ c.road("utara", LINK, [(11000, -1100), (11000, -850), (11200, -600), (11000, -30
 c.towns.append(dict(name="Malang", centre=[10800, -1300], radius=220, buildings=325, seed=151, storeys=5))
 c.fields += [dict(centre=[11700, -800], size=[500, 400], yaw=0, seed=152)]
 c.scatter += [dict(kind="tree", count=1050, seed=154, band=[25, 1000])]
+
+# A four-way junction with traffic lights in every town (scripts/world_junctions.py).
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import world_junctions  # noqa: E402
+
+world_junctions.declare(chunks, Road, STREET, water_z)
 
 # How the chunks join: (chunk, road, end) pairs that meet at a seam.
 link("Terrain2", "coast_e", "end", "Terrain3", "pantura", "start")
@@ -507,9 +516,17 @@ def is_seam_end(c, rid, end):
     return (rid, end) in c.ends
 
 
+def is_street(road):
+    """Town side streets are dead ends off the through roads: no teleport or
+    filming points, and not counted in a chunk's length of drive."""
+    return road.style["kind"] == "street"
+
+
 def teleports_of(c):
     out = []
     for road in c.roads:
+        if is_street(road):
+            continue
         lo = EXIT_BACK + 25 if is_seam_end(c, road.id, "start") else 30
         hi = road.length - (EXIT_BACK + 25 if is_seam_end(c, road.id, "end") else 30)
         if hi < lo:
@@ -524,6 +541,8 @@ def cinematics_of(c):
     out = []
     k = 0
     for road in c.roads:
+        if is_street(road):
+            continue
         for s in spaced(20, road.length - 20, CINEMATIC_STEP):
             p, t = road.at(s)
             side = 1 if k % 2 == 0 else -1
@@ -616,7 +635,7 @@ def chunk_json(c):
         "scatter": c.scatter,
         "signs": signs_of(c, CITIES),
         "stops": [], "cargoPoints": [], "ferries": [], "crossings": [],
-        "intersections": [], "trafficLanes": [], "ambient": [],
+        "intersections": world_junctions.entries(c), "trafficLanes": [], "ambient": [],
     }
 
 
@@ -632,7 +651,7 @@ def city_json():
 
 
 def check(c):
-    total = sum(r.length for r in c.roads)
+    total = sum(r.length for r in c.roads if not is_street(r))
     if not 1500 <= total <= 3000:
         sys.exit(f"{c.name}: {total:.0f} m of road, outside 1.5-3 km")
     minx, minz, maxx, maxz = c.region

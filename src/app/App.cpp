@@ -3,11 +3,13 @@
 #include "app/Autopilot.h"
 #include "app/SaveNotice.h"
 #include "app/ScriptRunner.h"
+#include "common/Keuangan.h"
 #include "common/Keys.h"
 #include "content/Content.h"
 #include "content/audio/Sounds.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Core.h"
+#include "platform/core/Random.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/media/ScreenCapture.h"
 #include "platform/render/Display.h"
@@ -129,6 +131,8 @@ std::string usage() {
            "                      the script plays the menu, the autopilot drives the first trip)\n"
            "  --from CITY         with --autopilot: the origin (default: the stored one)\n"
            "  --to CITY           with --autopilot: the destination (default: the stored one)\n"
+           "  --traffic LEVEL     store the traffic density Low, Medium or High, as the settings do\n"
+           "  --seed N            seed the game's random source (0 to 4294967295), so a run repeats\n"
            "  --version           print the version and exit\n"
            "  --help              print this text and exit\n";
 }
@@ -203,6 +207,24 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             auto v = value("a city name");
             if (!v) return std::nullopt;
             (a == "--from" ? o.from : o.to) = *v;
+        } else if (a == "--traffic") {
+            auto v = value("Low, Medium or High");
+            if (!v) return std::nullopt;
+            if (*v != "Low" && *v != "Medium" && *v != "High") {
+                error = "--traffic needs Low, Medium or High, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.traffic = *v;
+        } else if (a == "--seed") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            uint32_t n = 0;
+            auto r = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (v->empty() || r.ec != std::errc() || r.ptr != v->data() + v->size()) {
+                error = "--seed needs a whole number from 0 to 4294967295, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.seed = n;
         } else if (a == "--version") {
             o.showVersion = true;
         } else if (a == "--help" || a == "-h") {
@@ -232,6 +254,7 @@ int run(const Options& o) {
     if (o.printStore) return printStore(o.dataDir, std::cout);
 
     installStopHandlers();
+    if (o.seed) Random::InitState(*o.seed);
     PersistentStore::Open(o.dataDir);
     const std::string dataDir = o.dataDir.empty() ? PersistentStore::defaultDataDir() : o.dataDir;
     // Headless runs never touch a sound card; without a device the game runs silent.
@@ -283,6 +306,14 @@ int run(const Options& o) {
             PersistentStore::Close();
             return 2;
         }
+    }
+
+    if (!o.traffic.empty()) {
+        // A fresh store gets its starting balance first, as the menu's first frame would
+        // give it: that resets the store, and would take the choice with it.
+        Keuangan::LoadCurrency();
+        PersistentStore::SetString(Keys::Traffic, o.traffic);
+        PersistentStore::Save();
     }
 
     if (scriptedTrip) pilot.reset();

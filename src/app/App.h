@@ -2,6 +2,7 @@
 // The application: command line, start-up, the frame loop and shutdown.
 #include "app/ScriptRunner.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ struct Options {
     // ends at the finish (exit 0) or with a reason (exit 1).
     bool autopilot = false;
     std::string from, to;
+    // "Low", "Medium" or "High": written under the traffic density key, as the settings
+    // menu does, before the first scene starts. Empty: the stored choice stays.
+    std::string traffic;
+    // Seeds the game's random source, so a run (traffic included) repeats.
+    std::optional<uint32_t> seed;
 };
 
 // Parses the command line. On a bad argument, returns nullopt and fills `error`.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 
 namespace lj::app {
@@ -24,6 +25,15 @@ namespace lj::app {
 namespace {
 
 float flatDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+constexpr float kNone = std::numeric_limits<float>::infinity();
+// The deceleration a full pedal gives a bus, near enough (5 m/s²), with some to spare.
+constexpr float kBrakeDecel = 4.f;
+
+Vector3 flat(Vector3 v) {
+    v.y = 0.f;
+    return v;
+}
 
 // Closest point of segment ab to p on the ground plane: parameter 0..1 and distance.
 float projectOnSegment(const Vector3& a, const Vector3& b, const Vector3& p, float& dist) {
@@ -110,6 +120,9 @@ bool Autopilot::SetPath(const std::vector<Vector3>& lane) {
     arrived_ = false;
     havePos_ = false;
     integral_ = 0.f;
+    passing_ = returning_ = false;
+    passed_ = nullptr;
+    shift_ = heldFor_ = 0.f;
     if (lane.size() < 2) return false;
     path_ = resample(lane, resampleStep);
     easeJumps(path_, resampleStep);
@@ -203,6 +216,265 @@ void Autopilot::locate(const Vector3& pos, bool anywhere) {
     progress_ = anywhere ? s : std::max(progress_, s);
 }
 
+Vector3 Autopilot::rightAt(float s) const {
+    if (path_.size() < 2) return Vector3(1.f, 0.f, 0.f);
+    size_t i = 1;
+    if (s >= s_.back()) i = path_.size() - 1;
+    else if (s > 0.f) i = static_cast<size_t>(std::upper_bound(s_.begin(), s_.end(), s) - s_.begin());
+    Vector3 d = flat(path_[i] - path_[i - 1]);
+    const float m = d.magnitude();
+    if (m < 1e-4f) return Vector3(1.f, 0.f, 0.f);
+    d = d / m;
+    return Vector3(d.z, 0.f, -d.x);
+}
+
+bool Autopilot::along(const Vector3& p, float& s, float& lateral, Vector3& tangent) const {
+    if (path_.size() < 2) return false;
+    const size_t segs = path_.size() - 1;
+    // From a bus length and more behind (cars beside and just behind it) to beyond the
+    // sensing range (oncoming cars before a pass).
+    const float step = std::max(0.5f, resampleStep);
+    const size_t back = static_cast<size_t>((busFront_ - busRear_ + 20.f) / step);
+    const size_t lo = seg_ >= back ? seg_ - back : 0;
+    const size_t reach = static_cast<size_t>((senseRange + 60.f) / step);
+    const size_t hi = std::min(segs, seg_ + reach);
+    float best = kNone, bestT = 0.f;
+    size_t bestSeg = lo;
+    for (size_t i = lo; i < hi; ++i) {
+        const Vector3& a = path_[i];
+        const Vector3& b = path_[i + 1];
+        const float dx = b.x - a.x, dz = b.z - a.z;
+        const float len2 = dx * dx + dz * dz;
+        const float t = len2 > 1e-9f ? Mathf::Clamp01(((p.x - a.x) * dx + (p.z - a.z) * dz) / len2) : 0.f;
+        const float ex = a.x + dx * t - p.x, ez = a.z + dz * t - p.z;
+        const float d2 = ex * ex + ez * ez;
+        if (d2 < best) {
+            best = d2;
+            bestSeg = i;
+            bestT = t;
+        }
+    }
+    // Nearest to the far end of the window: beyond what is watched. Far from the path:
+    // another road.
+    if (!std::isfinite(best) || (bestSeg + 1 == hi && bestT >= 1.f && hi < segs) || (bestSeg == lo && bestT <= 0.f && lo > 0) ||
+        best > 30.f * 30.f)
+        return false;
+    Vector3 d = flat(path_[bestSeg + 1] - path_[bestSeg]);
+    const float m = d.magnitude();
+    tangent = m > 1e-4f ? d / m : Vector3(0.f, 0.f, 1.f);
+    const Vector3 q = Vector3::LerpUnclamped(path_[bestSeg], path_[bestSeg + 1], bestT);
+    lateral = Vector3::Dot(flat(p - q), Vector3(tangent.z, 0.f, -tangent.x));
+    s = s_[bestSeg] + (s_[bestSeg + 1] - s_[bestSeg]) * bestT;
+    return true;
+}
+
+namespace {
+// How far a car reaches across and along a path whose direction is `tangent`.
+void reachOf(const GroundBox& b, const Vector3& tangent, float& across, float& alongPath) {
+    const float c = std::fabs(Vector3::Dot(b.forward, tangent));
+    const float sn = std::sqrt(std::max(0.f, 1.f - c * c));
+    across = b.halfWidth * c + b.halfLength * sn;
+    alongPath = b.halfLength * c + b.halfWidth * sn;
+}
+}  // namespace
+
+bool Autopilot::passingLaneClear(const TrafficWatch::Car& standing, float standingS) const {
+    float across = 0.f, reach = 0.f;
+    Vector3 tan;
+    {
+        float s = 0.f, lat = 0.f;
+        if (!along(standing.box.centre, s, lat, tan)) return false;
+        reachOf(standing.box, tan, across, reach);
+    }
+    const float endS = standingS + reach + (busFront_ - busRear_) + 25.f;
+    const float startS = progress_ + busRear_ - 15.f;
+    for (const TrafficWatch::Car& c : watch_.cars()) {
+        if (!c.present || c.object == standing.object) continue;
+        float s = 0.f, lat = 0.f;
+        Vector3 t;
+        if (!along(c.box.centre, s, lat, t)) continue;
+        float a = 0.f, r = 0.f;
+        reachOf(c.box, t, a, r);
+        if (std::fabs(lat - laneWidth) >= 0.5f * laneWidth + a) continue;
+        if (s + r > startS && s - r < endS + 30.f) return false;               // in the way, or close behind
+        if (s - r >= endS && Vector3::Dot(c.velocity, t) < -0.5f) return false;  // coming the other way
+    }
+    // Not into a red light just beyond the car: it may be waiting for it.
+    for (const TrafficWatch::Marker& m : watch_.markers()) {
+        if (!m.on) continue;
+        for (size_t i = seg_; i < path_.size() && s_[i] < endS + 20.f; ++i)
+            if (groundContains(m.box, path_[i], 0.3f) || groundContains(m.box, path_[i] + rightAt(s_[i]) * laneWidth, 0.3f))
+                return false;
+    }
+    return true;
+}
+
+float Autopilot::trafficLimit(float dt, float speed, const VehiclePhysics& vp) {
+    hold_ = Hold::None;
+    followGap_ = kNone;
+    brakeNeed_ = 0.f;
+    const float frontS = progress_ + busFront_;
+    const float corridor = std::max(0.5f * laneWidth, busHalfWidth_ + 0.3f);
+    const Vector3 busPos = flat(vp.transform().position());
+
+    // The car ahead: the nearest whose footprint reaches into the corridor the bus drives.
+    const TrafficWatch::Car* leader = nullptr;
+    float leaderS = 0.f, leaderSpeed = 0.f;
+    for (const TrafficWatch::Car& c : watch_.cars()) {
+        if (!c.present || (passing_ && c.object == passed_)) continue;
+        if (flatDistance(c.box.centre, busPos) > senseRange + 20.f) continue;
+        float s = 0.f, lat = 0.f;
+        Vector3 tan;
+        if (!along(c.box.centre, s, lat, tan)) continue;
+        float across = 0.f, reach = 0.f;
+        reachOf(c.box, tan, across, reach);
+        if (std::fabs(lat - shift_) >= corridor + across) continue;
+        if (s + reach < progress_ + busRear_) continue;  // behind the bus
+        const float gap = s - reach - frontS;
+        if (gap > senseRange || gap >= followGap_) continue;
+        followGap_ = gap;
+        leader = &c;
+        leaderS = s;
+        leaderSpeed = Vector3::Dot(c.velocity, tan);
+    }
+    float carLimit = kNone;
+    if (leader) {
+        // A time gap while moving, a standstill gap when it stands; never faster than
+        // braking at followDecel would allow to stop at the standstill gap behind it.
+        const float room = std::max(0.f, followGap_ - standstillGap);
+        const float vl = std::max(0.f, leaderSpeed);
+        carLimit = std::min(room / timeGap, std::sqrt(vl * vl + 2.f * followDecel * room));
+        if (followGap_ <= standstillGap) carLimit = 0.f;
+        if (speed > vl) brakeNeed_ = (speed * speed - vl * vl) / (2.f * std::max(room, 0.25f));
+    }
+
+    // Red lights: a marker across the path ahead. The bus stops short of where its path
+    // first enters it.
+    float redLimit = kNone;
+    const size_t reach = static_cast<size_t>(senseRange / std::max(0.5f, resampleStep));
+    for (TrafficWatch::Marker& m : watch_.markers()) {
+        if (!m.on) {
+            m.committed = m.judged = false;
+            continue;
+        }
+        if (m.committed || flatDistance(m.box.centre, busPos) > senseRange + 30.f) continue;
+        auto inside = [&](float s) {
+            const Vector3 p = pointAt(s);
+            return groundContains(m.box, p, 0.3f) || (shift_ != 0.f && groundContains(m.box, p + rightAt(s) * shift_, 0.3f));
+        };
+        float stopS = kNone;
+        bool under = false;
+        for (size_t i = seg_, end = std::min(path_.size(), seg_ + reach); i < end; ++i) {
+            if (!inside(s_[i])) continue;
+            if (s_[i] <= frontS) {
+                under = true;  // already over it
+                break;
+            }
+            // Where the path enters it, to a few centimetres.
+            float lo = i > 0 ? s_[i - 1] : s_[i], hi = s_[i];
+            for (int k = 0; k < 5; ++k) {
+                const float mid = 0.5f * (lo + hi);
+                (inside(mid) ? hi : lo) = mid;
+            }
+            stopS = hi;
+            break;
+        }
+        if (under) {
+            m.committed = true;
+            continue;
+        }
+        if (!std::isfinite(stopS)) continue;
+        const float gap = stopS - frontS - redLightMargin;
+        if (!m.judged) {
+            // Too close to stop when first seen: it turned red under the bus's nose.
+            m.judged = true;
+            m.committed = speed > 2.f && speed * speed > 2.f * amberDecel * std::max(gap, 0.1f);
+            if (m.committed) continue;
+        }
+        redLimit = std::min(redLimit, gap <= 0.f ? 0.f : std::sqrt(2.f * redLightDecel * gap));
+        brakeNeed_ = std::max(brakeNeed_, speed * speed / (2.f * std::max(gap, 0.25f)));
+    }
+
+    // Held behind a standing car for long: pass it when the other lane is clear.
+    const bool standingAhead = leader && followGap_ < standstillGap + 4.f && std::fabs(leaderSpeed) < 0.5f;
+    if (!passing_) {
+        heldFor_ = standingAhead && speed < 0.5f && redLimit == kNone ? heldFor_ + dt : 0.f;
+        if (heldFor_ >= passAfter && passingLaneClear(*leader, leaderS)) {
+            passing_ = true;
+            returning_ = false;
+            passed_ = leader->object;
+            heldFor_ = 0.f;
+        }
+    }
+    float passLimit = kNone;
+    pullingOut_ = false;
+    if (passing_) {
+        passLimit = passSpeed;
+        // Where the passed car is, and the bus itself, across and along the path.
+        const TrafficWatch::Car* passedCar = nullptr;
+        float carS = 0.f, carLat = 0.f, carAcross = 0.f, carReach = 0.f;
+        Vector3 tan;
+        for (const TrafficWatch::Car& c : watch_.cars())
+            if (c.object == passed_ && c.present && along(c.box.centre, carS, carLat, tan)) {
+                passedCar = &c;
+                reachOf(c.box, tan, carAcross, carReach);
+            }
+        float busS = 0.f, busLat = 0.f;
+        Vector3 busTan;
+        const bool placed = along(vp.transform().position(), busS, busLat, busTan);
+        if (!passedCar) {
+            returning_ = true;
+        } else if (!returning_) {
+            // Back into its own lane once the car is behind and the lane there is free.
+            const bool behind = carS + carReach < progress_ + busRear_ - 4.f;
+            bool ownLaneFree = true;
+            for (const TrafficWatch::Car& c : watch_.cars()) {
+                float s = 0.f, lat = 0.f;
+                Vector3 t;
+                if (!c.present || c.object == passed_ || !along(c.box.centre, s, lat, t)) continue;
+                float a = 0.f, r = 0.f;
+                reachOf(c.box, t, a, r);
+                if (std::fabs(lat) < corridor + a && s + r > progress_ + busRear_ - 5.f && s - r < frontS + 15.f)
+                    ownLaneFree = false;
+            }
+            if (behind && ownLaneFree) returning_ = true;
+            if (!behind) {
+                // Pulling out from close behind it: creep until the bus is over in the other
+                // lane, and stop short rather than touch it if its near front corner is not
+                // clear of the car's side by a near miss's gap.
+                pullingOut_ = !placed || busLat < shift_ - 0.5f;
+                if (pullingOut_) passLimit = std::min(passLimit, creepSpeed);
+                const Vector3 corner = vp.transform().TransformPoint(Vector3(-busHalfWidth_, 0.f, busFront_));
+                float cs = 0.f, cornerLat = 0.f;
+                Vector3 ct;
+                if (along(corner, cs, cornerLat, ct)) {
+                    const float gapToIt = carS - carReach - cs;
+                    if (cornerLat - (carLat + carAcross) < watch_.nearMissGap + 0.2f && gapToIt > -1.f && gapToIt < 1.5f)
+                        passLimit = 0.f;
+                }
+            }
+            // Something coming in the other lane before the bus is out of its own: back.
+            if (placed && busLat < 0.5f * laneWidth && leader && followGap_ < 60.f &&
+                Vector3::Dot(leader->velocity, busTan) < -0.5f)
+                returning_ = true;
+        }
+        // Out at once from a standstill (the pilot creeps meanwhile); back gently.
+        shift_ = returning_ ? Mathf::MoveTowards(shift_, 0.f, passShiftRate * dt) : laneWidth;
+        if (returning_ && shift_ <= 0.f) {
+            passing_ = false;
+            passed_ = nullptr;
+        }
+    } else {
+        shift_ = Mathf::MoveTowards(shift_, 0.f, passShiftRate * dt);
+    }
+
+    float limit = std::min({carLimit, redLimit, passLimit});
+    if (limit < cruiseSpeed) hold_ = redLimit <= carLimit && redLimit <= passLimit ? Hold::RedLight
+                                   : carLimit <= passLimit                      ? Hold::Car
+                                                                                : Hold::None;
+    return limit;
+}
+
 VehiclePhysics* Autopilot::vehicle() {
     if (!vehicle_) {
         vehicle_ = GetComponent<VehiclePhysics>();
@@ -254,12 +526,27 @@ void Autopilot::FixedUpdate() {
     bool grounded = false;
     for (int i = 0; i < vp->wheelCount() && !grounded; ++i) grounded = vp->wheelGrounded(i);
 
-    // Steering: pure pursuit from the rear axle toward a point ahead on the path.
+    // The bus's footprint, for the traffic's watch.
     const VehicleTuning& tu = vp->tuning;
+    busFront_ = tu.bodyCenter.z + 0.5f * tu.bodySize.z;
+    busRear_ = tu.bodyCenter.z - 0.5f * tu.bodySize.z;
+    busHalfWidth_ = 0.5f * tu.bodySize.x;
+    GroundBox bus;
+    bus.centre = flat(t.TransformPoint(Vector3(tu.bodyCenter.x, 0.f, tu.bodyCenter.z)));
+    bus.forward = flat(t.forward());
+    bus.forward = bus.forward.magnitude() > 1e-4f ? bus.forward.normalized() : Vector3(0.f, 0.f, 1.f);
+    bus.halfWidth = busHalfWidth_;
+    bus.halfLength = 0.5f * tu.bodySize.z;
+    watch_.step(dt, bus);
+
+    // Steering: pure pursuit from the rear axle toward a point ahead on the path (moved
+    // sideways into the other lane while passing).
     const float wheelbase = std::max(1.f, tu.frontAxleZ - tu.rearAxleZ);
-    const float lookahead = Mathf::Clamp(lookaheadBase + lookaheadTime * speed, lookaheadMin, 30.f);
+    // Pulling out from behind a standing car, the wheel turns hard: the aim is close.
+    const float lookahead = pullingOut_ ? 0.5f * lookaheadMin : Mathf::Clamp(lookaheadBase + lookaheadTime * speed, lookaheadMin, 30.f);
     const Vector3 rear = t.TransformPoint(Vector3(0.f, 0.f, tu.rearAxleZ));
-    Vector3 local = t.InverseTransformDirection(pointAt(progress_ + lookahead) - rear);
+    const Vector3 aim = pointAt(progress_ + lookahead) + (shift_ != 0.f ? rightAt(progress_ + lookahead) * shift_ : Vector3());
+    Vector3 local = t.InverseTransformDirection(aim - rear);
     local.y = 0.f;
     const float ld = std::max(1.f, local.magnitude());
     const float alpha = std::atan2(local.x, local.z);
@@ -279,6 +566,16 @@ void Autopilot::FixedUpdate() {
     float wanted = plannedSpeed(progress_ + speed * 0.5f);
     if (left > stopTolerance) wanted = std::max(wanted, std::min(creepSpeed, cruiseSpeed));
     else wanted = 0.f;
+    const float limit = trafficLimit(dt, speed, *vp);
+    if (limit < wanted) {
+        wanted = std::max(0.f, limit);
+        if (wanted < 0.05f && speed < 0.5f) {
+            // Standing behind a car or at a red light: on the handbrake, as a driver waits.
+            integral_ = 0.f;
+            write(steer, 0.f, 1.f);
+            return;
+        }
+    }
     const float e = wanted - v;
     float vertical = 0.f;
     if (e > -0.3f) {
@@ -289,6 +586,9 @@ void Autopilot::FixedUpdate() {
         // A negative pedal brakes only while rolling forwards; standing it would reverse.
         vertical = v > 0.3f ? -Mathf::Clamp(0.25f * -e, 0.05f, 1.f) : 0.f;
     }
+    // Closing on a car or a stop line: brake for what stopping there takes, not only
+    // for the speed error, so the stop is not overrun while the pedal catches up.
+    if (brakeNeed_ > 1.f && v > 0.3f) vertical = std::min(vertical, -Mathf::Clamp(brakeNeed_ / kBrakeDecel, 0.05f, 1.f));
     // No pedal while the wheels are off the ground (the chunk under it still loading).
     write(steer, grounded ? vertical : 0.f, 0.f);
 }
@@ -356,10 +656,13 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
                 // limit or another copy on the same folder turn the finish into a failure.
                 PersistentStore::Save();
                 const std::string lost = PersistentStore::saveProblem();
+                TrafficWatch& w = a->traffic();
+                w.close();
                 std::snprintf(line, sizeof line,
-                              "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km), fare %s",
+                              "autopilot: %s -> %s finished in %.1f s, %.2f km driven (route %.2f km), "
+                              "%d cars, %d near misses, %d collisions, fare %s",
                               from_.c_str(), to_.c_str(), elapsed, a->distanceDriven() / 1000.0,
-                              routeLength_ / 1000.0, fare.c_str());
+                              routeLength_ / 1000.0, w.carsMet(), w.nearMisses(), w.collisions(), fare.c_str());
                 out << line;
                 if (!lost.empty()) out << ", not saved: " << lost;
                 out << "\n" << std::flush;

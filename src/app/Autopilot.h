@@ -6,9 +6,17 @@
 // When the vehicle is moved ahead (a chunk change puts it at the next chunk's entry)
 // it finds its place on the route again.
 //
+// Among traffic it keeps its distance behind the car ahead in its lane (a time gap and a
+// standstill gap), stops short of a red light's stop marker across its path and goes on
+// when the marker is gone; a marker that appears too close to stop for is driven through
+// as an amber light. Stopped behind a standing car for `passAfter` seconds, it passes it
+// on the right, slowly, once the lane beside is clear far enough ahead and behind and no
+// red light is just beyond; it keeps to the other lane until its own is clear again.
+//
 // AutopilotTrip runs a whole trip from the command line: it hands the player's vehicle
 // an Autopilot once the trip scene has made it, and ends the run at the finish, in the
 // sea, or after a time limit.
+#include "app/TrafficWatch.h"
 #include "content/world/RoadGraph.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -34,6 +42,29 @@ public:
     float lookaheadBase = 4.f;    // m, plus lookaheadTime seconds of travel
     float lookaheadTime = 0.7f;
     float lookaheadMin = 6.f;
+    // Traffic.
+    float timeGap = 2.f;          // s behind the car ahead
+    float standstillGap = 6.f;    // m behind a standing car
+    float laneWidth = 3.5f;       // m; the corridor a car must be in to be followed
+    float senseRange = 140.f;     // m ahead along the path
+    float followDecel = 2.5f;     // m/s² the following plans with
+    float redLightMargin = 1.5f;  // m short of a stop marker
+    float redLightDecel = 2.f;    // m/s² the stop at a red light plans with
+    float amberDecel = 4.5f;      // m/s²: a red needing harder braking is passed as an amber
+    float passAfter = 20.f;       // s held behind a standing car before passing it
+    float passSpeed = 5.f;        // m/s while passing
+    float passShiftRate = 1.2f;   // m/s sideways into the other lane and back
+
+    // Why the pilot is holding back, at the last step.
+    enum class Hold { None, Car, RedLight };
+    Hold hold() const { return hold_; }
+    // The clear distance to the car it follows (infinity when none).
+    float followGap() const { return followGap_; }
+    // The sideways shift from its lane, metres to the right (passing).
+    float laneShift() const { return shift_; }
+    bool passing() const { return passing_; }
+    const TrafficWatch& traffic() const { return watch_; }
+    TrafficWatch& traffic() { return watch_; }
 
     // The lane to follow, in world coordinates; smoothed and speed-planned here.
     // Returns false for a path shorter than two points.
@@ -64,6 +95,12 @@ private:
     void locate(const Vector3& pos, bool anywhere);
     Vector3 pointAt(float s) const;
     void write(float steer, float vertical, float handbrake);
+    Vector3 rightAt(float s) const;
+    // Arc length and signed offset (to the right) of a point near the path ahead.
+    bool along(const Vector3& p, float& s, float& lateral, Vector3& tangent) const;
+    // The speed the traffic and the lights allow at this step.
+    float trafficLimit(float dt, float speed, const VehiclePhysics& vp);
+    bool passingLaneClear(const TrafficWatch::Car& standing, float standingS) const;
 
     Ref<VehiclePhysics> vehicle_;
     std::vector<Vector3> path_;
@@ -78,6 +115,17 @@ private:
     int relocations_ = 0;
     float driven_ = 0.f;
     float integral_ = 0.f;
+    TrafficWatch watch_;
+    Hold hold_ = Hold::None;
+    float followGap_ = 0.f;
+    float brakeNeed_ = 0.f;  // m/s² to stop where the traffic asks, at this step
+    float heldFor_ = 0.f;
+    bool passing_ = false;
+    bool returning_ = false;
+    bool pullingOut_ = false;
+    Ref<GameObject> passed_;
+    float shift_ = 0.f;
+    float busFront_ = 6.f, busRear_ = -6.f, busHalfWidth_ = 1.25f;
 };
 
 // The trip run of `lintasjawa --autopilot`.

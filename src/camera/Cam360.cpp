@@ -2,7 +2,13 @@
 
 using namespace lj;
 
-void Cam360::Start() { target = GameObject::FindWithTag("Player"); }
+void Cam360::Start() {
+    target = GameObject::FindWithTag("Player");
+    if (GameObject* t = target.get()) {
+        heightAbove = transform().position().y - t->transform().position().y;
+        haveHeight_ = true;
+    }
+}
 
 void Cam360::Update() {
     // A vehicle swapped in after the first frame is found again.
@@ -10,5 +16,9 @@ void Cam360::Update() {
     GameObject* t = target.get();
     if (!t) return;
     const Vector3 p = t->transform().position();
-    transform().setPosition(Vector3(p.x, transform().position().y, p.z - 5.f));
+    if (!haveHeight_) {
+        heightAbove = transform().position().y - p.y;
+        haveHeight_ = true;
+    }
+    transform().setPosition(Vector3(p.x, p.y + heightAbove, p.z - 5.f));
 }

@@ -162,6 +162,7 @@ void GameManager::Start() {
     pickupManager = p->GetComponent<PickupManager>();
     spawnManager = p->GetComponent<SpawnManager>();
 
+    pintuAngkot = p->GetComponentInChildren<PintuAngkot>();
     VehicleManager* vm = vehicleManager.get();
     if (!vm) return;
     // The dashboard works the vehicle's own lamps, doors and wipers through these handles.

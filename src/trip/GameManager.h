@@ -27,6 +27,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTypes.h"
+#include "vehicle/Pintu.h"
 #include "vehicle/VehicleDoors.h"
 #include "vehicle/VehicleLamps.h"
 #include "vehicle/VehicleWipers.h"
@@ -57,6 +58,7 @@ public:
     lj::Ref<lj::GameObject> player;                  // the player's vehicle
     lj::Ref<lj::VehiclePhysics> m_vehicle;           // found on player on the first frame
     lj::Ref<VehicleManager> vehicleManager;
+    lj::Ref<PintuAngkot> pintuAngkot;  // the minibus's two-leaf kerb door, when the vehicle has one
     lj::Ref<PenumpangManager> penumpangManager;
     lj::Ref<PickupManager> pickupManager;
     lj::Ref<KapalManager> kapalManager;

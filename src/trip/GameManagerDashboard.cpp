@@ -111,7 +111,11 @@ void GameManager::Tombol360() {
 }
 
 // The leaves swing in the frame loop.
-void GameManager::BukaPintuKiri() { rotateKiri = !rotateKiri; }
+void GameManager::BukaPintuKiri() {
+    rotateKiri = !rotateKiri;
+    // The minibus's kerb door is its own pair of leaves; the button works it alike.
+    if (PintuAngkot* a = pintuAngkot.get()) a->BukaPintu1();
+}
 void GameManager::BukaPintuKanan() { rotateKanan = !rotateKanan; }
 void GameManager::BukaPintuAtas() { rotateAtas = !rotateAtas; }
 void GameManager::BukaPintuBawah() { rotateBawah = !rotateBawah; }

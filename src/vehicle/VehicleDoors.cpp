@@ -29,20 +29,23 @@ void VehicleDoors::TakeDoors(const VehicleDoorLeaves& from) {
         if (lj::GameObject* leaf = (this->*d.leaf).get()) this->*d.target = leaf->transform().localRotation();
 }
 
+void SwingTarget(bool open, bool& closed, lj::Quaternion& target, const lj::Vector3& axis, float openTurn) {
+    if (open && closed) {
+        target = target * lj::Quaternion::AngleAxis(openTurn, axis);
+        closed = false;
+    } else if (!open && !closed) {
+        target = target * lj::Quaternion::AngleAxis(-openTurn, axis);
+        closed = true;
+    }
+}
+
+void EaseLeaf(lj::GameObject* leaf, const lj::Quaternion& target, float rate, float dt) {
+    if (leaf) leaf->transform().setLocalRotation(lj::Quaternion::Lerp(leaf->transform().localRotation(), target, lj::Mathf::Clamp01(rate * dt)));
+}
+
 void VehicleDoors::SwingDoors(float dt) {
-    const float k = lj::Mathf::Clamp01(2.f * dt);
     for (const DoorSwing& d : kDoors) {
-        bool& open = this->*d.open;
-        bool& closed = this->*d.closed;
-        lj::Quaternion& target = this->*d.target;
-        if (open && closed) {
-            target = target * lj::Quaternion::AngleAxis(d.openTurn, d.axis);
-            closed = false;
-        } else if (!open && !closed) {
-            target = target * lj::Quaternion::AngleAxis(-d.openTurn, d.axis);
-            closed = true;
-        }
-        if (lj::GameObject* leaf = (this->*d.leaf).get())
-            leaf->transform().setLocalRotation(lj::Quaternion::Lerp(leaf->transform().localRotation(), target, k));
+        SwingTarget(this->*d.open, this->*d.closed, this->*d.target, d.axis, d.openTurn);
+        EaseLeaf((this->*d.leaf).get(), this->*d.target, 2.f, dt);
     }
 }

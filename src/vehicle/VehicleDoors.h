@@ -29,3 +29,11 @@ struct VehicleDoors : VehicleDoorLeaves {
     // target, covering a share 2·dt of the rest of the way.
     void SwingDoors(float dt);
 };
+
+// One leaf's step of the rule above, for any swing and rate: when the request and the
+// closed flag agree, the target turns by `openTurn` about `axis` in the leaf's own frame
+// (open) or back (closed); then the leaf covers a share rate·dt of the rest of the way.
+// A turn composed onto the target, not onto the leaf, sends a leaf reversed mid-swing
+// straight back.
+void SwingTarget(bool open, bool& closed, lj::Quaternion& target, const lj::Vector3& axis, float openTurn);
+void EaseLeaf(lj::GameObject* leaf, const lj::Quaternion& target, float rate, float dt);

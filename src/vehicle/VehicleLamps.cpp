@@ -1,6 +1,7 @@
 #include "vehicle/VehicleLamps.h"
 
 #include "platform/core/Engine.h"
+#include "vehicle/StroboLamp.h"
 
 bool VehicleLamps::LampuOn = false;
 
@@ -70,4 +71,8 @@ void VehicleLamps::Indicators(bool left, bool right) {
 void VehicleLamps::Strobe(bool on) {
     look(StroboLamp, on ? LampuStroboOn : LampuStroboOff);
     look(StroboList, on ? LampuStroboOn : LampuStroboOff);
+    // A bar with a pattern player plays it on its own copy of the lit look while on; off,
+    // the plain look above replaces that copy.
+    if (lj::Renderer* r = StroboLamp.get())
+        if (auto* player = r->gameObject().GetComponent<::StroboLamp>()) player->setEnabled(on);
 }

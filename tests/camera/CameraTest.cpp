@@ -432,9 +432,10 @@ TEST_F(CameraTest, TopDownCameraStaysOverThePlayer) {
     top.AddComponent<Cam360>();
     step();
     EXPECT_EQ(top.transform().position(), Vector3(100.f, 80.f, 195.f));
-    v.transform().setPosition({-20.f, 9.f, 40.f});
+    // Up a hill the camera keeps its height over the bus, never ending up beneath it.
+    v.transform().setPosition({-20.f, 90.f, 40.f});
     step();
-    EXPECT_EQ(top.transform().position(), Vector3(-20.f, 80.f, 35.f));
+    EXPECT_EQ(top.transform().position(), Vector3(-20.f, 167.f, 35.f));
     EXPECT_NEAR(Quaternion::Angle(top.transform().rotation(), Quaternion::Euler(90.f, 0.f, 0.f)), 0.f, 1e-3f);
 }
 

@@ -215,3 +215,50 @@ TEST_F(SoundsCache, WithoutInitSoundsAreMadeOnFirstUseAndUnknownNamesAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The traffic's engines: seamless loops at their firing note, made on first use.
+TEST(TrafficEngineSounds, AreLoopsAtTheirFiringNote) {
+    const struct {
+        const char* name;
+        double firing;
+    } engines[] = {{"engine_car", SoundSynth::kCarFiringHz},
+                   {"engine_truck", SoundSynth::kTruckFiringHz},
+                   {"engine_motorbike", SoundSynth::kMotorbikeFiringHz}};
+    ASSERT_EQ(SoundSynth::trafficEngineNames().size(), std::size(engines));
+    for (const auto& e : engines) {
+        SCOPED_TRACE(e.name);
+        const SynthSound s = SoundSynth::make(e.name);
+        ASSERT_EQ(s.name, e.name);
+        EXPECT_TRUE(s.loops);
+        EXPECT_GE(s.seconds(), 0.3f);
+        EXPECT_LE(s.seconds(), 1.0f);
+        EXPECT_LE(peak(s.samples), 1.f);
+        EXPECT_GT(peak(s.samples), 0.5f);
+        EXPECT_GT(rms(s.samples), 0.03);
+        // The end flows into the start: the last step is no bigger than the loop's usual step.
+        float biggest = 0.f;
+        for (size_t i = 1; i < s.samples.size(); ++i) biggest = std::max(biggest, std::fabs(s.samples[i] - s.samples[i - 1]));
+        EXPECT_LE(std::fabs(s.samples.front() - s.samples.back()), biggest * 1.01f);
+        EXPECT_NEAR(strongestHz(s.samples, SoundSynth::kRate, 15.0, 1000.0, 0.5), e.firing, 1.0);
+        auto clip = Sounds::get(e.name);
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->length(), s.seconds(), 1e-3f);
+    }
+    // Preparing the library makes them too, in memory: the cache folder keeps only its own.
+    const fs::path dir = tempDir("traffic_sounds");
+    Sounds::clear();
+    Sounds::init(dir);
+    for (const std::string& n : SoundSynth::trafficEngineNames()) {
+        EXPECT_FALSE(fs::exists(Sounds::cacheDir(dir) / (n + ".wav"))) << n;
+        LogCapture log;
+        EXPECT_TRUE(Sounds::get(n)) << n;
+        EXPECT_TRUE(log.lines().empty()) << n;
+    }
+    EXPECT_TRUE(fs::exists(Sounds::cacheDir(dir) / "engine_diesel.wav"));
+    Sounds::clear();
+    fs::remove_all(dir);
+}
+
+}  // namespace

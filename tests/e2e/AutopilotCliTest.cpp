@@ -35,12 +35,22 @@ TEST(AutopilotCli, RefusesUnknownCitiesAndRouteOptionsWithoutTheAutopilot) {
     }
 }
 
+// The traffic density the trips are driven in ("" keeps the store's default), and the
+// seed of the game's random source: a failing pair repeats with the same command line.
+const char* const kTripTraffic = "";
+constexpr unsigned kTripSeed = 2026;
+
 class EveryTrip : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(EveryTrip, ReachesTheFinish) {
     const auto& [from, to] = GetParam();
     TempDir dir;
-    auto r = runProcess(gameBinary(), {"--headless", "--autopilot", "--from", from, "--to", to, "--data-dir", dir.str()});
+    std::vector<std::string> args{"--headless", "--autopilot", "--from", from, "--to", to,
+                                  "--seed", std::to_string(kTripSeed), "--data-dir", dir.str()};
+    if (*kTripTraffic) args.insert(args.end(), {"--traffic", kTripTraffic});
+    SCOPED_TRACE("lintasjawa --headless --autopilot --from " + from + " --to " + to + " --seed " +
+                 std::to_string(kTripSeed) + (*kTripTraffic ? std::string(" --traffic ") + kTripTraffic : ""));
+    auto r = runProcess(gameBinary(), args);
     if (noTripScene(r)) GTEST_SKIP() << "this build has no trip scene";
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.out.rfind("autopilot: " + from + " -> " + to + " finished in ", 0), 0u) << r.out << r.err;

@@ -84,3 +84,42 @@ TEST(CommandLine, ShotWritesTheFrameOfAWindowedRun) {
                                "shot " + png + "\n");
     EXPECT_NE(headless.exitCode, 0);
 }
+
+// --traffic writes the density the settings menu writes, under the same key and text,
+// into a fresh store as into one in use; any other value is refused before anything runs.
+TEST(CommandLine, TrafficOptionStoresTheDensityAsTheSettingsDo) {
+    for (const char* level : {"Low", "Medium", "High"}) {
+        TempDir dir;
+        auto r = runProcess(gameBinary(), {"--headless", "--frames", "2", "--traffic", level, "--data-dir", dir.str()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        auto first = runProcess(gameBinary(), {"--print-store", "--data-dir", dir.str()});
+        EXPECT_NE(first.out.find(std::string("Traffic (text) = ") + level + "\n"), std::string::npos) << first.out;
+        auto again = runProcess(gameBinary(), {"--headless", "--frames", "2", "--traffic", "Low", "--seed", "9",
+                                               "--data-dir", dir.str()});
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        auto store = runProcess(gameBinary(), {"--print-store", "--data-dir", dir.str()});
+        EXPECT_NE(store.out.find("Traffic (text) = Low\n"), std::string::npos) << store.out;
+        EXPECT_NE(store.out.find("Currency (int) = 1000\n"), std::string::npos) << store.out;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--traffic", "high"}, "--traffic needs Low, Medium or High, not 'high'"},
+        {{"--traffic", ""}, "--traffic needs Low, Medium or High, not ''"},
+        {{"--traffic"}, "--traffic needs Low, Medium or High"},
+        {{"--traffic", "--autopilot"}, "--traffic needs Low, Medium or High"},
+        {{"--seed", "-3"}, "--seed needs a whole number"},
+        {{"--seed", "4294967296"}, "--seed needs a whole number"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        auto args = c.args;
+        args.insert(args.end(), {"--headless", "--frames", "1", "--data-dir", dir.str()});
+        auto r = runProcess(gameBinary(), args);
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "store.db")) << c.message;
+    }
+}

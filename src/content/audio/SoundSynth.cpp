@@ -227,6 +227,11 @@ const std::vector<std::string>& SoundSynth::names() {
     return n;
 }
 
+const std::vector<std::string>& SoundSynth::trafficEngineNames() {
+    static const std::vector<std::string> n = {"engine_car", "engine_truck", "engine_motorbike"};
+    return n;
+}
+
 SynthSound SoundSynth::make(std::string_view name) {
     static const std::pair<std::string_view, SynthSound (*)()> table[] = {
         {"engine_diesel", engineDiesel},     {"engine_petrol", enginePetrol},   {"tyre_skid", tyreSkid},
@@ -234,7 +239,8 @@ SynthSound SoundSynth::make(std::string_view name) {
         {"dashboard_click", dashboardClick}, {"menu_click", menuClick},         {"menu_refuse", menuRefuse},
         {"indicator_tick", indicatorTick},   {"indicator_tock", indicatorTock}, {"rain_loop", rainLoop},
         {"crossing_bell", crossingBell},     {"ferry_horn", ferryHorn},         {"coin", coin},
-        {"wiper_loop", wiperLoop}};
+        {"wiper_loop", wiperLoop},           {"engine_car", engineCar},         {"engine_truck", engineTruck},
+        {"engine_motorbike", engineMotorbike}};
     for (auto& [n, f] : table)
         if (n == name) return f();
     SynthSound none;
@@ -270,6 +276,49 @@ SynthSound SoundSynth::enginePetrol() {
                    19.f, 0.006f,
                    6500.f, 12};
     return finish("engine_petrol", engineLoop(e), true);
+}
+
+SynthSound SoundSynth::engineCar() {
+    // A small car's petrol four behind a silencer: smooth, a soft hum, hardly any clatter.
+    EngineRecipe e{kCarFiringHz, 48,
+                   {1.0f, 0.95f, 0.98f, 0.93f}, {0, 2, -2, 3},
+                   240.f, 0.0035f, 0.35f,
+                   2600.f, 0.04f,
+                   {0.55f, 0.22f, 0.12f, 0.06f, 0.03f, 0.02f},
+                   0.03f, 0.05f,
+                   1500.f, 0.06f,
+                   23.f, 0.004f,
+                   4200.f, 13};
+    return finish("engine_car", engineLoop(e), true);
+}
+
+SynthSound SoundSynth::engineTruck() {
+    // A light truck's diesel four: a hard knock at every firing, a rough uneven beat.
+    EngineRecipe e{kTruckFiringHz, 32,
+                   {1.0f, 0.8f, 0.92f, 0.85f}, {0, 9, -6, 5},
+                   120.f, 0.008f, 0.65f,
+                   1100.f, 2.6f,
+                   {0.5f, 0.3f, 0.2f, 0.12f, 0.08f, 0.05f, 0.04f},
+                   0.1f, 0.14f,
+                   600.f, 0.14f,
+                   27.f, 0.004f,
+                   4000.f, 14};
+    return finish("engine_truck", engineLoop(e), true);
+}
+
+SynthSound SoundSynth::engineMotorbike() {
+    // A small motorbike's single: one sharp bark per cycle with many overtones, through
+    // a short, loud exhaust.
+    EngineRecipe e{kMotorbikeFiringHz, 24,
+                   {1.0f}, {0},
+                   330.f, 0.005f, 0.8f,
+                   3000.f, 0.3f,
+                   {0.45f, 0.35f, 0.3f, 0.22f, 0.16f, 0.12f, 0.09f, 0.07f},
+                   0.02f, 0.02f,
+                   2000.f, 0.1f,
+                   11.f, 0.004f,
+                   7000.f, 15};
+    return finish("engine_motorbike", engineLoop(e), true);
 }
 
 SynthSound SoundSynth::tyreSkid() {

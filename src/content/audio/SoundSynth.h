@@ -27,14 +27,25 @@ public:
     // played at pitch 0.5 (idle) up to 2.5 (governed top speed).
     static constexpr float kDieselFiringHz = 60.f;
     static constexpr float kPetrolFiringHz = 2000.f / 60.f * 2.f;
+    // The traffic's engines at pitch 1: a small car's petrol four at 2400 rpm, a light
+    // truck's diesel four at 1500 rpm, a motorbike's single at 5000 rpm. Played from
+    // about 0.4 (idle) up to 2.
+    static constexpr float kCarFiringHz = 2400.f / 60.f * 2.f;
+    static constexpr float kTruckFiringHz = 1500.f / 60.f * 2.f;
+    static constexpr float kMotorbikeFiringHz = 5000.f / 60.f / 2.f;
 
-    // Every sound's name, in a fixed order.
+    // Every sound's name, in a fixed order: the ones the data folder's cache keeps.
     static const std::vector<std::string>& names();
-    // Makes one sound; an unknown name gives an empty sound.
+    // The traffic's engines, kept in memory only (not in the data folder's cache).
+    static const std::vector<std::string>& trafficEngineNames();
+    // Makes one sound (of either list); an unknown name gives an empty sound.
     static SynthSound make(std::string_view name);
 
     static SynthSound engineDiesel();
     static SynthSound enginePetrol();
+    static SynthSound engineCar();
+    static SynthSound engineTruck();
+    static SynthSound engineMotorbike();
     static SynthSound tyreSkid();
     static SynthSound impactSoft();
     static SynthSound impactHard();

@@ -45,7 +45,8 @@ fs::path Sounds::cacheDir(const fs::path& dataDir) {
 void Sounds::init(const fs::path& dataDir) {
     const fs::path dir = cacheDir(dataDir);
     static fs::path* readyFrom = new fs::path;
-    if (*readyFrom == dir && library().size() == names().size()) return;  // already prepared
+    const size_t all = names().size() + SoundSynth::trafficEngineNames().size();
+    if (*readyFrom == dir && library().size() == all) return;  // already prepared
     std::error_code ec;
     fs::create_directories(dir, ec);
     bool canWrite = !ec;
@@ -83,6 +84,11 @@ void Sounds::init(const fs::path& dataDir) {
         if (clip) lib[name] = std::move(clip);
     }
     if (made > 0 && canWrite) Debug::Log("Sounds: made {} sounds into '{}'", made, dir.string());
+    // The traffic's engines are quick to make and kept in memory, made here so that the
+    // first car of the trip does not wait for them.
+    for (const std::string& name : SoundSynth::trafficEngineNames())
+        if (!lib.count(name))
+            if (auto clip = makeClip(name)) lib[name] = std::move(clip);
     *readyFrom = dir;
 }
 

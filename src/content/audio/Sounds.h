@@ -7,6 +7,9 @@
 // The sounds and what they are for:
 //   engine_diesel, engine_petrol  engine loops (big bus / minibus); pitch 0.5 at idle up to
 //                                 2.5, so a vehicle sets idlePitch ≈ 0.5 and maxPitch ≈ 2.5
+//   engine_car, engine_truck,     the traffic's engine loops (car petrol, truck diesel,
+//   engine_motorbike              motorbike single); played at pitch about 0.4 up to 2;
+//                                 made by init() (or on first use), not kept in the cache
 //   tyre_skid                     skid loop          impact_soft, impact_hard  collisions
 //   brake_hiss                    handbrake air      dashboard_click           dashboard buttons
 //   menu_click, menu_refuse       menu taps          indicator_tick, _tock     flasher relay

@@ -1,5 +1,6 @@
 #include "content/scenes/ChunkScenes.h"
 
+#include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
 #include "content/world/Terrain.h"
 #include "content/world/WorldMesh.h"
@@ -9,6 +10,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
 #include "trip/SceneLoader.h"
+#include "vehicle/Tulisan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +47,7 @@ std::shared_ptr<Mesh> toMesh(MeshData&& d) {
 // Ground that is driven on: which surface it is, or none.
 std::shared_ptr<const PhysicMaterial> groundOf(const std::string& material) {
     if (material == "terrain" || material == "ricefield") return softGround();
-    if (material == "road_asphalt" || material == "road_shoulder") return hardGround();
+    if (material == "road_asphalt" || material == "road_junction" || material == "road_shoulder") return hardGround();
     return nullptr;
 }
 
@@ -225,13 +227,15 @@ void addPoints(Transform& root, const char* name, const std::vector<RoadPoint>& 
 }
 
 void addSign(Transform& parent, const SignBoard& s) {
-    GameObject& g = GameObject::Create("Nama " + s.text, &parent);
+    // The board is named after its place and its label shows that name.
+    GameObject& board = GameObject::Create(s.text, &parent);
     // The text reads from the front: it looks along +Z at its reader, so it faces away
     // from the board's front.
     const Vector3 front = s.pose.forward();
-    g.transform().SetPositionAndRotation(s.faceCentre + front * 0.03f, Quaternion::Euler(0.f, s.pose.yaw + 180.f, 0.f));
+    board.transform().SetPositionAndRotation(s.faceCentre + front * 0.03f, Quaternion::Euler(0.f, s.pose.yaw + 180.f, 0.f));
+    GameObject& g = GameObject::Create("Tulisan", &board.transform());
     auto& t = g.AddComponent<TextMesh>();
-    t.text = s.text;
+    g.AddComponent<tulisan>();
     t.anchor = TextAnchor::MiddleCenter;
     t.alignment = TextAlignment::Center;
     t.color = Color(1.f, 1.f, 1.f);
@@ -308,6 +312,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     }
     addPoints(root.transform(), "Teleport", c.teleport, c, false);
     addPoints(root.transform(), "Cinematic", c.cinematic, c, true, houseCorners);
+    addIntersections(root.transform(), c);
     co_yield 0.9f;
 }
 

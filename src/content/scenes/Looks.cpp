@@ -44,7 +44,7 @@ std::shared_ptr<Material> worldMaterial(std::string_view name) {
     std::shared_ptr<Material> m;
     // The world meshes carry their colours per vertex; the materials add grain and sheen.
     if (name == "terrain") m = make(name, Color::white(), 0.02f, speckle(11, 0.12f));
-    else if (name == "road_asphalt") m = make(name, Color::white(), 0.18f, speckle(23, 0.10f));
+    else if (name == "road_asphalt" || name == "road_junction") m = make(name, Color::white(), 0.18f, speckle(23, 0.10f));
     else if (name == "road_shoulder") m = make(name, Color::white(), 0.05f, speckle(37, 0.15f));
     else if (name == "road_marking") m = make(name, Color::white(), 0.3f);
     else if (name == "building") m = make(name, Color::white(), 0.1f);

@@ -1,4 +1,5 @@
 #include "content/scenes/PlayScene.h"
+#include "content/scenes/TripMap.h"
 
 #include "camera/CamInvert.h"
 #include "camera/CamRotate.h"
@@ -6,6 +7,7 @@
 #include "camera/MirrorFit.h"
 #include "content/scenes/Dashboard.h"
 #include "content/scenes/Hud.h"
+#include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/TripPanels.h"
 #include "content/scenes/Vehicles.h"
@@ -114,6 +116,7 @@ Camera& mirrorCamera(Transform& parent, const char* name, const Vector3& at, flo
     c.farClipPlane = 400.f;
     c.depth = -1.f;  // before the main view, which shows its picture
     c.targetTexture = std::make_shared<RenderTexture>(192, 256);
+    c.cullingMask = kWorldMask;
     g.AddComponent<CamInvert>();
     return c;
 }
@@ -144,6 +147,7 @@ Rig buildRig(GameManager& gm) {
     root.transform().setPosition({0.f, 10.f, -10.f});
     auto& cc = root.AddComponent<CameraController>();
     cc.Cinematic.gameManager = gm;
+    cc.collisionMask &= ~(1 << kStopMarkerLayer);  // the junctions' stop markers are not walls
     rig.controller = &cc;
 
     GameObject& camGo = GameObject::Create("Main Camera", &root.transform());
@@ -152,6 +156,7 @@ Rig buildRig(GameManager& gm) {
     cam.fieldOfView = 60.f;
     cam.nearClipPlane = 0.1f;
     cam.farClipPlane = 1500.f;
+    cam.cullingMask = kWorldMask;  // the maps' models are for the map cameras
     camGo.AddComponent<AudioListener>();
     camGo.AddComponent<CamRotate>();  // the driver's head turns
     rig.main = &cam;
@@ -318,6 +323,7 @@ void buildHud(GameManager& gm, Rig& rig) {
         .GetComponent<RectTransform>()
         ->Anchor({0.5f, 1.f}, {800.f, 80.f}, {0.f, -20.f});
     button("TombolTutupMap", &map.transform(), "TUTUP", {1.f, 1.f}, {140.f, 56.f}, {-20.f, -20.f}, kRed, [g] { g->TutupMap(); });
+    buildTripMaps(gm, *c, map, mini);
     map.SetActive(false);
     gm.PanelMap = map;
 

@@ -11,6 +11,8 @@
 #include "platform/render/Renderer.h"
 #include "trip/SpawnManager.h"
 #include "vehicle/LampuReting.h"
+#include "vehicle/Pintu.h"
+#include "vehicle/StroboLamp.h"
 #include "vehicle/RetingSisi.h"
 #include "vehicle/SpawnHold.h"
 #include "vehicle/VehicleManager.h"
@@ -256,6 +258,32 @@ void buildWheels(Parts& p, Transform& model, const std::vector<VehiclePhysics::W
     }
 }
 
+// Flash patterns for the strobe bar, as atlases of whole lit or dark frames (read left to
+// right, top row first): a double flash, a triple flash and a slow pulse, each played
+// over the six colours of the bar.
+std::vector<StroboLamp::TAnimation> strobePatterns() {
+    static const std::vector<StroboLamp::TAnimation> patterns = [] {
+        const Color on = Color::white(), off = Color(0.f, 0.f, 0.f, 1.f);
+        const std::vector<std::vector<Color>> frames = {
+            {on, off, on, off, off, off, off, off},
+            {on, off, on, off, on, off, off, off},
+            {on, on, on, off, off, off, on, off},
+        };
+        std::vector<StroboLamp::TAnimation> out;
+        for (const std::vector<Color>& f : frames) {
+            StroboLamp::TAnimation a;
+            a.AnimTexture = Texture2D::Atlas(4, 4, 2, f);
+            a.XTiles = 4;
+            a.YTiles = 2;
+            a.FPS = 12.f;
+            a.PlayCount = 6;
+            out.push_back(a);
+        }
+        return out;
+    }();
+    return patterns;
+}
+
 void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
     const float w = p.w, zf = p.zf + 0.03f, zr = p.zr - 0.03f;
     const float hy = p.y0 + 0.55f;
@@ -283,6 +311,13 @@ void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
     for (int i = -2; i <= 2; ++i) heads.push_back({{static_cast<float>(i) * 0.3f, sy + 0.02f, sz}, {0.2f, 0.1f, 0.14f}});
     vm.StroboLamp = renderer(boxes(model, "StroboLamp", heads, vm.LampuStroboOff));
     vm.StroboList = renderer(boxes(model, "StroboList", {{{0.f, sy - 0.03f, sz}, {1.6f, 0.05f, 0.2f}}}, vm.LampuStroboOff));
+    // While the bar is on (T) it plays flash patterns, a new colour on every pass; the
+    // dashboard's strobe rule switches the player on and off with the lit look.
+    if (Renderer* bar = vm.StroboLamp.get()) {
+        auto& patterns = bar->gameObject().AddComponent<StroboLamp>();
+        patterns.Animations = strobePatterns();
+        patterns.setEnabled(false);
+    }
 
     // Light sources, all off until the dashboard says so.
     Transform& root = p.root->transform();
@@ -328,20 +363,42 @@ void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
     auto body = paint("Cat " + p.entry.id, p.entry.body, 0.55f);
     const float w = p.w, doorW = p.entry.style == "minibus" ? 0.8f : 1.0f;
     const float doorH = p.winHi - p.y0 - 0.1f;
-    auto leaf = [&](const char* name, const Vector3& hinge, float side) -> GameObject& {
+    // `reach` -1: the leaf reaches back from a hinge at its front edge; +1 forward from one
+    // at its rear edge.
+    auto leaf = [&](const char* name, const Vector3& hinge, float side, float len = 0.f, float reach = -1.f) -> GameObject& {
+        if (len <= 0.f) len = doorW;
         GameObject& pivot = GameObject::Create(name, &model);
         pivot.transform().setLocalPosition(hinge);
-        // The leaf reaches back from its hinge at the front edge.
         // Panel below the window line, glass above it, so the leaf does not hide the view.
         const float panelH = std::max(0.4f, p.winLo - hinge.y);
-        box(pivot.transform(), "Daun pintu", {side * 0.03f, panelH * 0.5f, -doorW * 0.5f}, {0.05f, panelH, doorW}, body);
+        box(pivot.transform(), "Daun pintu", {side * 0.03f, panelH * 0.5f, reach * len * 0.5f}, {0.05f, panelH, len}, body);
         // The window of the leaf is the body's glass behind it, clear from inside.
-        box(pivot.transform(), "Bingkai pintu", {side * 0.03f, panelH + (doorH - panelH) * 0.5f, -doorW + 0.04f},
+        box(pivot.transform(), "Bingkai pintu", {side * 0.03f, panelH + (doorH - panelH) * 0.5f, reach * (len - 0.04f)},
             {0.05f, doorH - panelH, 0.08f}, body, false);
         return pivot;
     };
+    // The doorway behind the kerb door: dark steps and the inside, seen once the door opens.
+    auto doorway = [&](float zFront, float len) {
+        box(model, "Lubang pintu", {-w * 0.5f - 0.004f, p.y0 + 0.05f + doorH * 0.5f, zFront - len * 0.5f}, {0.01f, doorH, len},
+            paint("Lubang pintu", Color(0.06f, 0.06f, 0.07f), 0.1f), false);
+    };
     // Passengers board on the kerb side (left), the driver has his own door on the right.
-    vm.PintuKiri = leaf("PintuKiri", {-w * 0.5f, p.y0 + 0.05f, p.zf - 0.3f}, -1.f);
+    if (p.entry.style == "minibus") {
+        doorway(p.zf - 0.3f, 1.1f);
+        // The minibus's kerb door is two leaves opened together, as on an angkot: the rear
+        // one swings out on its rear hinge, the front one folds flat forward along the body.
+        // Its own component works them; the dashboard's left-door button reaches it.
+        const float z = p.zf - 0.3f, half = 0.55f;
+        GameObject& front = leaf("Pintu2", {-w * 0.5f - 0.07f, p.y0 + 0.05f, z}, -1.f, half, -1.f);
+        GameObject& rear = leaf("Pintu1", {-w * 0.5f - 0.07f, p.y0 + 0.05f, z - 2.f * half}, -1.f, half, 1.f);
+        auto& part = p.root->AddComponent<PintuAngkotPart>();
+        part.Pintu1 = rear;
+        part.Pintu2 = front;
+        GameObject::Create("PintuAngkot", &p.root->transform()).AddComponent<PintuAngkot>();
+    } else {
+        doorway(p.zf - 0.3f, doorW);
+        vm.PintuKiri = leaf("PintuKiri", {-w * 0.5f, p.y0 + 0.05f, p.zf - 0.3f}, -1.f);
+    }
     vm.PintuKanan = leaf("PintuKanan", {w * 0.5f, p.y0 + 0.05f, p.zf - 0.3f}, 1.f);
     // At the back: the engine hatch hinged at its top and the lower hatch at its bottom.
     const float hw = w * 0.7f;

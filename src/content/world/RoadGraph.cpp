@@ -32,6 +32,10 @@ RoadGraph::RoadGraph(const World& world) : world_(&world) {
         for (size_t r = 0; r < ch.roads.size(); ++r) {
             const Road& road = ch.roads[r];
             RoadRef ref;
+            if (road.isStreet()) {  // side streets only lead back out: no part of any route
+                roads_[c].push_back(ref);
+                continue;
+            }
             ref.startNode = addNode(static_cast<int>(c), road.centre.points.front());
             ref.endNode = addNode(static_cast<int>(c), road.centre.points.back());
             GraphEdge e;
@@ -154,6 +158,10 @@ Route RoadGraph::planRoute(const std::string& origin, const std::string& destina
     const RoadRef& startRef = roads_[static_cast<size_t>(a.chunk)][static_cast<size_t>(a.road)];
     const RoadRef& goalRef = roads_[static_cast<size_t>(b.chunk)][static_cast<size_t>(b.road)];
     const Road& goalRoad = w.chunks[static_cast<size_t>(b.chunk)].roads[static_cast<size_t>(b.road)];
+    if (startRef.edge < 0 || goalRef.edge < 0) {
+        Debug::LogError("World: no route from '{}' to '{}': a city stands on a side street", origin, destination);
+        return route;
+    }
 
     // Arcs: index 2e for edge e as stored (from -> to), 2e+1 reversed (roads only).
     const size_t arcs = edges_.size() * 2;

@@ -111,7 +111,8 @@ int Chunk::roadIndex(const std::string& id) const {
 
 float Chunk::totalRoadLength() const {
     float t = 0.f;
-    for (const Road& r : roads) t += r.centre.length();
+    for (const Road& r : roads)
+        if (!r.isStreet()) t += r.centre.length();
     return t;
 }
 

@@ -62,12 +62,14 @@ enum class RoadEnd { Start, End };
 
 struct Road {
     std::string id;
-    std::string kind;     // "coastal", "mountain", "link", "city" (looks only)
+    std::string kind;     // "coastal", "mountain", "link", "city", "street"
     float width = 7.f;    // asphalt, both directions together
     int lanes = 1;        // per direction
     float shoulder = 1.5f;
     Polyline centre;
 
+    // A town side street: a dead end off the through roads, which routes never use.
+    bool isStreet() const { return kind == "street"; }
     float laneWidth() const { return width / (2.f * static_cast<float>(lanes)); }
     float halfWidth() const { return width * 0.5f; }
     // Centre of lane `lane` (0 at the centre line, lanes-1 at the kerb) for
@@ -178,6 +180,7 @@ struct Chunk {
 
     const Road* road(const std::string& id) const;
     int roadIndex(const std::string& id) const;
+    // The length of the roads a trip can drive through the chunk (side streets left out).
     float totalRoadLength() const;
 };
 

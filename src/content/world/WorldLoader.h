@@ -49,6 +49,13 @@
 //   "stops", "cargoPoints", "ferries", "crossings", "intersections",
 //   "trafficLanes", "ambient": [ { id, kind, position, yaw, size, road, s, ... } ]
 //       room for later layers; any other member of an entry is kept in `extra`.
+//   "intersections" entries are four-way junctions with traffic lights: kind
+//       "perempatan", position (the centre), kerbRadius, and "approaches": four
+//       { road, s, incomingForward, direction, lanes, halfWidth, stopLine: [inner,
+//       kerb], pole, poleYaw, zebra: [from, to] } in the order the lights give them
+//       green (read by content/world/Junctions.h).
+//   Roads of kind "street" are town side streets: dead ends off the through
+//       roads, left out of routes and of a chunk's length of drive.
 //
 // A file that is missing, is not JSON or breaks these rules is logged as one
 // error line naming the file and the reason, and is skipped: a bad chunk leaves

@@ -1,5 +1,7 @@
 #include "content/world/WorldMesh.h"
 
+#include "content/world/Junctions.h"
+
 #include "platform/core/Parallel.h"
 
 #include <algorithm>
@@ -318,12 +320,14 @@ MeshData buildTerrainMesh(const TerrainSampler& t) {
 // Roads
 
 std::vector<MeshData> buildRoadMeshes(const TerrainSampler& t) {
-    MeshData asphalt, shoulder, marking;
+    MeshData asphalt, shoulder, marking, junction;
     asphalt.material = "road_asphalt";
+    junction.material = "road_junction";
     shoulder.material = "road_shoulder";
     marking.material = "road_marking";
     const Chunk& c = t.chunk();
     const Color tar = Color::Bytes(58, 58, 62), gravel = Color::Bytes(150, 140, 120);
+    const std::vector<Intersection> crossings = intersectionsOf(c, false);
     for (size_t ri = 0; ri < c.roads.size(); ++ri) {
         const Road& r = c.roads[ri];
         const Sampled sm = sampleRoad(r, 10.f);
@@ -342,17 +346,32 @@ std::vector<MeshData> buildRoadMeshes(const TerrainSampler& t) {
         // Solid edge lines: pieces of up to 10 m.
         for (float a = s0; a < s1; a += 10.f) {
             const float b = std::min(s1, a + 10.f);
+            if (inJunctionPaintGap(crossings, r, r.centre.at(a)) || inJunctionPaintGap(crossings, r, r.centre.at(b))) {
+                // Near a crossing the lines go on in short pieces up to the stop line.
+                for (float e = a; e < b; e += 1.f) {
+                    const float f = std::min(b, e + 1.f);
+                    if (inJunctionPaintGap(crossings, r, r.centre.at(e)) || inJunctionPaintGap(crossings, r, r.centre.at(f))) continue;
+                    dash(marking, r, e, f, -hw + 0.25f, lineW);
+                    dash(marking, r, e, f, hw - 0.25f, lineW);
+                }
+                continue;
+            }
             dash(marking, r, a, b, -hw + 0.25f, lineW);
             dash(marking, r, a, b, hw - 0.25f, lineW);
         }
         // Dashed centre line and lane lines: 3 m of paint, 6 m of gap.
         for (int k = -(r.lanes - 1); k <= r.lanes - 1; ++k) {
             const float off = static_cast<float>(k) * r.laneWidth();
-            for (float a = s0 + 2.f; a + 3.f <= s1; a += 9.f) dash(marking, r, a, a + 3.f, off, k == 0 ? lineW : lineW * 0.8f);
+            for (float a = s0 + 2.f; a + 3.f <= s1; a += 9.f) {
+                if (inJunctionPaintGap(crossings, r, r.centre.at(a)) || inJunctionPaintGap(crossings, r, r.centre.at(a + 3.f)))
+                    continue;
+                dash(marking, r, a, a + 3.f, off, k == 0 ? lineW : lineW * 0.8f);
+            }
         }
     }
+    addJunctionSurfaces(t, junction, marking);
     std::vector<MeshData> out;
-    for (MeshData* m : {&asphalt, &shoulder, &marking})
+    for (MeshData* m : {&asphalt, &junction, &shoulder, &marking})
         if (!m->empty()) out.push_back(std::move(*m));
     return out;
 }

@@ -6,8 +6,9 @@
 // Every mesh is in world coordinates with per-vertex colours. Each triangle
 // (a, b, c) is wound so that cross(b - a, c - a) points along its outward normal;
 // the renderer picks its front-face rule from that. Each mesh names the material
-// it wants: "terrain", "road_asphalt", "road_shoulder", "road_marking",
+// it wants: "terrain", "road_asphalt", "road_junction", "road_shoulder", "road_marking",
 // "building", "roof", "tree", "palm", "ricefield", "sea", "sign".
+#include "content/world/Junctions.h"
 #include "content/world/Terrain.h"
 #include "content/world/WorldData.h"
 
@@ -53,6 +54,12 @@ struct ChunkGeometry {
 MeshData buildTerrainMesh(const TerrainSampler& terrain);
 // Asphalt, shoulders and markings (dashed centre and lane lines, solid edge lines).
 std::vector<MeshData> buildRoadMeshes(const TerrainSampler& terrain);
+// Where roads meet: the corners between neighbouring arms filled to kerb curves (into
+// `junction`, a mesh of its own) and the four-way junctions' stop lines and zebras.
+void addJunctionSurfaces(const TerrainSampler& terrain, MeshData& junction, MeshData& marking);
+// Whether paint of `road` at p would fall inside a four-way junction (short of the
+// stop lines), where the road's own lines stop.
+bool inJunctionPaintGap(const std::vector<Intersection>& junctions, const Road& road, const Vector3& p);
 // Walls and roofs of the towns' houses.
 std::vector<MeshData> buildBuildings(const TerrainSampler& terrain);
 // Trees and palms of the chunk's scatter entries.

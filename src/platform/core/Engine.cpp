@@ -101,11 +101,16 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
+    findAllWithTag(tag, out);
+    return out;
+}
+
+void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    out.clear();
     for (auto& [t, list] : tags_)
         if (t == tag)
             for (GameObject* g : list)
                 if (findable(g)) out.push_back(g);
-    return out;
 }
 
 void Engine::markDestroy(GameObject* go) {
@@ -293,14 +298,18 @@ void Engine::runPhase(std::vector<Component*>& list, unsigned mask, void (Compon
 
 void Engine::runStarts() {
     if (unstarted_.empty()) return;
-    std::vector<Component*> batch;
-    batch.swap(unstarted_);
-    for (Component* c : batch) {
+    // Two lists traded back and forth keep their room, so starting components does not
+    // allocate once they have grown; one enabled by a Start waits in the other for next time.
+    startBatch_.clear();
+    startBatch_.swap(unstarted_);
+    for (size_t i = 0; i < startBatch_.size(); ++i) {  // by index: a reset inside a Start empties it
+        Component* c = startBatch_[i];
         if (c->started_ || c->destroyMarked_) continue;
         if (!c->live_) continue;  // queued again when it next becomes live
         c->started_ = true;
         c->Start();
     }
+    startBatch_.clear();
 }
 
 void Engine::runFixed() {
@@ -375,6 +384,7 @@ void Engine::reset() {
     updaters_.clear();
     lateUpdaters_.clear();
     unstarted_.clear();
+    startBatch_.clear();
     pendingWake.clear();
     tags_.clear();
     constructionDepth = 0;

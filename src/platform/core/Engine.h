@@ -75,6 +75,7 @@ public:
     // Tag registry.
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
 
     // Engine internals used by GameObject and SceneManager.
     GameObject& createObject(std::string name, Transform* parent);
@@ -105,6 +106,7 @@ private:
     std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
     std::vector<Component*> all_;  // every component, for application pause
     std::vector<Component*> unstarted_;
+    std::vector<Component*> startBatch_;  // the list being started now
     std::vector<EngineSystem*> systems_;
     bool needsCleanup_ = false;
 

@@ -41,9 +41,11 @@ void GameObject::refreshActive(bool parentActive) {
         else
             e.refreshLive(c);
     }
-    // Children may be re-parented by callbacks: walk a copy.
-    auto kids = transform_.children();
-    for (Transform* c : kids) c->gameObject().refreshActive(activeInHierarchy_);
+    // Children may be re-parented by callbacks: walk by index, reading the list afresh each
+    // step (no copy, so switching an object on or off does not allocate). A child moved
+    // away is its new parent's; one seen twice is left as it is the second time.
+    for (size_t i = 0; i < transform_.children().size(); ++i)
+        transform_.children()[i]->gameObject().refreshActive(activeInHierarchy_);
 }
 
 void GameObject::setSceneRecursive(Scene* s) {
@@ -89,6 +91,10 @@ GameObject* GameObject::FindWithTag(std::string_view tag) { return Engine::insta
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
     return Engine::instance().findAllWithTag(tag);
+}
+
+void GameObject::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) {
+    Engine::instance().findAllWithTag(tag, out);
 }
 
 GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,

@@ -77,6 +77,9 @@ public:
     static GameObject* Find(std::string_view name);
     static GameObject* FindWithTag(std::string_view tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+    // The same into `out` (cleared first), reusing its storage: for callers that look
+    // every few frames and must not allocate each time.
+    static void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out);
 
 private:
     friend class Engine;

@@ -55,6 +55,8 @@ void PhysicsWorld::onReset() {
     detailFocus.clear();
     farDistanceM = Physics::kDefaultFarDistance;
     steps = 0;
+    casts = 0;
+    wheelRays = 0;
     gravity = {0.f, -9.81f, 0.f};
     warnedBadCast = false;
     createWorld();
@@ -237,6 +239,8 @@ void setGravity(const Vector3& g) {
     w.world()->setGravity(toBt(g));
 }
 uint64_t stepCount() { return PhysicsWorld::get().steps; }
+uint64_t castCount() { return PhysicsWorld::get().casts; }
+uint64_t wheelRayCount() { return PhysicsWorld::get().wheelRays; }
 
 void keepDetailNear(const Vector3& point) {
     auto& focus = PhysicsWorld::get().detailFocus;

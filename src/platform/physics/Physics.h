@@ -310,6 +310,10 @@ Vector3 gravity();
 void setGravity(const Vector3& g);
 // Number of world steps taken since the last reset.
 uint64_t stepCount();
+// Casts asked of the world (Raycast, Linecast, SphereCast) and suspension rays cast by
+// the wheels since the last reset: cheap counters for benchmarks.
+uint64_t castCount();
+uint64_t wheelRayCount();
 
 // Wheeled bodies far from every point of interest (the player's vehicle) cast their
 // suspension rays only every kFarCastInterval steps and, in between, meet the ground

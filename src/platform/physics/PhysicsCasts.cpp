@@ -96,6 +96,7 @@ bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& dir, float maxD
     Vector3 u;
     if (!castInputOk(*this, origin, dir, maxDist, u)) return false;
     flush();
+    ++casts;
     btVector3 a = toBt(origin), b = toBt(origin + u * maxDist);
     RayCallback cb(a, b, o, *this);
     world_->rayTest(a, b, cb);
@@ -116,6 +117,7 @@ bool PhysicsWorld::sphereCast(const Vector3& origin, float radius, const Vector3
     if (!castInputOk(*this, origin, dir, maxDist, u)) return false;
     if (!std::isfinite(radius) || radius <= 0.f) return raycast(origin, dir, maxDist, o, hit);
     flush();
+    ++casts;
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), toBt(origin));
     btTransform to(btQuaternion::getIdentity(), toBt(origin + u * maxDist));

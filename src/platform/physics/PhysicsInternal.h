@@ -201,6 +201,8 @@ public:
     btDiscreteDynamicsWorld* world() { return world_.get(); }
     std::vector<PhysicsStepListener*> listeners;
     uint64_t steps = 0;
+    uint64_t casts = 0;       // ray and sphere casts asked of the world
+    uint64_t wheelRays = 0;   // suspension rays the wheels cast
     Vector3 gravity{0.f, -9.81f, 0.f};
     bool warnedBadCast = false;
     // Points near which wheeled bodies keep full detail, for the coming step.

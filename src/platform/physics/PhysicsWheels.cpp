@@ -107,6 +107,7 @@ void PhysicsWorld::prepareWheels(Rigidbody* b, float dt, bool far) {
         if (cast) {
             WheelRay ray(mount, rayEnd, b, *this);
             world_->rayTest(mount, rayEnd, ray);
+            ++wheelRays;
             st.castStep = steps;
             if (ray.hasHit() && ray.hitCollider) {
                 hc = ray.hitCollider;

@@ -46,6 +46,8 @@ public:
     Rect rect = Rect(0.f, 0.f, 1.f, 1.f);  // viewport, normalised
     float depth = 0.f;                     // lower draws first
     int cullingMask = -1;                  // layers drawn
+    bool fog = true;                       // the scene's fog applies (a map seen from above turns it off)
+    bool useDrawDistance = true;           // the quality level's draw distance cuts the view (a map's does not)
     std::shared_ptr<RenderTexture> targetTexture;
 
     glm::mat4 projectionMatrix() const;

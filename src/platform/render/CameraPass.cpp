@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace lj {
 
@@ -25,7 +26,8 @@ void RenderSystem::Impl::cull(const Camera& cam, const CameraView& v, FrameConte
     const QualityPreset& q = f.q;
     Frustum fr;
     fr.from(v.viewProj);
-    float drawDist2 = q.drawDistance * q.drawDistance;
+    // A map seen from above shows all its view, however far from the camera.
+    const float drawDist2 = cam.useDrawDistance ? q.drawDistance * q.drawDistance : std::numeric_limits<float>::infinity();
     visible.clear();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const Item& it = items[static_cast<size_t>(i)];
@@ -104,7 +106,7 @@ void RenderSystem::Impl::fillFrameBlock(const CameraView& v, const FrameContext&
     fb.ambientSky = vec(ambSky, amb);
     fb.ambientGround = vec(ambGround, amb);
     fb.fogColor = vec(fogCol);
-    if (RenderSettings::fog) {
+    if (RenderSettings::fog && v.fog) {
         float mode = RenderSettings::fogMode == FogMode::Linear ? 1.f
                      : RenderSettings::fogMode == FogMode::Exponential ? 2.f : 3.f;
         fb.fogParams = {mode, RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance};

@@ -126,6 +126,7 @@ struct FrameContext {
 struct CameraView {
     glm::mat4 view, proj, viewProj;
     Vector3 camPos;
+    bool fog = true;  // the camera takes the scene's fog
 };
 
 // The state one camera's scene draws carry from the opaque draws to the transparent ones.

@@ -31,7 +31,12 @@ RenderSystem& RenderSystem::instance() {
     return *s;
 }
 
-RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
+RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {
+    // Lamps and screens switch their lights and cameras on and off while driving: room
+    // made once, so the first switch of one in a trip does not allocate mid-drive.
+    lights_.reserve(256);
+    cameras_.reserve(32);
+}
 RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::releaseGl() {
@@ -204,7 +209,7 @@ void RenderSystem::render() {
     for (Camera* cam : im.order) {
         callListeners(*cam, 0);
         if (!cam->isActiveAndEnabled()) continue;
-        CameraView v{cam->worldToCameraMatrix(), cam->projectionMatrix(), glm::mat4(1.f), cam->transform().position()};
+        CameraView v{cam->worldToCameraMatrix(), cam->projectionMatrix(), glm::mat4(1.f), cam->transform().position(), cam->fog};
         v.viewProj = v.proj * v.view;
         im.cull(*cam, v, f);
         if (!f.useGl) {

@@ -1,6 +1,7 @@
 // The trip scene "Play" built from the world data: every controller field is wired, the
 // markers stand where the world puts them, the first chunk arrives, the bus stands on
 // its road, and the finish arch ends the trip.
+#include "camera/CamMapManager.h"
 #include "camera/CameraController.h"
 #include "common/Keys.h"
 #include "content/Content.h"
@@ -9,6 +10,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
@@ -17,9 +19,12 @@
 #include "trip/GameManager.h"
 #include "trip/LoadingScene.h"
 #include "trip/SpawnManager.h"
+#include "vehicle/Pintu.h"
 #include "vehicle/VehicleManager.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace lj;
 using namespace lj::content;
@@ -376,6 +381,103 @@ TEST_F(PlayScene, HeadLampFlagOutlivesTheTripScene) {
     EXPECT_EQ(gm->vehicleManager->LampuDepan->sharedMaterial(), gm->LampuMati);
     frames(2);
     EXPECT_EQ(gm->vehicleManager->LampuBelakang->sharedMaterial(), gm->LampuMati);
+}
+
+// The full map's camera draws only while its panel shows and glides to the destination;
+// the minimap draws all the time; the GPS and 360 screens each bring their camera and the
+// screen's own close button takes both away.
+TEST_F(PlayScene, TheMapPanelAndTheDashboardScreensDrawOnlyWhileShown) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    auto* manager = GameObject::Find("KameraPeta")->GetComponent<CamMapManager>();
+    ASSERT_NE(manager, nullptr);
+    GameObject* mapCam = manager->MapCam.get();
+    ASSERT_NE(mapCam, nullptr);
+    EXPECT_FALSE(mapCam->activeSelf());
+    ASSERT_NE(GameObject::Find("KameraMinimap"), nullptr);
+    EXPECT_TRUE(GameObject::Find("KameraMinimap")->GetComponent<Camera>()->isActiveAndEnabled());
+    // A real tap, pressed and let go over the widget.
+    auto tapOn = [this](GameObject& g) {
+        ScriptedInput::pointerDown(g.GetComponent<RectTransform>()->screenCenter());
+        frames(1);
+        ScriptedInput::pointerUp();
+        frames(1);
+    };
+    gm->TampilMap();
+    frames(1);
+    EXPECT_TRUE(mapCam->activeSelf());
+    tapOn(*GameObject::Find("TombolTujuan"));
+    advance(1.2f);
+    EXPECT_EQ(manager->transform().position(), manager->tujuanPosition);
+    EXPECT_NEAR(manager->tujuanPosition.x, manager->Bandung->transform().position().x, 0.01f);
+    gm->TutupMap();
+    EXPECT_FALSE(mapCam->activeSelf());
+
+    struct Screen {
+        void (GameManager::*button)();
+        Ref<GameObject> GameManager::*screen;
+        Ref<GameObject> GameManager::*camera;
+    };
+    const Screen screens[] = {{&GameManager::TombolGPS, &GameManager::LayarGPS, &GameManager::CameraGPS},
+                              {&GameManager::Tombol360, &GameManager::Layar360, &GameManager::Camera360}};
+    for (const Screen& sc : screens) {
+        GameObject* screen = (gm->*sc.screen).get();
+        GameObject* camera = (gm->*sc.camera).get();
+        ASSERT_TRUE(screen && camera);
+        EXPECT_FALSE(screen->activeSelf());
+        EXPECT_FALSE(camera->activeSelf());
+        (gm->*sc.button)();
+        frames(2);
+        EXPECT_TRUE(screen->activeSelf() && camera->activeSelf());
+        GameObject* close = nullptr;
+        screen->transform().forEachDescendant([&](Transform& t) {
+            if (t.gameObject().name() == "Tutup") close = &t.gameObject();
+        });
+        ASSERT_NE(close, nullptr);
+        tapOn(*close);
+        frames(1);
+        EXPECT_FALSE(screen->activeSelf() || camera->activeSelf());
+    }
+    gm->TombolGPS();
+    frames(2);
+    Text* left = GameObject::Find("Sisa")->GetComponent<Text>();
+    EXPECT_NE(left->text.find("km ke Bandung"), std::string::npos) << left->text;
+}
+
+// The minibus (the first bus) opens its angkot pair of leaves from the dashboard's left-door
+// button, and its strobe bar plays flash patterns on its own copy of the lit look.
+TEST_F(PlayScene, TheMinibusKerbDoorAndTheStrobeBarWorkFromTheDashboard) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    ASSERT_TRUE(gm->pintuAngkot) << "the first bus of the garage is the minibus";
+    PintuAngkot& door = *gm->pintuAngkot;
+    ASSERT_TRUE(door.Pintu1 && door.Pintu2);
+    const Quaternion shut1 = door.Pintu1->transform().localRotation();
+    gm->BukaPintuKiri();
+    advance(3.f);
+    EXPECT_FALSE(door.kiri);
+    EXPECT_GT(Quaternion::Angle(shut1, door.Pintu1->transform().localRotation()), 85.f);
+    gm->BukaPintuKiri();
+    advance(4.f);
+    EXPECT_TRUE(door.kiri);
+    EXPECT_LT(Quaternion::Angle(shut1, door.Pintu1->transform().localRotation()), 1.f);
+
+    VehicleManager* vm = gm->vehicleManager.get();
+    ASSERT_NE(vm, nullptr);
+    Renderer& bar = *vm->StroboLamp;
+    gm->TombolLampuStrobo();
+    std::set<float> offsets;
+    for (int i = 0; i < 30; ++i) {
+        frames(1, 0.05f);
+        offsets.insert(bar.sharedMaterial()->GetVector("_EmissionMapScaleOffset").z);
+    }
+    EXPECT_GE(offsets.size(), 3u) << "the pattern walks its atlas";
+    EXPECT_NE(bar.sharedMaterial(), vm->LampuStroboOn) << "on a copy of its own";
+    gm->TombolLampuStrobo();
+    frames(2);
+    EXPECT_EQ(bar.sharedMaterial(), vm->LampuStroboOff);
 }
 
 // The rear lamps show the brightest request of the frame: the dashboard's held B and R

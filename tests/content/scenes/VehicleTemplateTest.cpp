@@ -10,6 +10,7 @@
 #include "platform/render/Renderer.h"
 #include "support/Support.h"
 #include "trip/SpawnManager.h"
+#include "vehicle/Pintu.h"
 #include "vehicle/VehicleManager.h"
 #include "vehicle/VehiclelInput.h"
 
@@ -118,10 +119,18 @@ TEST_P(VehicleTemplate, HasEveryPartTheGameReachesFor) {
                                    &vm->StroboList})
         EXPECT_TRUE(*r);
     for (const Ref<GameObject>* g :
-         {&vm->steeringWheel, &vm->PintuKiri, &vm->PintuKanan, &vm->PintuAtas, &vm->PintuBawah, &vm->LampuNyalaDepan,
+         {&vm->steeringWheel, &vm->PintuKanan, &vm->PintuAtas, &vm->PintuBawah, &vm->LampuNyalaDepan,
           &vm->LampuNyalaBelakang, &vm->LampuJauh, &vm->Reting, &vm->WiperKiri, &vm->WiperKanan, &vm->SuaraWiper,
           &vm->driverView})
         EXPECT_TRUE(*g);
+    // The kerb door: one leaf on the buses, the angkot's pair of leaves on the minibus.
+    if (auto* pair = bus->GetComponent<PintuAngkotPart>()) {
+        EXPECT_FALSE(vm->PintuKiri);  // worked by its own component, not the bus door rule
+        EXPECT_TRUE(pair->Pintu1 && pair->Pintu2);
+        EXPECT_NE(bus->GetComponentInChildren<PintuAngkot>(), nullptr);
+    } else {
+        EXPECT_TRUE(vm->PintuKiri);
+    }
     for (const std::shared_ptr<Material>* m : {&vm->LampuMati, &vm->LampuKuning, &vm->LampuMerah, &vm->LampuPutih,
                                                &vm->LampuStroboOff, &vm->LampuStroboOn})
         EXPECT_TRUE(*m);
@@ -204,16 +213,28 @@ TEST_P(VehicleTemplate, WipersSweepWhenSwitchedOnAndDoorsSwingAboutTheirHinges) 
     anim->setEnabled(true);
     advance(0.3f);
     EXPECT_GT(Quaternion::Angle(rest, vm->WiperKiri->transform().localRotation()), 5.f);
-    // A leaf turned about its hinge stays attached there and its far edge swings out.
-    Transform& leaf = vm->PintuKiri->transform();
-    ASSERT_GT(leaf.childCount(), 0);
-    const Vector3 hinge = leaf.position();
-    const Vector3 edge = leaf.GetChild(0)->position();
-    leaf.setLocalRotation(leaf.localRotation() * Quaternion::AngleAxis(75.f, Vector3::up()));
-    EXPECT_LT(Vector3::Distance(leaf.position(), hinge), 1e-4f);
-    const Vector3 open = leaf.GetChild(0)->position();
-    EXPECT_LT(bus->transform().InverseTransformPoint(open).x, bus->transform().InverseTransformPoint(edge).x - 0.2f)
-        << "the left door opens outward to the left";
+    // A kerb-door leaf turned half its swing about its hinge stays attached there and
+    // swings out to the left, clear of the body.
+    std::vector<std::pair<Transform*, float>> leaves;
+    if (auto* pair = bus->GetComponent<PintuAngkotPart>())
+        leaves = {{&pair->Pintu1->transform(), -90.f}, {&pair->Pintu2->transform(), 175.f}};
+    else
+        leaves = {{&vm->PintuKiri->transform(), 75.f}};
+    for (auto [leaf, swing] : leaves) {
+        ASSERT_GT(leaf->childCount(), 0);
+        const Vector3 hinge = leaf->position();
+        const Vector3 edge = leaf->GetChild(0)->position();
+        const Quaternion shut = leaf->localRotation();
+        leaf->setLocalRotation(shut * Quaternion::AngleAxis(swing * 0.5f, Vector3::up()));
+        EXPECT_LT(Vector3::Distance(leaf->position(), hinge), 1e-4f);
+        const Vector3 open = leaf->GetChild(0)->position();
+        EXPECT_LT(bus->transform().InverseTransformPoint(open).x, bus->transform().InverseTransformPoint(edge).x - 0.15f)
+            << leaf->gameObject().name() << ": the kerb door opens outward to the left";
+        leaf->setLocalRotation(shut * Quaternion::AngleAxis(swing, Vector3::up()));
+        EXPECT_LT(bus->transform().InverseTransformPoint(leaf->GetChild(0)->position()).x, -vm->m_vehicle->tuning.bodySize.x * 0.5f)
+            << leaf->gameObject().name() << ": open, the leaf lies outside the body";
+        leaf->setLocalRotation(shut);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, VehicleTemplate, ::testing::Range(0, 6),

@@ -81,15 +81,24 @@ bool openWindow() {
     return lj::Display::open(o);
 }
 
-// A camera on the chunk's first teleport point, looking down the road, and the sun.
+// A camera on the chunk's first teleport point, looking down the road, and the sun, in
+// place of any before them (taken out of the frame at once: their removal waits for the
+// frame's end). They outlive the chunk they stand in, as the bus does.
 void standOnTheRoad(const w::Chunk& c) {
+    for (const char* name : {"Kamera", "Matahari"})
+        if (lj::GameObject* old = lj::GameObject::Find(name)) {
+            old->SetActive(false);
+            lj::Destroy(old);
+        }
     lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    lj::SceneManager::DontDestroyOnLoad(sunGo);
     sunGo.transform().setEulerAngles({40.f, 250.f, 0.f});
     auto& sun = sunGo.AddComponent<lj::Light>();
     sun.type = lj::LightType::Directional;
     sun.shadows = true;
     lj::RenderSettings::skybox = lj::Skies::Day();
     lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    lj::SceneManager::DontDestroyOnLoad(camGo);
     camGo.setTag("MainCamera");
     w::Pose at;
     at.position = {(c.region.minX + c.region.maxX) * 0.5f, 50.f, (c.region.minZ + c.region.maxZ) * 0.5f};
@@ -100,8 +109,8 @@ void standOnTheRoad(const w::Chunk& c) {
 }
 
 // Chunk changes as the trip makes them, frame by frame: with one chunk live and the
-// camera on its road, the next is built over the frames that follow, then the one behind
-// is unloaded. Every frame from the start of a load to a few frames after its unload
+// camera on its road, the next is built over the frames that follow, then the camera moves
+// onto the new chunk's road and the one behind is unloaded. Every frame from the start of a load to a few frames after its unload
 // counts; the worst is reported, beside the same view's usual frame just before the load
 // (in a window the picture itself costs that much on a software GPU) and the worst rise
 // of a change's frames over its view's usual frame. Frames are paced at 60 Hz, as the
@@ -146,8 +155,6 @@ void BM_ChunkChange(benchmark::State& state) {
             const std::string& next = world.chunks[i].name;
             const std::string& behind = world.chunks[i - 1].name;
             // The camera stands in the chunk being left, as the bus does.
-            if (lj::GameObject* old = lj::GameObject::Find("Kamera")) lj::Destroy(old);
-            if (lj::GameObject* sun = lj::GameObject::Find("Matahari")) lj::Destroy(sun);
             standOnTheRoad(world.chunks[i - 1]);
             std::vector<double> before;
             for (int k = 0; k < 8; ++k) before.push_back(frame());
@@ -165,6 +172,9 @@ void BM_ChunkChange(benchmark::State& state) {
             };
             auto load = lj::SceneManager::LoadSceneAsync(next, lj::LoadSceneMode::Additive);
             while (!load->isDone()) count();
+            // As soon as the chunk is live the trip puts the bus at its entry: the frames
+            // after draw the new chunk for the first time.
+            standOnTheRoad(world.chunks[i]);
             auto unload = lj::SceneManager::UnloadSceneAsync(behind);
             while (!unload->isDone()) count();
             for (int k = 0; k < 3; ++k) count();

@@ -131,7 +131,7 @@ void BM_HudFrame(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(ui.drawList().quadCount());
     Engine::instance().reset();
 }
-BENCHMARK(BM_HudFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudFrame)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // The same HUD through the whole engine frame (layout, hover refresh with a touch
 // held on the wheel, draw list), as the game runs it.
@@ -159,10 +159,11 @@ void BM_HudEngineFrame(benchmark::State& state) {
     }
     long allocs = g_allocs.load() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    state.counters["widgets"] = h.widgets;
     ui.pointerUp(0, w);
     Engine::instance().reset();
 }
-BENCHMARK(BM_HudEngineFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudEngineFrame)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // Baking one glyph atlas (the first use of a text size, or a new screen scale).
 void BM_BakeAtlas(benchmark::State& state) {

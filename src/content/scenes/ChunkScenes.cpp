@@ -32,6 +32,8 @@ using namespace world;
 
 namespace {
 
+// The mesh goes to the GPU in the build's frame, which bounds the vertices it takes, and
+// not all at once in the first frame that draws the chunk.
 std::shared_ptr<Mesh> toMesh(MeshData&& d) {
     auto m = std::make_shared<Mesh>(d.material);
     m->vertices = std::move(d.positions);
@@ -41,6 +43,7 @@ std::shared_ptr<Mesh> toMesh(MeshData&& d) {
     m->triangles = std::move(d.indices);
     if (m->normals.size() != m->vertices.size()) m->RecalculateNormals();
     m->UploadMeshData();
+    m->uploadNow();
     return m;
 }
 
@@ -120,7 +123,10 @@ Parts sceneryParts(const TerrainSampler& t) {
 // in the frame, as it was before there were workers.
 std::future<Parts> startJob(Parts (*fn)(const TerrainSampler&), const TerrainSampler& t) {
     try {
-        return std::async(std::launch::async, fn, std::cref(t));
+        return std::async(std::launch::async, [fn, &t] {
+            yieldToTheFrame();
+            return fn(t);
+        });
     } catch (const std::system_error&) {
         Debug::LogWarning("Chunk build: no worker thread; building in the frame");
         return std::async(std::launch::deferred, fn, std::cref(t));
@@ -264,7 +270,9 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
     const float progress[] = {0.25f, 0.45f, 0.75f};
-    constexpr size_t kVerticesPerFrame = 150000;
+    // Each tile is converted and uploaded in the frame that makes it: about 2 ms of the
+    // frame's own thread for this many vertices on a software GPU.
+    constexpr size_t kVerticesPerFrame = 75000;
     size_t uploaded = 0;
     for (size_t k = 0; k < std::size(jobs); ++k) {
         co_yield progress[k];

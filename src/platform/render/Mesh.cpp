@@ -179,6 +179,10 @@ bool Mesh::bind() {
     return true;
 }
 
+void Mesh::uploadNow() {
+    if (bind()) glBindVertexArray(0);
+}
+
 void Mesh::setInstanceData(unsigned buffer, size_t offset) {
     constexpr GLsizei stride = 25 * sizeof(float);  // mat4 then mat3
     glBindBuffer(GL_ARRAY_BUFFER, buffer);

@@ -50,6 +50,10 @@ public:
 
     // GPU side (renderer only). Returns false when there is nothing to draw.
     bool bind();
+    // Hands the data to the GPU now (on the thread that holds the GL context) rather than
+    // at the first draw, so a builder can spread the uploads of many meshes over frames
+    // before they are first seen. Nothing without GL.
+    void uploadNow();
     // Points the per-instance attributes (locations 4..10) at `offset` in `buffer`; the
     // mesh must be bound.
     void setInstanceData(unsigned buffer, size_t offset);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
+#include "world/WaypointMover.h"
 
 namespace {
 constexpr int kBarrier1 = 1, kBarrier2 = 2, kSensor = 3;
@@ -55,21 +56,50 @@ void KAManager::OnTriggerEnter(lj::Collider& other) {
     if (!isMarker(other)) return;
     lj::GameObject* crossing = crossingOf(other);
     if (!crossing) return;
-    if (holding() && Parent.get() == crossing) return;  // its other marker: still passing
+    if (passing_ && Parent.get() == crossing) return;  // its other marker: still passing
     // A crossing still held (the vehicle turned off before passing it) is let go first.
     if (holding()) open();
     find(*crossing, other.gameObject());
     Maju = other.CompareTag("KAclose");
     close();
+    passing_ = true;
+    trainSeen_ = false;
+}
+
+bool KAManager::trainGone() const {
+    lj::GameObject* s = Sensor.get();
+    lj::Transform* t = s ? s->transform().Find("Kereta") : nullptr;
+    const auto* m = t ? t->gameObject().GetComponent<lj::WaypointMover>() : nullptr;
+    return m && m->currentWaypoint < 0;
+}
+
+void KAManager::Update() {
+    if (!holding()) return;
+    // The train starts with the sensor, a frame or so after the crossing shuts: only a run
+    // seen under way counts as gone by.
+    if (!trainSeen_) {
+        lj::GameObject* s = Sensor.get();
+        lj::Transform* t = s ? s->transform().Find("Kereta") : nullptr;
+        const auto* m = t ? t->gameObject().GetComponent<lj::WaypointMover>() : nullptr;
+        trainSeen_ = m && m->currentWaypoint >= 0 && m->isActiveAndEnabled();
+        return;
+    }
+    if (trainGone()) {
+        lj::Debug::Log("Railway crossing '{}' opens: the train has gone by", Parent ? Parent->name() : std::string("?"));
+        open();
+    }
 }
 
 void KAManager::OnTriggerExit(lj::Collider& other) {
-    if (!isMarker(other) || !holding()) return;
+    if (!isMarker(other) || !passing_ || !Parent) return;
     if (other.transform().parent() != &Parent->transform()) return;
     // Leaving toward the track keeps the barriers down; leaving away from it opens them.
     const lj::Vector3 marker = other.transform().position();
     const lj::Vector3 outward = marker - trackPoint();
-    if (lj::Vector3::Dot(transform().position() - marker, outward) > 0.f) open();
+    if (lj::Vector3::Dot(transform().position() - marker, outward) > 0.f) {
+        passing_ = false;
+        if (closed_) open();
+    }
 }
 
 lj::Vector3 KAManager::trackPoint() const {

@@ -7,7 +7,9 @@
 // enters closes that crossing, whichever side it comes from, and it opens again when the
 // vehicle leaves a marker of it on the side away from the track: past the far marker, or
 // back out of the near one after turning round. Meeting another crossing first opens the
-// one still held.
+// one still held. Once the crossing's train has gone by, the barriers rise even while the
+// vehicle still waits before the track: a driver stopped for the train is not kept there
+// (the crossing stays the vehicle's, so its far marker does not shut it again).
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -27,7 +29,8 @@ public:
     // Whether the crossing found last is closed for the vehicle now.
     bool holding() const { return closed_ && Parent; }
 
-    unsigned callbacks() const override { return 0; }
+    unsigned callbacks() const override { return kUpdate; }
+    void Update() override;
     void OnTriggerEnter(lj::Collider& other) override;
     void OnTriggerExit(lj::Collider& other) override;
 
@@ -40,5 +43,10 @@ private:
     // Where the track runs: between the crossing's two markers.
     lj::Vector3 trackPoint() const;
 
+    // The train of the held crossing has gone by.
+    bool trainGone() const;
+
     bool closed_ = false;
+    bool passing_ = false;    // the crossing found last is still the vehicle's, shut or not
+    bool trainSeen_ = false;  // its train has been seen running since it shut
 };

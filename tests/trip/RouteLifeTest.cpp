@@ -490,6 +490,51 @@ TEST_F(RouteLifeTest, EachCrossingClosesAsTheBusComesFromEitherSideAndOpensBehin
     }
 }
 
+// A bus that stops before the track for the train is not kept there: the barriers rise
+// once the train has gone by, and the far marker does not shut them again as it drives on.
+TEST_F(RouteLifeTest, ACrossingOpensOnceItsTrainHasGoneByAndStaysOpenAsTheBusPasses) {
+    trip();
+    startUp();
+    bus().AddComponent<KAManager>();
+    Vector3 base = bus().transform().position();
+    base.z = 0.f;
+    auto& a = crossing("A", 100.f);
+    a.transform().setPosition(base);
+    Transform& sensor = *a.transform().GetChild(3);
+    {
+        ConstructionBatch batch;
+        auto& path = GameObject::Create("Jalur kereta", &sensor).AddComponent<WaypointsHolder>();
+        path.CreateWaypoint(base + Vector3(-60.f, 0.f, 100.f), "Barat");
+        path.CreateWaypoint(base + Vector3(60.f, 0.f, 100.f), "Timur");
+        auto& m = GameObject::Create("Kereta", &sensor).AddComponent<WaypointMover>();
+        m.waypointsHolder = &path;
+        m.loopingType = LoopType::Once;
+        m.MoveOnWayImmediately = true;
+        m.movementSpeed = 25.f;
+        m.waypointActivationDistance = 2.f;
+    }
+    auto driveTo = [&](float z) {
+        for (float s = bus().transform().position().z; std::fabs(s - z) > 0.01f; s += (z > s ? 1.f : -1.f)) {
+            moveTo({base.x, base.y, s});
+            frames(2);
+        }
+        moveTo({base.x, base.y, z});
+        settle();
+    };
+    moveTo({base.x, base.y, 80.f});
+    settle();
+    driveTo(92.f);  // into the near marker: shut, the train on its way
+    EXPECT_TRUE(isClosed(a));
+    advance(1.f);
+    EXPECT_TRUE(isClosed(a)) << "the train is still coming";
+    advance(8.f);   // 120 m at 25 m/s and then some
+    EXPECT_FALSE(isClosed(a)) << "the train has gone by";
+    for (float z : {100.f, 108.f, 120.f}) {
+        driveTo(z);
+        EXPECT_FALSE(isClosed(a)) << "at z=" << z;
+    }
+}
+
 TEST_F(RouteLifeTest, ThePaidTeleportChargesTwoHundredOnlyWhenItMoves) {
     struct Case {
         const char* name;

@@ -40,12 +40,13 @@ Kalvor::RecyclerManager& buildTrafficPools() {
 }
 
 const std::vector<TrafficDensityTuning>& trafficDensities() {
-    // Along a lane, cars closer than the following distance stop and go; High sits just
-    // above it. Low also passes less often, or the ring keeps the road fuller than wanted.
+    // Along a lane, cars closer than the following distance stop and go; High sits above
+    // it. The counts are measured beside the coast road near Jakarta Timur's junction, where
+    // a queue at the red light keeps more cars alive while it stands.
     static const std::vector<TrafficDensityTuning> d = {
-        {"Low", 110.f, 2.f, 8, 15},
-        {"Medium", 36.f, 2.f, 20, 35},
-        {"High", 17.f, 2.f, 40, 70},
+        {"Low", 125.f, 2.f, 8, 15},
+        {"Medium", 48.f, 2.f, 22, 42},
+        {"High", 26.f, 2.f, 42, 90},
     };
     return d;
 }

@@ -28,22 +28,40 @@ namespace w = lj::content::world;
 
 namespace {
 
-// The traffic cars' boxes on the ground plane, a little smaller than the bodies so that
-// touching is not counted as being inside.
-constexpr float kHalfWidth = 0.8f, kHalfLength = 2.f;
+// A traffic car's box on the ground plane: its collider's footprint, 10 cm in from each
+// side so that touching is not counted as being inside (a motorbike is far smaller than a
+// tanker, and two of them stand close in a queue).
+struct Footprint {
+    Vector3 centre, right, forward;
+    float halfWidth = 0.8f, halfLength = 2.f;
+};
 
-bool boxesOverlap(const Transform& a, const Transform& b) {
-    if (std::fabs(a.position().y - b.position().y) > 1.5f) return false;  // one above the other
-    const Vector3 axes[4] = {a.right(), a.forward(), b.right(), b.forward()};
-    const Vector3 d = b.position() - a.position();
-    for (Vector3 ax : axes) {
-        ax.y = 0.f;
-        ax = ax.normalized();
-        auto reach = [&](const Transform& t) {
-            Vector3 r = t.right(), f = t.forward();
-            r.y = f.y = 0.f;
-            return kHalfWidth * std::fabs(Vector3::Dot(r.normalized(), ax)) +
-                   kHalfLength * std::fabs(Vector3::Dot(f.normalized(), ax));
+Footprint footprint(const Transform& t) {
+    Footprint f;
+    Vector3 local;
+    if (const auto* bc = t.gameObject().GetComponentInChildren<BoxCollider>()) {
+        f.halfWidth = std::max(0.05f, bc->size.x * 0.5f - 0.1f);
+        f.halfLength = std::max(0.05f, bc->size.z * 0.5f - 0.1f);
+        local = bc->center;
+    }
+    f.centre = t.TransformPoint(local);
+    f.right = t.right();
+    f.forward = t.forward();
+    f.right.y = f.forward.y = 0.f;
+    f.right = f.right.normalized();
+    f.forward = f.forward.normalized();
+    return f;
+}
+
+bool boxesOverlap(const Transform& ta, const Transform& tb) {
+    if (std::fabs(ta.position().y - tb.position().y) > 1.5f) return false;  // one above the other
+    const Footprint a = footprint(ta), b = footprint(tb);
+    const Vector3 axes[4] = {a.right, a.forward, b.right, b.forward};
+    Vector3 d = b.centre - a.centre;
+    d.y = 0.f;
+    for (const Vector3& ax : axes) {
+        auto reach = [&](const Footprint& f) {
+            return f.halfWidth * std::fabs(Vector3::Dot(f.right, ax)) + f.halfLength * std::fabs(Vector3::Dot(f.forward, ax));
         };
         if (std::fabs(Vector3::Dot(d, ax)) > reach(a) + reach(b)) return false;
     }

@@ -46,7 +46,7 @@ TEST(MenuTrip, FreshStartSplashMenuGarageMapPlayFinishAndBack) {
         "tap TombolMainPeta\n"
         "wait 2\n"
         "text Rute\n"
-        "wait 420\n"           // the autopilot drives the trip, waiting at the red lights
+        "wait 600\n"           // the autopilot drives the trip among traffic, waiting at red lights and a crossing
         "text PanelFinish\n"
         "store Currency\n"
         "tap TombolMenu\n"

@@ -87,6 +87,42 @@ TEST_F(RouteLifeScene, StopsAndCrossingsKeepTheChildOrderTheSensorsRead) {
     EXPECT_EQ(crossingRows.size(), 2u) << "crossings on the north and the south road";
 }
 
+// A shut crossing's warning lamps flash in turn, the two of each post never lit together,
+// and go on flashing when the crossing shuts again for the next bus.
+TEST_F(RouteLifeScene, AShutCrossingFlashesItsTwoLampsInTurn) {
+    const w::Chunk* withCrossing = nullptr;
+    for (const w::Chunk& c : w::sharedWorld().chunks)
+        if (!c.crossings.empty()) withCrossing = &c;
+    ASSERT_NE(withCrossing, nullptr);
+    registerChunkScenes(w::sharedWorld());
+    auto op = SceneManager::LoadSceneAsync(withCrossing->name, LoadSceneMode::Additive);
+    for (int i = 0; i < 40 && !op->isDone(); ++i) frames(1);
+    ASSERT_TRUE(op->succeeded());
+    GameObject* close = GameObject::FindWithTag("KAclose");
+    ASSERT_NE(close, nullptr);
+    GameObject& sensor = close->transform().parent()->GetChild(3)->gameObject();
+    Transform* kiri = sensor.transform().Find("Lampu kiri");
+    Transform* kanan = sensor.transform().Find("Lampu kanan");
+    ASSERT_NE(kiri, nullptr);
+    ASSERT_NE(kanan, nullptr);
+    for (int shut = 0; shut < 2; ++shut) {
+        sensor.SetActive(true);
+        int changes = 0;
+        bool was = kiri->gameObject().activeSelf();
+        for (int f = 0; f < 60; ++f) {  // 3 s
+            Engine::instance().frame(0.05f);
+            const bool now = kiri->gameObject().activeSelf();
+            EXPECT_NE(now, kanan->gameObject().activeSelf()) << "one lamp of the pair at a time";
+            changes += now != was;
+            was = now;
+        }
+        EXPECT_GE(changes, 5) << "a switch every half second, shut " << shut;
+        EXPECT_LE(changes, 7) << "shut " << shut;
+        sensor.SetActive(false);
+        Engine::instance().advance(4.f, 0.05f);
+    }
+}
+
 class BusSeats : public test::EngineTest, public ::testing::WithParamInterface<int> {
 protected:
     const CatalogueEntry& entry() const { return vehicleCatalogue()[static_cast<size_t>(GetParam())]; }

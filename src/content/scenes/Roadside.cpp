@@ -72,36 +72,53 @@ bool inTown(const Town& t, const Vector3& p) {
     return dx * dx + dz * dz <= t.radius * t.radius;
 }
 
-// The red-and-white flag's cloth as it waves: `frames` meshes of one wave's cycle.
+// A cloth waving from its pole as `kFrames` meshes of one wave's cycle: `w` wide from the
+// pole (u 0) out, `h` tall, its colour by place on the cloth, drooping by `droop` at the
+// free edge.
+template <class Colour>
+std::vector<std::shared_ptr<Mesh>> clothFrames(const char* name, float w, float h, float droop, int ny, Colour colourAt) {
+    std::vector<std::shared_ptr<Mesh>> out;
+    constexpr int nx = 10, kFrames = 12;
+    for (int f = 0; f < kFrames; ++f) {
+        auto m = std::make_shared<Mesh>(name);
+        const float phase = 6.2831853f * static_cast<float>(f) / kFrames;
+        for (int y = 0; y <= ny; ++y)
+            for (int x = 0; x <= nx; ++x) {
+                const float u = static_cast<float>(x) / nx, v = static_cast<float>(y) / static_cast<float>(ny);
+                // Fixed at the pole; the wave grows along the cloth.
+                const float wave = 0.18f * u * std::sin(phase - u * 5.f + v * 0.8f * h);
+                m->vertices.push_back({u * w, v * h - droop * u * u, wave});
+                m->uv.push_back({u, v});
+                m->colors.push_back(colourAt(u, v));
+            }
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                const int a = y * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
+                // Both faces, so the cloth shows from either side.
+                for (int i : {a, c, b, b, c, d, a, b, c, b, d, c}) m->triangles.push_back(i);
+            }
+        m->RecalculateNormals();
+        m->UploadMeshData();
+        out.push_back(m);
+    }
+    return out;
+}
+
+// The red-and-white flag.
 const std::vector<std::shared_ptr<Mesh>>& flagFrames() {
-    static const std::vector<std::shared_ptr<Mesh>> frames = [] {
-        std::vector<std::shared_ptr<Mesh>> out;
-        constexpr int nx = 10, ny = 6, kFrames = 12;
-        const float w = 1.5f, h = 1.f;
-        for (int f = 0; f < kFrames; ++f) {
-            auto m = std::make_shared<Mesh>("Bendera");
-            const float phase = 6.2831853f * static_cast<float>(f) / kFrames;
-            for (int y = 0; y <= ny; ++y)
-                for (int x = 0; x <= nx; ++x) {
-                    const float u = static_cast<float>(x) / nx, v = static_cast<float>(y) / ny;
-                    // Fixed at the pole (u 0); the wave grows along the cloth and droops a little.
-                    const float wave = 0.18f * u * std::sin(phase - u * 5.f + v * 0.8f);
-                    m->vertices.push_back({u * w, v * h - 0.06f * u * u, wave});
-                    m->uv.push_back({u, v});
-                    m->colors.push_back(v >= 0.5f ? Color(0.85f, 0.08f, 0.1f) : Color(0.97f, 0.97f, 0.97f));
-                }
-            for (int y = 0; y < ny; ++y)
-                for (int x = 0; x < nx; ++x) {
-                    const int a = y * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
-                    // Both faces, so the cloth shows from either side.
-                    for (int i : {a, c, b, b, c, d, a, b, c, b, d, c}) m->triangles.push_back(i);
-                }
-            m->RecalculateNormals();
-            m->UploadMeshData();
-            out.push_back(m);
-        }
-        return out;
-    }();
+    static const std::vector<std::shared_ptr<Mesh>> frames = clothFrames("Bendera", 1.5f, 1.f, 0.06f, 6, [](float, float v) {
+        return v >= 0.5f ? Color(0.85f, 0.08f, 0.1f) : Color(0.97f, 0.97f, 0.97f);
+    });
+    return frames;
+}
+
+// The tall banner (umbul-umbul) hung along its pole at a town's gate, in bands of colour.
+const std::vector<std::shared_ptr<Mesh>>& bannerFrames() {
+    static const std::vector<std::shared_ptr<Mesh>> frames = clothFrames("Umbul-umbul", 0.6f, 3.6f, 0.f, 16, [](float, float v) {
+        static const Color bands[] = {Color(0.95f, 0.8f, 0.1f), Color(0.85f, 0.1f, 0.12f), Color(0.15f, 0.55f, 0.25f),
+                                      Color(0.15f, 0.35f, 0.8f)};
+        return bands[std::min(3, static_cast<int>(v * 4.f))];
+    });
     return frames;
 }
 
@@ -217,6 +234,7 @@ struct Placer {
     std::shared_ptr<Material> frame = paint("Rangka sepeda", Color(0.25f, 0.25f, 0.28f), 0.6f);
     std::shared_ptr<Material> hood = paint("Atap becak", Color(0.9f, 0.85f, 0.7f), 0.2f);
     GameObject* flagFramesHolder = nullptr;
+    GameObject* bannerFramesHolder = nullptr;
 
     void streetLamp(const Vector3& base, const Vector3& towardRoad, bool withLight) {
         GameObject& g = GameObject::Create("Lampu jalan", &life);
@@ -345,6 +363,30 @@ struct Placer {
         ++n.riders;
     }
 
+    void banner(const Vector3& base) {
+        if (!bannerFramesHolder) {
+            bannerFramesHolder = &GameObject::Create("Bingkai umbul-umbul", &life);
+            for (const auto& m : bannerFrames())
+                GameObject::Create("Bingkai", &bannerFramesHolder->transform()).AddComponent<MeshFilter>().sharedMesh = m;
+            bannerFramesHolder->SetActive(false);
+        }
+        GameObject& g = GameObject::Create("Umbul-umbul", &life);
+        g.transform().setPosition(base);
+        box(g.transform(), "Tiang", {0.f, 4.f, 0.f}, {0.08f, 8.f, 0.08f}, flagPole);
+        GameObject& kain = GameObject::Create("Kain", &g.transform());
+        kain.transform().setLocalPosition({0.05f, 4.2f, 0.f});
+        kain.AddComponent<MeshFilter>().sharedMesh = bannerFrames().front();
+        auto& r = kain.AddComponent<MeshRenderer>();
+        r.setSharedMaterial(cloth);
+        r.castShadows = false;
+        auto& f = kain.AddComponent<FlagAnimatedMesh>();
+        f.meshContainerFBX = *bannerFramesHolder;
+        f.playSpeed = 10.f;
+        f.playSpeedRandom = 2.f;
+        f.randomRotateY = true;
+        ++n.banners;
+    }
+
     void fan(const Vector3& at, const Vector3& towardRoad, Rand& rnd, bool withSign, float maxTurn = 40.f) {
         static const Color shirts[] = {Color(0.9f, 0.2f, 0.2f), Color(0.2f, 0.45f, 0.85f), Color(0.95f, 0.8f, 0.2f),
                                        Color(0.25f, 0.7f, 0.35f), Color(0.95f, 0.95f, 0.95f)};
@@ -430,6 +472,8 @@ struct Placer {
                 const bool in = inTown(t, p);
                 if (in != wasIn) {
                     entrance(p, in ? tan : tan * -1.f, r, townSound);
+                    // Banners either side of the way in.
+                    for (float sd : {-1.f, 1.f}) banner(p + right * (sd * (side + 1.5f)));
                     // A village's animals graze on the verge just outside.
                     const Vector3 out = p + (in ? tan * -14.f : tan * 14.f);
                     herd(out, tan, right * (rnd.next() < 0.5f ? 1.f : -1.f) * (side + 3.5f), rnd);

@@ -41,6 +41,69 @@ void StandingAnimal::SetTarget(const Vector3& target) {
     if (to.magnitude() > 1e-4f) transform().setRotation(Quaternion::LookRotation(to.normalized()));
 }
 
+// ---------------------------------------------------------------- walkers
+
+void Walker::Start() {
+    anim = GetComponent<Animator>();
+    if (!waypointMover) waypointMover = GetComponent<WaypointMover>();
+}
+
+void Walker::Update() {
+    const WaypointMover* m = waypointMover.get();
+    PlayState(m && m->inMove ? states().moving : states().still);
+}
+
+void Walker::PlayState(const char* name) {
+    Animator* a = anim.get();
+    if (!a) return;
+    if (!a->HasState(name)) {
+        if (!warned_) Debug::LogWarning("Walker on '{}': its animator has no state '{}'; it keeps its pose", gameObject().name(), name);
+        warned_ = true;
+        return;
+    }
+    a->Play(name);
+}
+
+std::span<const Operation> Walker::operations() const {
+    static constexpr Operation ops[] = {operation<&Walker::Run>("Run")};
+    return ops;
+}
+
+void CharacterWalk::Start() {
+    Walker::Start();
+    if (!source) source = GetComponent<AudioSource>();
+}
+
+void CharacterWalk::Update() {
+    if (inSpecialAction) {
+        // The sitting pose holds until the animator has gone back to "idle1" by itself.
+        if (const Animator* a = anim.get(); !a || a->GetCurrentAnimatorStateInfo(0).IsName("idle1")) inSpecialAction = false;
+        return;
+    }
+    Walker::Update();
+}
+
+void CharacterWalk::Sit() {
+    inSpecialAction = true;
+    PlayState("sit");
+}
+
+void CharacterWalk::PlaySound() {
+    if (AudioSource* s = source.get(); s && sound) s->PlayOneShot(sound);
+}
+
+std::span<const Operation> CharacterWalk::operations() const {
+    static constexpr Operation ops[] = {operation<&CharacterWalk::Run>("Run"), operation<&CharacterWalk::Sit>("Sit"),
+                                        operation<&CharacterWalk::Hilang>("Hilang"),
+                                        operation<&CharacterWalk::PlaySound>("PlaySound")};
+    return ops;
+}
+
+std::span<const Operation> SapiWalk::operations() const {
+    static constexpr Operation ops[] = {operation<&SapiWalk::Run>("Run"), operation<&SapiWalk::Hilang>("Hilang")};
+    return ops;
+}
+
 // ---------------------------------------------------------------- flag
 
 void FlagAnimatedMesh::Start() {

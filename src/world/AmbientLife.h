@@ -1,10 +1,13 @@
 #pragma once
 // The roadside's small life. Standing animals (cows, chickens, goats) change their
-// animation every few seconds at random; a flag swaps its cloth through a sequence of
-// meshes. None of them touches the trip.
+// animation every few seconds at random; walkers (people, a cow, cyclists) show whether
+// their path follower moves them; a flag swaps its cloth through a sequence of meshes.
+// None of them touches the trip.
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Renderer.h"
+#include "world/WaypointMover.h"
 
 #include <span>
 #include <string>
@@ -31,6 +34,67 @@ public:
 class CattleController : public StandingAnimal {};
 class ChickenController : public StandingAnimal {};
 class GoatController : public StandingAnimal {};
+
+// What a walker shows while its path follower moves it, while it stands, and when it runs.
+struct WalkStates {
+    const char* moving;
+    const char* still;
+    const char* run;
+};
+
+// A walker asks for its state every frame; asking for the one already playing leaves it
+// running. A state its animator lacks is skipped with one warning, not one a frame.
+class Walker : public Behaviour {
+public:
+    Ref<WaypointMover> waypointMover;
+    Ref<Animator> anim;
+
+    void Run() { PlayState(states().run); }
+    std::span<const Operation> operations() const override;
+
+    unsigned callbacks() const override { return kUpdate; }
+    void Start() override;
+    void Update() override;
+
+protected:
+    virtual WalkStates states() const = 0;
+    void PlayState(const char* name);
+
+private:
+    bool warned_ = false;
+};
+
+class CharacterWalk : public Walker {
+public:
+    std::shared_ptr<AudioClip> sound;
+    Ref<AudioSource> source;
+    bool inSpecialAction = false;  // sitting until the animator is back at "idle1"
+
+    void Sit();
+    void Hilang() { gameObject().SetActive(false); }
+    void PlaySound();
+    std::span<const Operation> operations() const override;
+
+    void Start() override;
+    void Update() override;
+
+protected:
+    WalkStates states() const override { return {"walk", "idle1", "run"}; }
+};
+
+class SapiWalk : public Walker {
+public:
+    void Hilang() { gameObject().SetActive(false); }
+    std::span<const Operation> operations() const override;
+
+protected:
+    WalkStates states() const override { return {"walk", "eat", "run"}; }
+};
+
+class BicycleRun : public Walker {
+protected:
+    WalkStates states() const override { return {"Take 001", "idle1", "run"}; }
+};
 
 class FlagAnimatedMesh : public Behaviour {
 public:

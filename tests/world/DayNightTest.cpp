@@ -16,6 +16,8 @@
 #include "world/HornFans.h"
 #include "world/NightLights.h"
 #include "world/RainController.h"
+#include "world/Waypoint.h"
+#include "world/WaypointMover.h"
 
 #include <algorithm>
 #include <memory>
@@ -328,6 +330,73 @@ TEST_F(EngineTest, AnAnimalTurnsToATargetWithoutTilting) {
     goat.SetTarget({10.f, 50.f, 0.f});
     EXPECT_NEAR(goat.transform().forward().x, 1.f, 1e-4f);
     EXPECT_NEAR(goat.transform().forward().y, 0.f, 1e-4f);
+}
+
+// ---------------------------------------------------------------- walkers
+
+// Each walker on a short real path: walking while its follower moves it, its standing
+// state once the path is done, and its running state when a waypoint calls Run.
+TEST_F(EngineTest, WalkersShowMovingOrStandingByTheirFollowerAndRunOnCall) {
+    struct Case {
+        const char* kind;
+        const char* moving;
+        const char* still;
+    };
+    const Case cases[] = {{"CharacterWalk", "walk", "idle1"}, {"SapiWalk", "walk", "eat"}, {"BicycleRun", "Take 001", "idle1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto& holder = GameObject::Create("Jalur").AddComponent<WaypointsHolder>();
+        for (float x : {0.f, 3.f}) holder.CreateWaypoint({x, 0.f, 0.f}, "Titik");
+        GameObject& g = GameObject::Create(c.kind);
+        g.AddComponent<Animator>().runtimeAnimatorController = animalStates({c.moving, c.still, "run", "sit"});
+        auto& mover = g.AddComponent<WaypointMover>();
+        mover.waypointsHolder = holder;
+        mover.movementSpeed = 2.f;
+        Walker* walker = nullptr;
+        if (std::string_view(c.kind) == "CharacterWalk") walker = &g.AddComponent<CharacterWalk>();
+        else if (std::string_view(c.kind) == "SapiWalk") walker = &g.AddComponent<SapiWalk>();
+        else walker = &g.AddComponent<BicycleRun>();
+        frames(10);
+        ASSERT_TRUE(mover.inMove);
+        EXPECT_EQ(g.GetComponent<Animator>()->currentStateName(), c.moving);
+        advance(4.f);
+        ASSERT_FALSE(mover.inMove) << "the path is done";
+        EXPECT_EQ(g.GetComponent<Animator>()->currentStateName(), c.still);
+        walker->callOperation("Run");
+        EXPECT_EQ(g.GetComponent<Animator>()->currentStateName(), "run");
+    }
+}
+
+TEST_F(EngineTest, ASittingPersonKeepsTheSeatUntilTheAnimatorIsBackAtIdle) {
+    GameObject& g = GameObject::Create("Orang");
+    auto& a = g.AddComponent<Animator>();
+    a.runtimeAnimatorController = animalStates({"walk", "idle1", "run", "sit"});
+    g.AddComponent<WaypointMover>();  // no path: standing
+    auto& walk = g.AddComponent<CharacterWalk>();
+    frames(2);
+    EXPECT_EQ(a.currentStateName(), "idle1");
+    walk.callOperation("Sit");
+    frames(30);
+    EXPECT_TRUE(walk.inSpecialAction);
+    EXPECT_EQ(a.currentStateName(), "sit") << "not pulled back to standing";
+    a.Play("idle1");  // the sitting clip's own way out
+    frames(1);
+    EXPECT_FALSE(walk.inSpecialAction);
+    frames(1);
+    EXPECT_EQ(a.currentStateName(), "idle1");
+    walk.callOperation("Hilang");
+    EXPECT_FALSE(g.activeSelf());
+}
+
+TEST_F(EngineTest, AWalkerWhoseAnimatorLacksAStateWarnsOnceAndKeepsItsPose) {
+    LogCapture log;
+    GameObject& g = GameObject::Create("Becak");
+    auto& a = g.AddComponent<Animator>();
+    a.runtimeAnimatorController = animalStates({"walk"});
+    g.AddComponent<WaypointMover>();
+    g.AddComponent<BicycleRun>();
+    frames(20);
+    EXPECT_EQ(log.count("Walker on 'Becak': its animator has no state 'idle1'; it keeps its pose"), 1);
 }
 
 // ---------------------------------------------------------------- flags

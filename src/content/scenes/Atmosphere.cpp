@@ -51,7 +51,7 @@ std::shared_ptr<Texture2D> dropsTexture() {
                 const float dist = std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy) / r;
                 if (dist > 1.f) continue;
                 const int wx = (x + n) % n, wy = (y + n) % n;
-                const float a = 0.35f + 0.5f * dist * dist;  // clear centre, bright rim
+                const float a = 0.12f + 0.45f * dist * dist;  // clear centre, bright rim
                 float& at = alpha[static_cast<size_t>(wy * n + wx)];
                 at = std::max(at, a);
             }
@@ -103,16 +103,17 @@ void buildRain(const AtmosphereParts& parts) {
         auto glass = std::make_shared<Material>("Unlit/Transparent", "Tetes hujan");
         glass->setMainTexture(dropsTexture());
         glass->setColor(Color(1.f, 1.f, 1.f, 0.f));
-        glass->setMainTextureScale({2.f, 1.2f});
+        glass->setMainTextureScale({1.6f, 0.9f});
         GameObject& kaca = GameObject::Create("Tetes di kaca", parts.driverView);
-        kaca.transform().setLocalPosition({-0.1f, 0.05f, 0.75f});
-        kaca.AddComponent<MeshFilter>().sharedMesh = MeshBuilder::Quad(2.4f, 1.3f);
+        kaca.transform().setLocalPosition({-0.13f, 0.035f, 0.75f});
+        kaca.AddComponent<MeshFilter>().sharedMesh = MeshBuilder::Quad(0.66f, 0.36f);
         auto& r = kaca.AddComponent<MeshRenderer>();
         r.setSharedMaterial(glass);
         r.castShadows = false;
         auto& kh = kaca.AddComponent<KacaHujan>();
         kh.glass = glass;
         kh.wiping = parts.wipersRun;
+        kh.maxAlpha = 0.8f;
     }
 }
 

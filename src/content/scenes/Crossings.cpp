@@ -8,6 +8,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Renderer.h"
+#include "vehicle/Flashers.h"
 #include "world/Waypoint.h"
 #include "world/WaypointMover.h"
 
@@ -24,6 +25,8 @@ namespace {
 constexpr float kMarkerOut = 70.f;  // markers this far before the track on each side: time to stop (m)
 constexpr float kTrainRun = 120.f;  // the train runs this far each way from the road (m)
 constexpr float kBarrierTime = 3.f;  // seconds to lower or raise an arm
+constexpr float kLampGap = 0.25f;    // each lamp this far either side of its post (m)
+constexpr float kLampBlink = 0.5f;   // seconds each lamp of a pair stays lit
 
 GameObject& piece(Transform& parent, const char* name, const std::shared_ptr<Mesh>& mesh, const Vector3& at,
                   const Vector3& size, const std::shared_ptr<Material>& m, bool shadows = true) {
@@ -117,6 +120,15 @@ void track(Transform& parent, float hw) {
         piece(parent, "Tiang", unitBox(), {side * (hw + 0.7f), 0.6f, side * 4.f}, {0.3f, 1.2f, 0.3f}, post);
         piece(parent, "Tiang lampu", unitCylinder(), {side * (hw + 0.7f), 1.1f, side * 4.4f}, {0.1f, 2.2f, 0.1f}, post);
     }
+    // The warning lamps' dark heads on their arm, seen while the crossing is open; the lit
+    // faces sit over them while it is shut.
+    auto head = paint("Kepala lampu", Color(0.12f, 0.1f, 0.1f), 0.6f);
+    for (float side : {-1.f, 1.f}) {
+        const float x = side * (hw + 0.7f);
+        piece(parent, "Lengan lampu", unitBox(), {x, 2.3f, side * 4.4f}, {2.f * kLampGap + 0.3f, 0.08f, 0.08f}, post);
+        for (float d : {-kLampGap, kLampGap})
+            piece(parent, "Kepala lampu", unitSphere(), {x + d, 2.3f, side * 4.4f}, {0.28f, 0.28f, 0.28f}, head);
+    }
     auto rail = paint("Rel", Color(0.55f, 0.55f, 0.58f), 0.8f);
     auto sleeper = paint("Bantalan", Color(0.35f, 0.3f, 0.25f), 0.1f);
     auto ballast = paint("Kerikil", Color(0.45f, 0.42f, 0.4f), 0.05f);
@@ -144,10 +156,24 @@ void addCrossings(Transform& root, const Chunk& c) {
         barrier(t, "Palang1", -1.f, hw, -4.f, true);
         barrier(t, "Palang2", 1.f, hw, 4.f, false);
         GameObject& sensor = GameObject::Create("Sensor", &t);
-        // The lamps flash red and traffic stops at the red light while the crossing is shut.
+        // While the crossing is shut its lamps flash red, the two of each post in turn, and
+        // traffic stops at the red light. The two halves start together and switch at the
+        // same period, so one is lit while the other is dark.
         auto lamp = glow("Lampu perlintasan", Color(1.f, 0.1f, 0.05f), 2.f);
+        GameObject& kiri = GameObject::Create("Lampu kiri", &sensor.transform());
+        GameObject& kanan = GameObject::Create("Lampu kanan", &sensor.transform());
+        kanan.SetActive(false);
         for (float side : {-1.f, 1.f}) {
-            piece(sensor.transform(), "Lampu", unitSphere(), {side * (hw + 0.7f), 2.3f, side * 4.4f}, {0.3f, 0.3f, 0.3f}, lamp, false);
+            const float px = side * (hw + 0.7f);
+            piece(kiri.transform(), "Lampu", unitSphere(), {px - kLampGap, 2.3f, side * 4.4f}, {0.3f, 0.3f, 0.3f}, lamp, false);
+            piece(kanan.transform(), "Lampu", unitSphere(), {px + kLampGap, 2.3f, side * 4.4f}, {0.3f, 0.3f, 0.3f}, lamp, false);
+        }
+        for (GameObject* half : {&kiri, &kanan}) {
+            auto& f = sensor.AddComponent<LampuStrobo>();
+            f.interval = kLampBlink;
+            f.flashing_Label = *half;
+        }
+        for (float side : {-1.f, 1.f}) {
             GameObject& red = GameObject::Create("LampuMerah", &sensor.transform());
             red.setTag("LampuMerah");
             red.setLayer(Layers::IgnoreRaycast);

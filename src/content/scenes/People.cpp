@@ -105,13 +105,55 @@ std::shared_ptr<AnimationClip> pose(const char* name, float hipDrop, float thigh
     return c;
 }
 
+// Seated on a saddle and pedalling: each thigh swings about `thigh` and each shin about
+// `shin`, the two legs half a turn apart, one turn in `period` seconds (a still pose when
+// `amp` is 0); the arms reach forward to the bars and the body leans over them.
+std::shared_ptr<AnimationClip> pedal(const char* name, float amp, float period) {
+    auto c = std::make_shared<AnimationClip>(name);
+    c->loop = true;
+    c->lengthOverride = period;
+    constexpr float thigh = -60.f, shin = 65.f;
+    auto turn = [&](const char* path, float base, float a, float phase) {
+        AnimationCurve k;
+        k.mode = AnimationCurve::Mode::Smooth;
+        for (int i = 0; i <= 4; ++i) {
+            const float t = period * static_cast<float>(i) / 4.f;
+            const float v = i % 2 == 1 ? 0.f : (i % 4 == 0 ? a : -a) * phase;
+            k.keys.push_back({t, base + v});
+        }
+        c->SetCurve(path, AnimProperty::RotationX, k);
+    };
+    turn("Tubuh/Pinggul/PahaKiri", thigh, amp, 1.f);
+    turn("Tubuh/Pinggul/PahaKanan", thigh, amp, -1.f);
+    turn("Tubuh/Pinggul/PahaKiri/Betis", shin, amp, -1.f);
+    turn("Tubuh/Pinggul/PahaKanan/Betis", shin, amp, 1.f);
+    for (const char* p : {"Tubuh/Pinggul/Badan/LenganKiri", "Tubuh/Pinggul/Badan/LenganKanan"})
+        c->SetCurve(p, AnimProperty::RotationX, AnimationCurve::Constant(-55.f));
+    c->SetCurve("Tubuh/Pinggul", AnimProperty::PositionY, AnimationCurve::Constant(kHips));
+    c->SetCurve("Tubuh/Pinggul/Badan", AnimProperty::RotationX, AnimationCurve::Constant(18.f));
+    return c;
+}
+
 }  // namespace
+
+const std::shared_ptr<AnimatorController>& riderStates() {
+    static const std::shared_ptr<AnimatorController> states = [] {
+        auto c = std::make_shared<AnimatorController>("Pengendara");
+        c->AddState("Take 001", pedal("Take 001", 25.f, 1.2f));
+        c->AddState("idle1", pedal("idle1", 0.f, 1.f));
+        c->AddState("run", pedal("run", 30.f, 0.6f));
+        c->defaultState = "idle1";
+        return c;
+    }();
+    return states;
+}
 
 const std::shared_ptr<AnimatorController>& personStates() {
     static const std::shared_ptr<AnimatorController> states = [] {
         auto c = std::make_shared<AnimatorController>("Orang");
         // Sitting drops the hips to a seat's height, the thighs forward and the shins down.
         c->AddState("idle", pose("idle", kHips, 0.f, 0.f, 4.f));
+        c->AddState("idle1", pose("idle1", kHips, 0.f, 0.f, 4.f));
         c->AddState("walk", stride("walk", 24.f, 20.f, 1.1f, 3.f));
         c->AddState("run", stride("run", 42.f, 38.f, 0.6f, 12.f));
         c->AddState("sit", pose("sit", kSeatedHips, -85.f, 85.f, -20.f));

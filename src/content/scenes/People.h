@@ -15,7 +15,11 @@ namespace lj::content {
 // children named "Pinggul" (the hips, moved down to sit), "LenganKiri"/"LenganKanan",
 // "PahaKiri"/"PahaKanan" with "Betis" below each. `seed` picks the look.
 GameObject& buildPerson(Transform* parent, uint32_t seed);
-// The states every figure shares ("sit" is held: a seated passenger stays seated).
+// The states every figure shares ("sit" is held: a seated passenger stays seated);
+// "idle1" is "idle" under the name the roadside's walkers ask for.
 const std::shared_ptr<AnimatorController>& personStates();
+// A figure on a bicycle's or a becak's saddle: "Take 001" pedals, "idle1" sits still with
+// the hands on the bars, "run" pedals hard.
+const std::shared_ptr<AnimatorController>& riderStates();
 
 }  // namespace lj::content

@@ -2,6 +2,7 @@
 
 #include "content/audio/RoadsideSounds.h"
 #include "content/scenes/Looks.h"
+#include "content/scenes/People.h"
 #include "content/world/WorldLoader.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
@@ -14,6 +15,8 @@
 #include "world/AmbientSound.h"
 #include "world/HornFans.h"
 #include "world/NightLights.h"
+#include "world/Waypoint.h"
+#include "world/WaypointMover.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,36 +72,53 @@ bool inTown(const Town& t, const Vector3& p) {
     return dx * dx + dz * dz <= t.radius * t.radius;
 }
 
-// The red-and-white flag's cloth as it waves: `frames` meshes of one wave's cycle.
+// A cloth waving from its pole as `kFrames` meshes of one wave's cycle: `w` wide from the
+// pole (u 0) out, `h` tall, its colour by place on the cloth, drooping by `droop` at the
+// free edge.
+template <class Colour>
+std::vector<std::shared_ptr<Mesh>> clothFrames(const char* name, float w, float h, float droop, int ny, Colour colourAt) {
+    std::vector<std::shared_ptr<Mesh>> out;
+    constexpr int nx = 10, kFrames = 12;
+    for (int f = 0; f < kFrames; ++f) {
+        auto m = std::make_shared<Mesh>(name);
+        const float phase = 6.2831853f * static_cast<float>(f) / kFrames;
+        for (int y = 0; y <= ny; ++y)
+            for (int x = 0; x <= nx; ++x) {
+                const float u = static_cast<float>(x) / nx, v = static_cast<float>(y) / static_cast<float>(ny);
+                // Fixed at the pole; the wave grows along the cloth.
+                const float wave = 0.18f * u * std::sin(phase - u * 5.f + v * 0.8f * h);
+                m->vertices.push_back({u * w, v * h - droop * u * u, wave});
+                m->uv.push_back({u, v});
+                m->colors.push_back(colourAt(u, v));
+            }
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                const int a = y * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
+                // Both faces, so the cloth shows from either side.
+                for (int i : {a, c, b, b, c, d, a, b, c, b, d, c}) m->triangles.push_back(i);
+            }
+        m->RecalculateNormals();
+        m->UploadMeshData();
+        out.push_back(m);
+    }
+    return out;
+}
+
+// The red-and-white flag.
 const std::vector<std::shared_ptr<Mesh>>& flagFrames() {
-    static const std::vector<std::shared_ptr<Mesh>> frames = [] {
-        std::vector<std::shared_ptr<Mesh>> out;
-        constexpr int nx = 10, ny = 6, kFrames = 12;
-        const float w = 1.5f, h = 1.f;
-        for (int f = 0; f < kFrames; ++f) {
-            auto m = std::make_shared<Mesh>("Bendera");
-            const float phase = 6.2831853f * static_cast<float>(f) / kFrames;
-            for (int y = 0; y <= ny; ++y)
-                for (int x = 0; x <= nx; ++x) {
-                    const float u = static_cast<float>(x) / nx, v = static_cast<float>(y) / ny;
-                    // Fixed at the pole (u 0); the wave grows along the cloth and droops a little.
-                    const float wave = 0.18f * u * std::sin(phase - u * 5.f + v * 0.8f);
-                    m->vertices.push_back({u * w, v * h - 0.06f * u * u, wave});
-                    m->uv.push_back({u, v});
-                    m->colors.push_back(v >= 0.5f ? Color(0.85f, 0.08f, 0.1f) : Color(0.97f, 0.97f, 0.97f));
-                }
-            for (int y = 0; y < ny; ++y)
-                for (int x = 0; x < nx; ++x) {
-                    const int a = y * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
-                    // Both faces, so the cloth shows from either side.
-                    for (int i : {a, c, b, b, c, d, a, b, c, b, d, c}) m->triangles.push_back(i);
-                }
-            m->RecalculateNormals();
-            m->UploadMeshData();
-            out.push_back(m);
-        }
-        return out;
-    }();
+    static const std::vector<std::shared_ptr<Mesh>> frames = clothFrames("Bendera", 1.5f, 1.f, 0.06f, 6, [](float, float v) {
+        return v >= 0.5f ? Color(0.85f, 0.08f, 0.1f) : Color(0.97f, 0.97f, 0.97f);
+    });
+    return frames;
+}
+
+// The tall banner (umbul-umbul) hung along its pole at a town's gate, in bands of colour.
+const std::vector<std::shared_ptr<Mesh>>& bannerFrames() {
+    static const std::vector<std::shared_ptr<Mesh>> frames = clothFrames("Umbul-umbul", 0.6f, 3.6f, 0.f, 16, [](float, float v) {
+        static const Color bands[] = {Color(0.95f, 0.8f, 0.1f), Color(0.85f, 0.1f, 0.12f), Color(0.15f, 0.55f, 0.25f),
+                                      Color(0.15f, 0.35f, 0.8f)};
+        return bands[std::min(3, static_cast<int>(v * 4.f))];
+    });
     return frames;
 }
 
@@ -210,7 +230,11 @@ struct Placer {
     std::shared_ptr<Material> pole = paint("Tiang lampu", Color(0.55f, 0.57f, 0.6f), 0.3f);
     std::shared_ptr<Material> flagPole = paint("Tiang bendera", Color(0.92f, 0.92f, 0.9f), 0.3f);
     std::shared_ptr<Material> cloth = paint("Kain bendera", Color::white(), 0.05f);
+    std::shared_ptr<Material> tyre = paint("Ban sepeda", Color(0.08f, 0.08f, 0.08f), 0.2f);
+    std::shared_ptr<Material> frame = paint("Rangka sepeda", Color(0.25f, 0.25f, 0.28f), 0.6f);
+    std::shared_ptr<Material> hood = paint("Atap becak", Color(0.9f, 0.85f, 0.7f), 0.2f);
     GameObject* flagFramesHolder = nullptr;
+    GameObject* bannerFramesHolder = nullptr;
 
     void streetLamp(const Vector3& base, const Vector3& towardRoad, bool withLight) {
         GameObject& g = GameObject::Create("Lampu jalan", &life);
@@ -255,6 +279,112 @@ struct Placer {
         f.playSpeedRandom = 3.f;
         f.randomRotateY = true;  // each flag blows its own way a little
         ++n.flags;
+    }
+
+    // A path `off` metres to the right of a road's centre line, from `s` on for `len` metres
+    // (bending with the road), on the ground; with `andBack`, it returns on the other side.
+    WaypointsHolder& pathAlong(const Polyline& line, float s, float len, float off, bool andBack = false) {
+        auto& h = GameObject::Create("Jalur", &life).AddComponent<WaypointsHolder>();
+        // Near the road's end the path starts earlier, so it is never a single point.
+        s = std::clamp(s, 0.f, std::max(0.f, line.length() - len));
+        const float end = std::min(s + len, line.length());
+        auto add = [&](float d, float o) {
+            Vector3 q = line.at(d) + rightOf(line.tangentAt(d)) * o;
+            q.y = terrain.heightAt(q.x, q.z);
+            h.CreateWaypoint(q, "Titik");
+        };
+        for (float d = s;; d = std::min(d + 6.f, end)) {
+            add(d, off);
+            if (d >= end) break;
+        }
+        if (andBack)
+            for (float d = end;; d = std::max(d - 6.f, s)) {
+                add(d, -off);
+                if (d <= s) break;
+            }
+        return h;
+    }
+
+    // Someone on their way along a path, over and over; walking, cycling or pedalling a
+    // becak shows in the figure's animation while its follower moves it.
+    template <class Walk>
+    GameObject& onTheWay(GameObject& g, WaypointsHolder& path, float speed, LoopType loop) {
+        g.transform().setPosition(path.at(0)->transform().position());
+        auto& m = g.AddComponent<WaypointMover>();
+        m.waypointsHolder = path;
+        m.loopingType = loop;
+        m.followingType = FollowType::Facing;
+        m.movementSpeed = speed;
+        m.waypointActivationDistance = 0.5f;
+        g.AddComponent<Walk>();
+        return g;
+    }
+
+    // A person strolling along the pavement.
+    void stroller(const Polyline& line, float s, float off, Rand& rnd) {
+        GameObject& person = buildPerson(&life, static_cast<uint32_t>(rnd.next() * 1e6f));
+        person.setTag("People");
+        onTheWay<CharacterWalk>(person, pathAlong(line, s, 30.f, off), rnd.range(1.1f, 1.5f), LoopType::PingPong);
+        ++n.walkers;
+    }
+
+    // A cyclist, or a becak with its rider behind the passengers' seat, on the shoulder.
+    void rider(const Polyline& line, float s, float off, Rand& rnd, bool becak) {
+        GameObject& person = buildPerson(&life, static_cast<uint32_t>(rnd.next() * 1e6f));
+        person.GetComponent<Animator>()->runtimeAnimatorController = riderStates();
+        GameObject& ride = GameObject::Create(becak ? "Becak" : "Sepeda", &person.transform());
+        const Vector3 size = person.transform().GetChild(0)->localScale();  // the figure's height
+        ride.transform().setLocalScale(Vector3(size.y / 1.65f, size.y / 1.65f, size.y / 1.65f));
+        Transform& r = ride.transform();
+        auto wheel = [&](const Vector3& at, float radius) {
+            GameObject& w = shape(r, "Roda", unitCylinder(), at, {radius * 2.f, 0.05f, radius * 2.f}, tyre);
+            w.transform().setLocalRotation(Quaternion::Euler(0.f, 0.f, 90.f));
+        };
+        if (becak) {
+            static const Color paints[] = {Color(0.2f, 0.45f, 0.8f), Color(0.8f, 0.2f, 0.2f), Color(0.2f, 0.6f, 0.35f)};
+            const auto body = paint("Becak " + std::to_string(n.riders % 3), paints[n.riders % 3], 0.5f);
+            wheel({0.f, 0.33f, -0.35f}, 0.33f);
+            for (float x : {-0.55f, 0.55f}) wheel({x, 0.33f, 1.05f}, 0.33f);
+            box(r, "Sadel", {0.f, 0.8f, -0.05f}, {0.18f, 0.06f, 0.25f}, frame);
+            box(r, "Rangka", {0.f, 0.55f, 0.45f}, {0.08f, 0.08f, 1.1f}, frame);
+            box(r, "Kursi", {0.f, 0.72f, 1.1f}, {1.05f, 0.5f, 0.75f}, body);
+            box(r, "Sandaran", {0.f, 1.1f, 0.78f}, {1.05f, 0.5f, 0.1f}, body);
+            for (float x : {-0.5f, 0.5f}) box(r, "Tiang atap", {x, 1.2f, 0.8f}, {0.04f, 0.7f, 0.04f}, frame);
+            box(r, "Atap", {0.f, 1.55f, 1.05f}, {1.1f, 0.06f, 0.8f}, hood);
+        } else {
+            for (float z : {-0.5f, 0.55f}) wheel({0.f, 0.33f, z}, 0.33f);
+            box(r, "Rangka", {0.f, 0.6f, 0.05f}, {0.05f, 0.05f, 0.95f}, frame);
+            box(r, "Sadel", {0.f, 0.8f, -0.1f}, {0.14f, 0.06f, 0.24f}, frame);
+            box(r, "Setang", {0.f, 1.0f, 0.48f}, {0.5f, 0.04f, 0.04f}, frame);
+        }
+        // Up one side and back down the other, keeping left both ways.
+        onTheWay<BicycleRun>(person, pathAlong(line, s, 60.f, off, true), becak ? rnd.range(2.f, 2.8f) : rnd.range(3.5f, 4.5f),
+                             LoopType::Cycled);
+        ++n.riders;
+    }
+
+    void banner(const Vector3& base) {
+        if (!bannerFramesHolder) {
+            bannerFramesHolder = &GameObject::Create("Bingkai umbul-umbul", &life);
+            for (const auto& m : bannerFrames())
+                GameObject::Create("Bingkai", &bannerFramesHolder->transform()).AddComponent<MeshFilter>().sharedMesh = m;
+            bannerFramesHolder->SetActive(false);
+        }
+        GameObject& g = GameObject::Create("Umbul-umbul", &life);
+        g.transform().setPosition(base);
+        box(g.transform(), "Tiang", {0.f, 4.f, 0.f}, {0.08f, 8.f, 0.08f}, flagPole);
+        GameObject& kain = GameObject::Create("Kain", &g.transform());
+        kain.transform().setLocalPosition({0.05f, 4.2f, 0.f});
+        kain.AddComponent<MeshFilter>().sharedMesh = bannerFrames().front();
+        auto& r = kain.AddComponent<MeshRenderer>();
+        r.setSharedMaterial(cloth);
+        r.castShadows = false;
+        auto& f = kain.AddComponent<FlagAnimatedMesh>();
+        f.meshContainerFBX = *bannerFramesHolder;
+        f.playSpeed = 10.f;
+        f.playSpeedRandom = 2.f;
+        f.randomRotateY = true;
+        ++n.banners;
     }
 
     void fan(const Vector3& at, const Vector3& towardRoad, Rand& rnd, bool withSign, float maxTurn = 40.f) {
@@ -331,7 +461,7 @@ struct Placer {
         const char* sounds[] = {"kota_pasar", "kota_stasiun", "kota_lalulintas"};
         const char* townSound = !c.sea.empty() ? "kota_laut" : sounds[index % 3];
         welcome(t, rnd);
-        int lampNo = 0, fans = 0, cars = 0;
+        int lampNo = 0, fans = 0, cars = 0, walkers = 0, riders = 0;
         for (const Road& r : c.roads) {
             const Polyline& line = r.centre;
             if (line.points.size() < 2) continue;
@@ -342,6 +472,8 @@ struct Placer {
                 const bool in = inTown(t, p);
                 if (in != wasIn) {
                     entrance(p, in ? tan : tan * -1.f, r, townSound);
+                    // Banners either side of the way in.
+                    for (float sd : {-1.f, 1.f}) banner(p + right * (sd * (side + 1.5f)));
                     // A village's animals graze on the verge just outside.
                     const Vector3 out = p + (in ? tan * -14.f : tan * 14.f);
                     herd(out, tan, right * (rnd.next() < 0.5f ? 1.f : -1.f) * (side + 3.5f), rnd);
@@ -359,6 +491,16 @@ struct Placer {
                     const float sd = rnd.next() < 0.5f ? 1.f : -1.f;
                     fan(p + right * (sd * (side + 0.4f)), right * -sd, rnd, fans % 3 == 1);
                     ++fans;
+                }
+                // People on the pavements, and on the left shoulder (traffic keeps left)
+                // a cyclist or a becak now and then.
+                if (step % 7 == 4 && walkers < 4) {
+                    stroller(line, s, (walkers % 2 == 0 ? 1.f : -1.f) * (side + 1.2f), rnd);
+                    ++walkers;
+                }
+                if (step % 13 == 8 && riders < 2) {
+                    rider(line, s, -(r.halfWidth() + r.shoulder * 0.5f), rnd, riders == 1);
+                    ++riders;
                 }
                 if (step % 9 == 5 && cars < 2 && rnd.next() < 0.4f) {
                     parkedCar(p + right * (r.halfWidth() + r.shoulder * 0.5f), tan, rnd);

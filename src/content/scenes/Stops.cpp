@@ -9,6 +9,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
 #include "trip/PenumpangMover.h"
+#include "vehicle/Tulisan.h"
 #include "world/WaypointMover.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ GameObject& part(Transform& parent, const char* name, const std::shared_ptr<Mesh
     return g;
 }
 
-void words(Transform& parent, const std::string& text, const Vector3& at, float size, const Color& c, float yaw) {
+GameObject& words(Transform& parent, const std::string& text, const Vector3& at, float size, const Color& c, float yaw) {
     GameObject& g = GameObject::Create("Tulisan", &parent);
     g.transform().setLocalPosition(at);
     g.transform().setLocalRotation(Quaternion::Euler(0.f, yaw, 0.f));
@@ -45,6 +46,7 @@ void words(Transform& parent, const std::string& text, const Vector3& at, float 
     t.color = c;
     t.characterSize = size;
     t.castShadows = false;
+    return g;
 }
 
 // The trigger the bus stands in, on the layer casts skip.
@@ -87,7 +89,11 @@ void shelter(Transform& parent, float kerb, const std::string& town) {
     part(g.transform(), "Rambu", unitBox(), {-kerb - 0.3f, 2.6f, 4.5f}, {0.9f, 0.6f, 0.05f}, roof);
     words(g.transform(), "HALTE", {-kerb - 0.3f, 2.66f, 4.47f}, 0.11f, Color::white(), 0.f);
     words(g.transform(), "BUS", {-kerb - 0.3f, 2.46f, 4.47f}, 0.07f, Color::white(), 0.f);
-    if (!town.empty()) words(g.transform(), "Halte " + town, {x, 2.4f, -3.72f}, 0.07f, Color::white(), 0.f);
+    // The name board under the roof is named after its stop and shows that name.
+    if (!town.empty()) {
+        GameObject& board = GameObject::Create("Halte " + town, &g.transform());
+        words(board.transform(), "", {x, 2.4f, -3.72f}, 0.07f, Color::white(), 0.f).AddComponent<tulisan>();
+    }
 }
 
 }  // namespace

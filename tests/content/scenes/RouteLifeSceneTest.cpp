@@ -6,6 +6,7 @@
 #include "content/world/WorldLoader.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Animator.h"
+#include "platform/render/TextMesh.h"
 #include "support/Support.h"
 #include "trip/KAManager.h"
 #include "trip/PenumpangManager.h"
@@ -30,7 +31,7 @@ class RouteLifeScene : public test::EngineTest {};
 
 TEST_F(RouteLifeScene, StopsAndCrossingsKeepTheChildOrderTheSensorsRead) {
     registerChunkScenes(w::sharedWorld());
-    int stops = 0, crossings = 0;
+    int stops = 0, crossings = 0, namedStops = 0;
     std::set<std::string> crossingRows;
     for (const w::Chunk& c : w::sharedWorld().chunks) {
         if (c.stops.empty() && c.crossings.empty()) continue;
@@ -39,6 +40,7 @@ TEST_F(RouteLifeScene, StopsAndCrossingsKeepTheChildOrderTheSensorsRead) {
         auto op = SceneManager::LoadSceneAsync(c.name, LoadSceneMode::Additive);
         for (int i = 0; i < 40 && !op->isDone(); ++i) frames(1);
         ASSERT_TRUE(op->succeeded()) << c.name;
+        frames(1);  // the labels name themselves on their first frame
         if (!c.towns.empty()) {
             EXPECT_GE(c.stops.size(), 2u) << c.name << " has a town";
         }
@@ -64,6 +66,15 @@ TEST_F(RouteLifeScene, StopsAndCrossingsKeepTheChildOrderTheSensorsRead) {
                 for (const char* s : {"idle", "walk", "sit", "run"}) EXPECT_TRUE(a->HasState(s)) << s;
             }
             EXPECT_EQ(seats.size(), static_cast<size_t>(group->childCount())) << "one seat each";
+            // A town's stop names itself on the board under its roof.
+            if (Transform* building = stop->Find("Bangunan"))
+                for (Transform* ch : building->children())
+                    if (ch->gameObject().name().rfind("Halte ", 0) == 0) {
+                        ++namedStops;
+                        Transform* label = ch->Find("Tulisan");
+                        ASSERT_NE(label, nullptr);
+                        EXPECT_EQ(label->gameObject().GetComponent<TextMesh>()->text, ch->gameObject().name());
+                    }
         }
         for (GameObject* t : GameObject::FindGameObjectsWithTag("KAclose")) {
             ++crossings;
@@ -83,8 +94,45 @@ TEST_F(RouteLifeScene, StopsAndCrossingsKeepTheChildOrderTheSensorsRead) {
         }
     }
     EXPECT_GT(stops, 0);
+    EXPECT_GT(namedStops, 0);
     EXPECT_GE(crossings, 3);
     EXPECT_EQ(crossingRows.size(), 2u) << "crossings on the north and the south road";
+}
+
+// A shut crossing's warning lamps flash in turn, the two of each post never lit together,
+// and go on flashing when the crossing shuts again for the next bus.
+TEST_F(RouteLifeScene, AShutCrossingFlashesItsTwoLampsInTurn) {
+    const w::Chunk* withCrossing = nullptr;
+    for (const w::Chunk& c : w::sharedWorld().chunks)
+        if (!c.crossings.empty()) withCrossing = &c;
+    ASSERT_NE(withCrossing, nullptr);
+    registerChunkScenes(w::sharedWorld());
+    auto op = SceneManager::LoadSceneAsync(withCrossing->name, LoadSceneMode::Additive);
+    for (int i = 0; i < 40 && !op->isDone(); ++i) frames(1);
+    ASSERT_TRUE(op->succeeded());
+    GameObject* close = GameObject::FindWithTag("KAclose");
+    ASSERT_NE(close, nullptr);
+    GameObject& sensor = close->transform().parent()->GetChild(3)->gameObject();
+    Transform* kiri = sensor.transform().Find("Lampu kiri");
+    Transform* kanan = sensor.transform().Find("Lampu kanan");
+    ASSERT_NE(kiri, nullptr);
+    ASSERT_NE(kanan, nullptr);
+    for (int shut = 0; shut < 2; ++shut) {
+        sensor.SetActive(true);
+        int changes = 0;
+        bool was = kiri->gameObject().activeSelf();
+        for (int f = 0; f < 60; ++f) {  // 3 s
+            Engine::instance().frame(0.05f);
+            const bool now = kiri->gameObject().activeSelf();
+            EXPECT_NE(now, kanan->gameObject().activeSelf()) << "one lamp of the pair at a time";
+            changes += now != was;
+            was = now;
+        }
+        EXPECT_GE(changes, 5) << "a switch every half second, shut " << shut;
+        EXPECT_LE(changes, 7) << "shut " << shut;
+        sensor.SetActive(false);
+        Engine::instance().advance(4.f, 0.05f);
+    }
 }
 
 class BusSeats : public test::EngineTest, public ::testing::WithParamInterface<int> {

@@ -1,0 +1,80 @@
+// The towns' roadside in the real chunk scenes: people stroll the pavements, and cyclists
+// and becak ride the left shoulder, each showing its walking or pedalling state while it
+// moves, and none of them out on the carriageway.
+#include "content/scenes/ChunkScenes.h"
+#include "content/world/Terrain.h"
+#include "content/world/WorldLoader.h"
+#include "platform/render/Animator.h"
+#include "support/Support.h"
+#include "world/AmbientLife.h"
+#include "world/WaypointMover.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace lj;
+using namespace lj::content;
+namespace w = lj::content::world;
+
+namespace {
+
+class RoadsideScene : public test::EngineTest {};
+
+TEST_F(RoadsideScene, TownsHaveWalkersOnThePavementsAndRidersOnTheShoulder) {
+    const w::Chunk* town = nullptr;
+    for (const w::Chunk& c : w::sharedWorld().chunks)
+        if (!c.towns.empty()) {
+            town = &c;
+            break;
+        }
+    ASSERT_NE(town, nullptr);
+    registerChunkScenes(w::sharedWorld());
+    auto op = SceneManager::LoadSceneAsync(town->name, LoadSceneMode::Additive);
+    for (int i = 0; i < 40 && !op->isDone(); ++i) frames(1);
+    ASSERT_TRUE(op->succeeded());
+    const w::TerrainSampler terrain(*town);
+
+    GameObject* life = GameObject::Find("Kehidupan");
+    ASSERT_NE(life, nullptr);
+    std::vector<Walker*> walkers, riders;
+    for (Walker* wk : life->GetComponentsInChildren<Walker>())
+        (dynamic_cast<BicycleRun*>(wk) ? riders : walkers).push_back(wk);
+    ASSERT_GE(walkers.size(), 4u);
+    ASSERT_GE(riders.size(), 2u);
+    std::vector<Vector3> from;
+    for (Walker* wk : walkers) from.push_back(wk->transform().position());
+    advance(3.f, 1.f / 30.f);
+
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        Walker& wk = *walkers[i];
+        SCOPED_TRACE(wk.gameObject().name());
+        EXPECT_TRUE(wk.gameObject().CompareTag("People")) << "the crossings' gates hear them";
+        EXPECT_TRUE(wk.GetComponent<WaypointMover>()->inMove);
+        EXPECT_EQ(wk.GetComponent<Animator>()->currentStateName(), "walk");
+        EXPECT_GT(Vector3::Distance(from[i], wk.transform().position()), 2.f) << "at a walk for 3 s";
+        const Vector3 p = wk.transform().position();
+        const w::RoadHit h = terrain.closestPointOnRoad(p.x, p.z);
+        ASSERT_TRUE(h);
+        const w::Road& r = town->roads[static_cast<size_t>(h.road)];
+        EXPECT_GT(h.distance, r.halfWidth() + r.shoulder) << "on the pavement, not the road";
+    }
+    for (Walker* wk : riders) {
+        SCOPED_TRACE(wk->gameObject().name());
+        EXPECT_TRUE(wk->GetComponent<WaypointMover>()->inMove);
+        EXPECT_EQ(wk->GetComponent<Animator>()->currentStateName(), "Take 001") << "pedalling";
+        const Vector3 p = wk->transform().position();
+        const w::RoadHit h = terrain.closestPointOnRoad(p.x, p.z);
+        ASSERT_TRUE(h);
+        const w::Road& r = town->roads[static_cast<size_t>(h.road)];
+        EXPECT_GT(h.distance, r.halfWidth() - 0.2f) << "on the shoulder, clear of the lane";
+        EXPECT_LT(h.distance, r.halfWidth() + r.shoulder + 0.2f);
+        // The left shoulder of the way it rides, as traffic keeps left.
+        const Vector3 right{h.tangent.z, 0.f, -h.tangent.x};
+        const float side = Vector3::Dot(p - h.point, right);
+        const float heading = Vector3::Dot(wk->transform().forward(), h.tangent);
+        EXPECT_LT(side * heading, 0.f) << "rides with the traffic beside it when going forward";
+    }
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // The trip as a player plays it, headless: the frame while the bus drives Jakarta to
 // Bandung under the autopilot (no traffic yet), the chunk changes on the way, and the
 // peak memory of the whole trip; and a bus standing at a stop while eight passengers walk
-// their seat paths into it (the frame's time and our heap allocations per frame).
+// their seat paths into it, then rides a ferry across with them aboard (the frame's time
+// and our heap allocations per frame, for each of the two).
 //
 //   LJ_ENGINE_WAV=FILE bench_trip   also records the first 70 s of the drive's sound (the
 //                                   engine through the gears) to a WAV file through the
@@ -11,6 +12,7 @@
 #include "common/Keuangan.h"
 #include "common/Keys.h"
 #include "content/Content.h"
+#include "content/scenes/Looks.h"
 #include "content/scenes/People.h"
 #include "content/scenes/Vehicles.h"
 #include "platform/audio/Audio.h"
@@ -18,7 +20,11 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Display.h"
 #include "platform/store/PersistentStore.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Renderer.h"
+#include "trip/KapalWalk.h"
 #include "trip/PenumpangMover.h"
+#include "world/Waypoint.h"
 #include "world/WaypointMover.h"
 
 #include <benchmark/benchmark.h>
@@ -173,13 +179,61 @@ void BM_TripJakartaBandung(benchmark::State& state) {
 }
 BENCHMARK(BM_TripJakartaBandung)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A ferry under the bus: hull, deck, the ramp door with its two states, and a 60 m path
+// across whose last waypoint lets the bus go, as the trip's go button leaves it.
+struct FerryRide {
+    GameObject* ferry = nullptr;
+    WaypointMover* mover = nullptr;
+};
+FerryRide ferryUnder(GameObject& bus) {
+    FerryRide f;
+    const Vector3 at = bus.transform().position() - Vector3(0.f, 0.25f, 0.f);
+    auto hull = content::paint("Lambung", Color(0.9f, 0.9f, 0.92f), 0.4f);
+    auto deck = content::paint("Geladak", Color(0.35f, 0.37f, 0.4f), 0.1f);
+    auto& ferry = GameObject::Create("Kapal");
+    ferry.transform().setPosition(at);
+    auto part = [&](const char* name, Transform& parent, const Vector3& pos, const Vector3& size,
+                    const std::shared_ptr<Material>& m) -> GameObject& {
+        auto& g = GameObject::Create(name, &parent);
+        g.transform().setLocalPosition(pos);
+        g.transform().setLocalScale(size);
+        g.AddComponent<MeshFilter>().sharedMesh = content::unitBox();
+        g.AddComponent<MeshRenderer>().setSharedMaterial(m);
+        return g;
+    };
+    part("Lambung", ferry.transform(), {0.f, -1.6f, 0.f}, {12.f, 3.f, 30.f}, hull);
+    part("Geladak", ferry.transform(), {0.f, -0.05f, 0.f}, {11.f, 0.1f, 29.f}, deck);
+    for (float x : {-5.8f, 5.8f}) part("Pagar", ferry.transform(), {x, 0.6f, 0.f}, {0.2f, 1.2f, 29.f}, hull);
+    auto& assembly = GameObject::Create("Pintu", &ferry.transform());
+    GameObject::Create("PintuTrigger", &assembly.transform());
+    GameObject& door = part("Daun", assembly.transform(), {0.f, 2.f, -15.f}, {10.f, 4.f, 0.2f}, deck);
+    auto states = std::make_shared<AnimatorController>("Pintu");
+    states->AddState("Tutup", AnimationClip::Move("Tutup", "", AnimProperty::RotationX, 80.f, 0.f, 2.f));
+    states->AddState("Buka", AnimationClip::Move("Buka", "", AnimProperty::RotationX, 0.f, 80.f, 2.f));
+    door.AddComponent<Animator>().runtimeAnimatorController = states;
+    auto& pathObj = GameObject::Create("Lintasan");
+    auto& path = pathObj.AddComponent<WaypointsHolder>();
+    path.CreateWaypoint(at + Vector3(0.f, 0.f, 30.f), "Tengah");
+    path.CreateWaypoint(at + Vector3(0.f, 0.f, 60.f), "Dermaga").callFunction = "Hilang";
+    f.mover = &ferry.AddComponent<WaypointMover>();
+    f.mover->waypointsHolder = &path;
+    f.mover->movementSpeed = 5.f;
+    f.mover->setEnabled(false);
+    ferry.AddComponent<KapalWalk>().player = &bus;
+    f.ferry = &ferry;
+    return f;
+}
+
 // A bus at a stop: eight people walk from the kerb through its door to their seats, pay
 // and sit. Frames are timed from the moment they set off until all sit; allocations are
 // counted in the frames after the first second (the walkers' first frames fill caches).
+// Then a ferry takes the bus across with them aboard, from the go button to the landing.
 void BM_StopEightPassengers(benchmark::State& state) {
     std::vector<double> frameUs, quietUs;  // every frame; those without a payment
     long allocs = 0, steadyFrames = 0, allocatingFrames = 0, payingFrames = 0;
-    bool seated = false;
+    bool seated = false, landed = false;
+    std::vector<double> ferryUs;
+    long ferryAllocs = 0, ferrySteady = 0;
     for (auto _ : state) {
         Debug::setQuiet(true);
         Engine& engine = Engine::instance();
@@ -224,12 +278,12 @@ void BM_StopEightPassengers(benchmark::State& state) {
             auto t0 = Clock::now();
             engine.frame(1.f / 60.f);
             const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            const long made = g_news.load(std::memory_order_relaxed) - before;  // before our own lists grow
             frameUs.push_back(us);
             // A fare paid at the door saves the balance to the disk in that frame.
             if (Keuangan::currency != balance) ++payingFrames;
             if (us > 4000.0 && std::getenv("LJ_SLOW_FRAMES")) std::fprintf(stderr, "slow frame %d: %.0f us%s\n", f, us, Keuangan::currency != balance ? " (paid)" : "");
-            else quietUs.push_back(us);
-            const long made = g_news.load(std::memory_order_relaxed) - before;
+            if (Keuangan::currency == balance) quietUs.push_back(us);
             if (f >= 60) {
                 ++steadyFrames;
                 allocs += made;
@@ -237,6 +291,25 @@ void BM_StopEightPassengers(benchmark::State& state) {
             }
             seated = std::all_of(movers.begin(), movers.end(), [](const WaypointMover* m) { return m->currentWaypoint < 0; });
             if (seated && f > 90) break;
+        }
+        // The ferry: what the go button does (the ferry sails, the bus rides it, carried).
+        FerryRide crossing = ferryUnder(*bus);
+        for (int f = 0; f < 10; ++f) engine.frame(1.f / 60.f);
+        crossing.mover->setEnabled(true);
+        bus->transform().SetParent(&crossing.ferry->transform(), true);
+        if (auto* body = bus->GetComponent<Rigidbody>()) body->setIsKinematic(true);
+        for (int f = 0; f < 60 * 30; ++f) {
+            const long before = g_news.load(std::memory_order_relaxed);
+            auto t0 = Clock::now();
+            engine.frame(1.f / 60.f);
+            const long made = g_news.load(std::memory_order_relaxed) - before;
+            ferryUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            landed = bus->transform().parent() == nullptr;
+            if (landed) break;  // the landing's own frame hands the bus back
+            if (f >= 60) {
+                ++ferrySteady;
+                ferryAllocs += made;
+            }
         }
         engine.reset();
         PersistentStore::Close();
@@ -252,6 +325,14 @@ void BM_StopEightPassengers(benchmark::State& state) {
     state.counters["paying_frames"] = static_cast<double>(payingFrames);
     state.counters["allocs_per_steady_frame"] = steadyFrames ? static_cast<double>(allocs) / static_cast<double>(steadyFrames) : 0.0;
     state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+    state.counters["ferry_landed"] = landed ? 1 : 0;
+    state.counters["ferry_frames"] = static_cast<double>(ferryUs.size());
+    state.counters["ferry_frame_median_us"] = percentile(ferryUs, 0.5);
+    state.counters["ferry_frame_worst_us"] = percentile(ferryUs, 1.0);
+    state.counters["ferry_frames_over_4ms"] =
+        static_cast<double>(std::count_if(ferryUs.begin(), ferryUs.end(), [](double us) { return us > 4000.0; }));
+    state.counters["ferry_allocs_per_steady_frame"] =
+        ferrySteady ? static_cast<double>(ferryAllocs) / static_cast<double>(ferrySteady) : 0.0;
 }
 BENCHMARK(BM_StopEightPassengers)->Iterations(1)->Unit(benchmark::kMillisecond);
 

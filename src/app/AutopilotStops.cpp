@@ -6,6 +6,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/VehiclePhysics.h"
 #include "trip/GameManager.h"
+#include "trip/PenumpangManager.h"
+#include "trip/PenumpangMover.h"
 #include "world/WaypointMover.h"
 
 #include <algorithm>
@@ -25,6 +27,17 @@ WaypointMover* trainComing(const GameObject& red) {
     Transform* train = sensor ? sensor->Find("Kereta") : nullptr;
     auto* m = train ? train->gameObject().GetComponent<WaypointMover>() : nullptr;
     return m && m->currentWaypoint >= 0 ? m : nullptr;
+}
+
+// Someone riding only this far is still on the way out through the door.
+bool gettingOff(GameManager& gm) {
+    PenumpangManager* pm = gm.penumpangManager.get();
+    GameObject* ride = pm ? pm->pickupPoint.get() : nullptr;
+    if (!ride) return false;
+    for (const Transform* group : ride->transform().children())
+        for (const Transform* t : group->children())
+            if (auto* p = t->gameObject().GetComponent<PenumpangMover>(); p && p->alighting) return true;
+    return false;
 }
 }  // namespace
 
@@ -137,7 +150,7 @@ void StopService::FixedUpdate() {
         for (const auto& r : boarding_)
             if (GameObject* p = r.get())
                 if (auto* m = p->GetComponent<WaypointMover>(); m && m->currentWaypoint >= 0) seated = false;
-        if (seated || clock_ > boardingLimit) {
+        if ((seated && !gettingOff(*gm)) || clock_ > boardingLimit) {
             gm->rotateKiri = false;  // the door closes
             go(State::Leaving);
         }

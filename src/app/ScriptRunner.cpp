@@ -112,9 +112,13 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
                 return fail("wait needs a number of seconds from 0 to 86400, not '" + std::string(rest) + "'");
             c.kind = K::Wait;
             c.number = v;
-        } else if (word == "tap" || word == "text" || word == "store") {
+        } else if (word == "tap" || word == "press" || word == "release" || word == "text" || word == "store") {
             if (rest.empty()) return fail(std::string(word) + " needs a name");
-            c.kind = word == "tap" ? K::Tap : word == "text" ? K::Text : K::Store;
+            c.kind = word == "tap"       ? K::Tap
+                     : word == "press"   ? K::Press
+                     : word == "release" ? K::Release
+                     : word == "text"    ? K::Text
+                                         : K::Store;
             c.name = std::string(rest);
         } else if (word == "hold" || word == "axis") {
             std::string_view num;
@@ -213,18 +217,25 @@ int ScriptRunner::run(std::string_view text) {
         err_ << error << "\n";
         return 1;
     }
+    int rc = 0;
     for (const ScriptCommand& c : commands) {
         if (c.kind == ScriptCommand::Kind::Quit) break;
-        if (!execute(c)) return 1;
+        if (!execute(c)) {
+            rc = 1;
+            break;
+        }
         if (Application::quitRequested()) break;
         if (stopping()) {
             err_ << "script: stopped by a signal at line " << c.line << "\n";
-            out_.flush();
-            return 1;
+            rc = 1;
+            break;
         }
     }
+    // A finger still down when the script ends would hold its button for ever.
+    for (const auto& p : pressed_) UiSystem::instance().pointerCancel(p.second);
+    pressed_.clear();
     out_.flush();
-    return 0;
+    return rc;
 }
 
 bool ScriptRunner::step(double seconds) {
@@ -265,6 +276,30 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
             ui.pointerDown(0, at);
             step(frameTime);
             ui.pointerUp(0, at);
+            return step(frameTime);
+        }
+        case K::Press: {
+            // A finger that stays on the widget through the commands after it (a button
+            // that acts while held), each press its own finger.
+            UiSystem& ui = UiSystem::instance();
+            ui.updateLayout();
+            GameObject* w = findWidget(c.name);
+            if (!w) return fail("no active widget named '" + c.name + "'");
+            for (const auto& p : pressed_)
+                if (p.first == c.name) return fail("'" + c.name + "' is pressed already");
+            const int finger = 1 + static_cast<int>(pressed_.size());
+            pressed_.emplace_back(c.name, finger);
+            ui.pointerDown(finger, w->GetComponent<RectTransform>()->screenCenter());
+            return step(frameTime);
+        }
+        case K::Release: {
+            auto it = std::find_if(pressed_.begin(), pressed_.end(), [&](const auto& p) { return p.first == c.name; });
+            if (it == pressed_.end()) return fail("'" + c.name + "' was not pressed");
+            UiSystem& ui = UiSystem::instance();
+            GameObject* w = findWidget(c.name);
+            const Vector2 at = w ? w->GetComponent<RectTransform>()->screenCenter() : Vector2{-1.f, -1.f};
+            ui.pointerUp(it->second, at);
+            pressed_.erase(it);
             return step(frameTime);
         }
         case K::Hold: {

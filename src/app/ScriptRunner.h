@@ -6,6 +6,8 @@
 //   tap NAME        press and release the active widget NAME at its centre (two frames);
 //                   with no such widget, tap the scene object NAME that carries a collider
 //                   where the top-most camera shows it (three frames)
+//   press NAME      put a finger on the active widget NAME and keep it there (one frame)
+//   release NAME    lift the finger of an earlier `press NAME` (one frame)
 //   hold KEY S      hold a key or button for S seconds (runs those frames)
 //   axis NAME V     set a virtual axis to V until changed
 //   text NAME       print the text of widget NAME (or of its first text child)
@@ -22,6 +24,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lj::app {
@@ -53,7 +56,7 @@ constexpr size_t kMaxScriptBytes = 4u << 20;
 constexpr size_t kMaxScriptLine = 4096;
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Hold, Axis, Text, Store, Shot, Quit };
+    enum class Kind { Wait, Tap, Press, Release, Hold, Axis, Text, Store, Shot, Quit };
     Kind kind;
     int line;
     std::string name;
@@ -85,6 +88,8 @@ private:
     bool step(double seconds);
     bool stopping();
     ScriptHooks hooks_;
+    // Widgets a `press` holds down until their `release`: the name and its finger.
+    std::vector<std::pair<std::string, int>> pressed_;
     std::ostream& out_;
     std::ostream& err_;
 };

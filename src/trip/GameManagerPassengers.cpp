@@ -4,6 +4,8 @@
 
 #include "platform/core/Log.h"
 #include "trip/PenumpangManager.h"
+#include "trip/PenumpangMover.h"
+#include "trip/PenumpangTurun.h"
 #include "trip/PickupManager.h"
 
 namespace {
@@ -23,8 +25,11 @@ unsigned takenSeats(const lj::GameObject* ride) {
     for (const lj::Transform* group : ride->transform().children())
         for (const lj::Transform* t : group->children())
             if (auto* m = t->gameObject().GetComponent<lj::WaypointMover>();
-                m && m->penumpang && m->enabled() && m->tempatDuduk >= 1 && m->tempatDuduk <= lj::WaypointManager::kSeats)
-                taken |= 1u << m->tempatDuduk;
+                m && m->penumpang && m->enabled() && m->tempatDuduk >= 1 && m->tempatDuduk <= lj::WaypointManager::kSeats) {
+                // One on the way out leaves the seat to whoever boards now.
+                auto* p = t->gameObject().GetComponent<PenumpangMover>();
+                if (!p || !p->alighting) taken |= 1u << m->tempatDuduk;
+            }
     return taken;
 }
 }  // namespace
@@ -32,6 +37,11 @@ unsigned takenSeats(const lj::GameObject* ride) {
 void GameManager::AngkutPenumpang() {
     sink(Tanda);
     PenumpangManager* pm = penumpangManager.get();
+    // The door opens here: those riding only as far as this stop get off first.
+    if (lj::GameObject* ride = pm ? pm->pickupPoint.get() : nullptr) {
+        const int off = PenumpangTurun::AtStop(*ride);
+        if (off > 0) lj::Debug::Log("Getting off at this stop: {}", off);
+    }
     // A second stop's passengers would walk to the seats the first stop's already fill:
     // each one whose seat is taken gets the first free seat instead (none free: its own).
     unsigned taken = takenSeats(pm ? pm->pickupPoint.get() : nullptr);

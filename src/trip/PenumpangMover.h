@@ -22,6 +22,9 @@ public:
     lj::Ref<lj::AudioSource> source;
     bool inSpecialAction = false;               // "sit" or "run" is playing
     bool alighting = false;                     // walking its seat path backwards, out of the bus
+    // How many later stops this passenger rides before getting off there; 0 rides to the
+    // finish. Counted down each time the vehicle opens its door at another stop.
+    int halteLagi = 0;
 
     void Sit();
     void Run();

@@ -131,6 +131,38 @@ TEST_F(ScriptRunnerTest, TapsWidgetsAndPrintsTheirTexts) {
     EXPECT_EQ(err.str(), "");
 }
 
+// A button that acts while a finger stays on it (the driver's head turns): press and
+// release hold it across the commands between them.
+TEST_F(ScriptRunnerTest, PressKeepsAFingerOnAWidgetUntilItsRelease) {
+    GameObject& look = CreateWidget("Tengok", &GameObject::Find("Canvas")->transform());
+    look.GetComponent<RectTransform>()->Anchor({0.f, 0.f}, {100.f, 100.f}, {20.f, 20.f});
+    look.AddComponent<Image>();
+    std::vector<std::string> events;
+    auto& t = look.AddComponent<EventTrigger>();
+    t.AddListener(EventTriggerType::PointerDown, [&](PointerEventData&) { events.push_back("down " + std::to_string(Time::frameCount())); });
+    t.AddListener(EventTriggerType::PointerUp, [&](PointerEventData&) { events.push_back("up " + std::to_string(Time::frameCount())); });
+    const long f0 = Time::frameCount();
+    ASSERT_EQ(run("press Tengok\ntap Tombol Play\nwait 0.5\nrelease Tengok\n"), 0) << err.str();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "down " + std::to_string(f0));
+    EXPECT_EQ(events[1], "up " + std::to_string(f0 + 1 + 2 + 30)) << "held through the tap and the wait";
+    EXPECT_EQ(presses, 1) << "another finger taps meanwhile";
+
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"release Tengok\n", "line 1: 'Tengok' was not pressed\n"},
+        {"press Tengok\npress Tengok\n", "line 2: 'Tengok' is pressed already\n"},
+        {"press Nowhere\n", "line 1: no active widget named 'Nowhere'\n"},
+    };
+    for (const Case& c : cases) {
+        err.str("");
+        EXPECT_NE(run(c.script), 0) << c.script;
+        EXPECT_EQ(err.str(), c.error);
+    }
+}
+
 TEST_F(ScriptRunnerTest, WaitAndHoldRunFramesOfGameTime) {
     long f0 = Time::frameCount();
     EXPECT_EQ(run("wait 2.5\naxis Vertical 0.8\nhold W 1.5\n"), 0) << err.str();

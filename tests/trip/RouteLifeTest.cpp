@@ -201,6 +201,55 @@ TEST_F(RouteLifeTest, ASecondStopsPassengersTakeTheSeatsStillFree) {
     (void)first;
 }
 
+// Some ride only a stop or two: they get off where the door next opens for boarding (or
+// the one after), on the kerb side, without paying again, and leave their seats to the
+// people boarding there.
+TEST_F(RouteLifeTest, PassengersRidingOnlySoFarGetOffAtTheirStop) {
+    trip();
+    startUp();
+    buttons();
+    auto& pm = bus().AddComponent<PenumpangManager>();
+    gm->penumpangManager = &pm;
+    pm.pickupPoint = &GameObject::Create("PickupPoint", &bus().transform());
+    seatPaths();
+    const int before = Keuangan::StoredBalance();
+    auto& first = stop(4);
+    std::vector<Ref<GameObject>> rider;
+    const int stops[] = {1, 2, 0, 0};  // seats 1-4: next stop, the one after, the finish twice
+    for (int i = 0; i < 4; ++i) {
+        rider.emplace_back(first.transform().GetChild(1)->GetChild(i)->gameObject());
+        rider.back()->GetComponent<PenumpangMover>()->halteLagi = stops[i];
+    }
+    settle();
+    gm->AngkutPenumpang();
+    advance(12.f);  // all seated
+    ASSERT_EQ(Keuangan::StoredBalance(), before + 4 * PenumpangMover::kFare);
+    const float busX = bus().transform().position().x;
+
+    GameObject* boarding = &stop(3).transform().GetChild(1)->gameObject();
+    settle();
+    ASSERT_TRUE(shown(gm->ButtonBukaPintu));
+    gm->AngkutPenumpang();
+    EXPECT_TRUE(rider[0]->GetComponent<PenumpangMover>()->alighting);
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(rider[i]->GetComponent<PenumpangMover>()->alighting) << "seat " << i + 1;
+    std::vector<int> seats;
+    for (Transform* t : boarding->transform().children())
+        seats.push_back(t->gameObject().GetComponent<WaypointMover>()->tempatDuduk);
+    EXPECT_EQ(seats, (std::vector<int>{1, 5, 6})) << "the leaving passenger's seat is free again";
+    float out = runUntil([&] { return rider[0]->transform().parent() == nullptr; }, 20.f);
+    EXPECT_LT(out, 20.f) << "out of the door";
+    EXPECT_LT(rider[0]->transform().position().x, busX - 1.f) << "on the kerb side";
+    advance(6.f);
+    EXPECT_FALSE(rider[0]->activeSelf()) << "gone a little later";
+    EXPECT_EQ(Keuangan::StoredBalance(), before + 7 * PenumpangMover::kFare) << "no fare on the way out";
+
+    stop(1);
+    settle();
+    gm->AngkutPenumpang();
+    EXPECT_TRUE(rider[1]->GetComponent<PenumpangMover>()->alighting) << "its second stop";
+    for (int i = 2; i < 4; ++i) EXPECT_FALSE(rider[i]->GetComponent<PenumpangMover>()->alighting) << "to the finish";
+}
+
 TEST_F(RouteLifeTest, ASitThatNeverEndsKeepsThePassengerSitting) {
     trip();
     startUp();
@@ -383,6 +432,56 @@ TEST_F(RouteLifeTest, AChunkUnloadingUnderAFerryRideKeepsTheBus) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->transform().parent(), nullptr);
     EXPECT_EQ(kept->scene(), gm->gameObject().scene());
+}
+
+// Stops live in their chunk: once it unloads, every handle the sensors and the controller
+// took from it reads as empty, a late press of the board button does nothing, and the
+// passengers already aboard ride on, sit and pay.
+TEST_F(RouteLifeTest, AStopsChunkUnloadingLeavesNoHandlesAndKeepsThoseAboard) {
+    trip();
+    startUp();
+    buttons();
+    auto& pm = bus().AddComponent<PenumpangManager>();
+    gm->penumpangManager = &pm;
+    pm.pickupPoint = &GameObject::Create("PickupPoint", &bus().transform());
+    seatPaths();
+    SceneManager::RegisterScene("Desa", [this](Scene&) { stop(4); });
+    SceneManager::RegisterScene("Desa2", [this](Scene&) { stop(3); });
+    auto op = SceneManager::LoadSceneAsync("Desa", LoadSceneMode::Additive);
+    runUntil([&] { return op->isDone(); }, 5.f);
+    settle();
+    ASSERT_TRUE(shown(gm->ButtonBukaPintu));
+    const int before = Keuangan::StoredBalance();
+    GameObject* group = gm->Barang.get();
+    ASSERT_NE(group, nullptr);
+    std::vector<Ref<GameObject>> aboard;
+    for (Transform* t : group->transform().children()) aboard.emplace_back(t->gameObject());
+    gm->AngkutPenumpang();
+    frames(10);  // walking in
+
+    op = SceneManager::LoadSceneAsync("Desa2", LoadSceneMode::Additive);
+    runUntil([&] { return op->isDone(); }, 5.f);
+    settle();
+    ASSERT_TRUE(shown(gm->ButtonBukaPintu)) << "the next stop, not yet used";
+    ASSERT_EQ(gm->daftarPenumpang.size(), 3u);
+    SceneManager::UnloadSceneAsync("Desa2");
+    SceneManager::UnloadSceneAsync("Desa");
+    frames(5);
+    EXPECT_EQ(gm->Tanda.get(), nullptr);
+    EXPECT_EQ(gm->Barang.get(), nullptr);
+    EXPECT_EQ(pm.Tanda.get(), nullptr);
+    EXPECT_EQ(pm.Barang.get(), nullptr);
+    for (const auto& p : gm->daftarPenumpang) EXPECT_EQ(p.get(), nullptr);
+    EXPECT_FALSE(shown(gm->ButtonBukaPintu)) << "no stop left to board";
+    gm->AngkutPenumpang();  // a press in the same frame as the unload
+    for (const auto& p : aboard) ASSERT_TRUE(p) << "aboard, so no longer the chunk's";
+    runUntil([&] {
+        for (const auto& p : aboard)
+            if (p->GetComponent<WaypointMover>()->currentWaypoint >= 0) return false;
+        return true;
+    }, 20.f);
+    EXPECT_EQ(Keuangan::StoredBalance(), before + 4 * PenumpangMover::kFare);
+    for (const auto& p : aboard) EXPECT_TRUE(p->transform().IsChildOf(pm.pickupPoint->transform()));
 }
 
 TEST_F(RouteLifeTest, TheWayBackToTheMenuWorksWithPassengersWalkingAndTheBusOnAFerry) {

@@ -130,6 +130,9 @@ void addStops(Transform& root, const Chunk& c) {
             src.minDistance = 3.f;
             auto& pm = person.AddComponent<PenumpangMover>();
             pm.sound = Sounds::get("coin");
+            // Most ride to the finish; some get off at the next stop or the one after.
+            const uint32_t h = (seed + static_cast<uint32_t>(i) * 2654435761u) >> 7;
+            pm.halteLagi = h % 5 == 3 ? 1 : h % 5 == 4 ? 2 : 0;
         }
         shelter(stop.transform(), kerb, p.extra.contains("town") && p.extra["town"].is_string() ? p.extra["town"].get<std::string>() : "");
     }

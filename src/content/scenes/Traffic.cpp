@@ -44,7 +44,7 @@ const std::vector<TrafficDensityTuning>& trafficDensities() {
     // it. The counts are measured beside the coast road near Jakarta Timur's junction, where
     // a queue at the red light keeps more cars alive while it stands.
     static const std::vector<TrafficDensityTuning> d = {
-        {"Low", 125.f, 2.f, 8, 15},
+        {"Low", 125.f, 2.f, 6, 16},
         {"Medium", 48.f, 2.f, 22, 42},
         {"High", 26.f, 2.f, 42, 90},
     };

@@ -24,6 +24,7 @@
 #include "world/CarLamps.h"
 #include "world/CarLivery.h"
 #include "world/CarMove.h"
+#include "world/Ciclo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -292,7 +293,9 @@ int picture(const std::string& dir) {
     lj::ScreenCapture::WritePng(dir + "/traffic-cars.png", lj::ScreenCapture::ReadScreen());
     // The same at dusk from behind the rows: the head lamps on, and the rear lamps of the
     // standing cars showing their brake light.
-    lj::CarLamps::headLampsOn = true;
+    // A running clock lights them, as on a trip; it keeps its hour and leaves the sky alone.
+    lj::GameObject::Create("Ciclo").AddComponent<lj::Ciclo>().VelocidadeDoRelogio = 0.f;
+    e.frame(1.f / 30.f);
     lj::RenderSettings::skybox = lj::Skies::Dusk();
     lj::RenderSettings::ambientIntensity = 0.45f;
     sun.intensity = 0.25f;

@@ -681,7 +681,12 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
         if (now - lastProgressTime_ > 120.0) {
             const Vector3 p = a->transform().position();
             err << "autopilot: " << from_ << " -> " << to_ << ": stuck at (" << p.x << ", " << p.y << ", " << p.z
-                << "), " << a->remaining() << " m before the end\n";
+                << "), " << a->remaining() << " m before the end";
+            // Why it stood, so a failing pair tells where to look.
+            if (a->hold() == Autopilot::Hold::Car) err << ", behind a car " << a->followGap() << " m ahead";
+            else if (a->hold() == Autopilot::Hold::RedLight) err << ", at a red light";
+            if (a->passing()) err << ", passing";
+            err << "\n";
             return 1;
         }
     } else if (elapsed > 120.0) {

@@ -1,6 +1,7 @@
 #include "app/TrafficWatch.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Physics.h"
 
@@ -127,6 +128,7 @@ void TrafficWatch::clear() {
     sinceLook_ = kInf;
     carsMet_ = nearMisses_ = collisions_ = 0;
     closest_ = kInf;
+    haveBus_ = false;
 }
 
 void TrafficWatch::endEncounter(Car& c) {
@@ -183,6 +185,9 @@ void TrafficWatch::look() {
 }
 
 void TrafficWatch::step(float dt, const GroundBox& bus) {
+    const float busSpeed = haveBus_ && dt > 0.f ? Vector3::Distance(flat(bus.centre), lastBus_) / dt : 0.f;
+    lastBus_ = flat(bus.centre);
+    haveBus_ = true;
     sinceLook_ += dt;
     if (sinceLook_ >= lookInterval) {
         sinceLook_ = 0.f;
@@ -228,6 +233,14 @@ void TrafficWatch::step(float dt, const GroundBox& bus) {
             // A collision counts when it happens; a near miss once the encounter is over.
             c.touched = true;
             ++collisions_;
+            // Where it was and how it moved, in the bus's frame: who ran into whom.
+            const Vector3 d = place - flat(bus.centre);
+            const Vector3 right(bus.forward.z, 0.f, -bus.forward.x);
+            Debug::Log("Traffic: the bus touched '{}' at ({:.1f}, {:.1f}): {:.1f} m ahead, {:.1f} m right, heading {:.0f} deg "
+                       "off the bus's, moving {:.1f} m/s ahead and {:.1f} m/s right; the bus {:.1f} m/s",
+                       g->name(), place.x, place.z, Vector3::Dot(d, bus.forward), Vector3::Dot(d, right),
+                       Vector3::SignedAngle(bus.forward, c.box.forward, Vector3(0.f, 1.f, 0.f)),
+                       Vector3::Dot(c.velocity, bus.forward), Vector3::Dot(c.velocity, right), busSpeed);
         }
         if (c.inEncounter && gap > encounterEndGap) endEncounter(c);
     }

@@ -103,6 +103,8 @@ private:
     int nearMisses_ = 0;
     int collisions_ = 0;
     float closest_ = std::numeric_limits<float>::infinity();
+    Vector3 lastBus_;
+    bool haveBus_ = false;
 };
 
 }  // namespace lj::app

@@ -129,6 +129,10 @@ void CarAIController::Update() {
     LRVector = fwdVector;
 
     Sensing();
+    if (heldByPlayer_ > kGiveWaySeconds) {
+        Recycle();
+        return;
+    }
 
     if (carMove && isACar) carMove->Move(curMoveSpeed, 0.f, 0.f, 0.f);
 
@@ -156,6 +160,8 @@ void CarAIController::Sensing() {
     Transform& t = transform();
     const Vector3 dir = t.forward();
     const Vector3 right = t.right();
+    const float held = heldByPlayer_;
+    heldByPlayer_ = 0.f;
     CastOptions opt;
     opt.ignore = rigbody.get();
     const Vector3 origins[3] = {fwdVector, LRVector - right, LRVector + right};
@@ -179,6 +185,11 @@ void CarAIController::Sensing() {
     } else if (other.CompareTag("Player")) {
         if (d < 18.f) tempStop = true;
         else moveSpeed = startSpeed * 0.3f;
+        // Facing the bus, or standing across its way, the car may be what the bus waits for:
+        // neither would ever move. Held so for long, the car gives the road up.
+        const Vector3 theirs = ht->forward();
+        if (tempStop && Vector3::Dot(Vector3(theirs.x, 0.f, theirs.z).normalized(), Vector3(dir.x, 0.f, dir.z).normalized()) < 0.5f)
+            heldByPlayer_ = held + Time::deltaTime();
     } else if (other.CompareTag("LampuMerah")) {
         if (d < 10.f) tempStop = true;
         else moveSpeed = startSpeed * 0.3f;

@@ -35,6 +35,9 @@ public:
 
     // A car that drops this far below the point it drives to has left the world.
     static constexpr float kFallDepth = 25.f;
+    // Stopped this long by the player's vehicle facing it or crossing its way (not one it
+    // follows), the car is stuck nose to nose and goes back to its pool.
+    static constexpr float kGiveWaySeconds = 10.f;
 
     float MOVE_SPEED() const { return moveSpeed; }
     void setMOVE_SPEED(float v) { moveSpeed = v; }
@@ -74,6 +77,7 @@ private:
     std::vector<Ref<WheelCollider>> wheels_;
     int aliveIndex_ = -1;
     bool recycled_ = false;
+    float heldByPlayer_ = 0.f;  // s stopped by the player's vehicle facing or crossing it
 };
 
 }  // namespace lj

@@ -1,19 +1,13 @@
 #include "world/CarLamps.h"
 
 #include "world/CarMove.h"
+#include "world/Ciclo.h"
 
 #include <cmath>
 
 namespace lj {
 
-bool CarLamps::headLampsOn = false;
-
-namespace {
-const bool kHeadLampsReset = [] {
-    Engine::addResetHook([] { CarLamps::headLampsOn = false; });
-    return true;
-}();
-}  // namespace
+bool CarLamps::headLampsOn() { return Ciclo::LampsOn(); }
 
 void CarLamps::OnEnable() {
     // A pooled car comes back at a new place: its old speed says nothing.
@@ -51,12 +45,13 @@ void CarLamps::show(std::vector<Ref<Renderer>>& rs, const std::shared_ptr<Materi
 }
 
 void CarLamps::Update() {
-    const std::shared_ptr<Material>& rear = braking() ? rearBrake : headLampsOn ? rearTail : rearOff;
+    const bool lit = headLampsOn();
+    const std::shared_ptr<Material>& rear = braking() ? rearBrake : lit ? rearTail : rearOff;
     if (rear.get() != rearShown_) {
         show(rearLamps, rear);
         rearShown_ = rear.get();
     }
-    const std::shared_ptr<Material>& head = headLampsOn ? headOn : headOff;
+    const std::shared_ptr<Material>& head = lit ? headOn : headOff;
     if (head.get() != headShown_) {
         show(headLamps, head);
         headShown_ = head.get();

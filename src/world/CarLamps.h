@@ -2,8 +2,8 @@
 // The lamps of a traffic car. The rear lamps show the brake colour while the car slows
 // (its body's speed falling, or CarMove's brake input), while it stands, and for a short
 // hold after, so a car easing to a stop does not flicker; otherwise they show the dim tail
-// colour at night and nothing by day. The head lamps follow the class-wide flag that the
-// day/night clock sets.
+// colour at night and nothing by day. The head lamps follow the trip's clock: lit at dusk
+// and at night, as the street lamps are.
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
@@ -25,8 +25,9 @@ public:
     float standstillSpeed = 0.5f;    // m/s: a car standing in traffic holds its brake
     float holdSeconds = 0.4f;
 
-    // Head lamps of every traffic car: off by day, set by the clock at dusk.
-    static bool headLampsOn;
+    // Head lamps of every traffic car: the clock's reading, so a car never disagrees with
+    // the sky or the street lamps (off by day and when no clock runs).
+    static bool headLampsOn();
 
     bool braking() const { return hold_ > 0.f; }
     // The smoothed slowing of the body, m/s² (negative while it gains speed).

@@ -1,5 +1,6 @@
 #include "world/TrafficManager.h"
 
+#include "platform/physics/Physics.h"
 #include "world/CarAIController.h"
 #include "world/MovePath.h"
 #include "world/pool/RecyclerManager.h"
@@ -92,8 +93,21 @@ bool TrafficManager::PointClear(const Vector3& p, const Vector3& along) const {
         if (std::fabs(Vector3::Dot(d, t)) < reach && std::fabs(Vector3::Dot(d, side)) < spawnClearanceSide) return false;
     }
     if (const GameObject* pl = player.get()) {
-        const float p2 = playerClearance * playerClearance;
-        if ((pl->transform().position() - p).sqrMagnitude() < p2) return false;
+        const Vector3 d = p - pl->transform().position();
+        if (d.sqrMagnitude() < playerClearance * playerClearance) return false;
+        // Nor in the path of the moving bus closer than it can stop: a car put there (a new
+        // chunk's fill beside a bus at speed) is a car it runs into.
+        if (const Rigidbody* rb = pl->GetComponent<Rigidbody>()) {
+            const Vector3 v(rb->velocity().x, 0.f, rb->velocity().z);
+            const float speed = v.magnitude();
+            if (speed > 1.f && std::isfinite(speed)) {
+                const Vector3 f = v / speed;
+                const float ahead = Vector3::Dot(d, f);
+                const float across = std::fabs(d.x * f.z - d.z * f.x);
+                const float stop = playerClearance + speed * playerReaction + speed * speed / (2.f * playerBrake);
+                if (ahead > 0.f && ahead < stop && across < spawnClearanceSide + 0.5f) return false;
+            }
+        }
     }
     return true;
 }

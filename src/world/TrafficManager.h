@@ -23,6 +23,9 @@ public:
     float spawnClearance = 8.f;
     float playerClearance = 12.f;
     float spawnClearanceSide = 2.5f;  // sideways reach of a car's clearance (lanes beside stay free)
+    // Ahead of the moving player, in its lane, the clearance grows by its stopping distance.
+    float playerReaction = 1.f;  // s
+    float playerBrake = 3.f;     // m/s²
 
     static constexpr float kCarClearance = 8.f;  // about a car length and a gap
     static constexpr float kFillRadius = 250.f;
@@ -32,8 +35,9 @@ public:
     void SpawnTraffic();
     void CarInitialize(CarAIController& car);
 
-    // True when no traffic car is within a car length (or spawnClearance, if shorter) of p
-    // and the player's vehicle is not within playerClearance.
+    // True when no traffic car is within a car length (or spawnClearance, if shorter) of p,
+    // the player's vehicle is not within playerClearance, and p is not in its path closer
+    // than it can stop.
     // `along` is the lane's direction at p; cars of the lanes beside do not block it.
     bool PointClear(const Vector3& p, const Vector3& along) const;
     // True when no car of lane `lane` of this spawner is within spawnClearance of point

@@ -107,6 +107,40 @@ TEST_F(CarBrainTest, StopsForThePlayerAndCreepsWhenItIsFurther) {
     }
 }
 
+// A bus standing nose to nose with a car in the car's lane, or across it, may be waiting
+// for the car as the car waits for it: after a while the car gives the road up. Behind a
+// bus going its own way it waits for as long as the bus stands.
+TEST_F(CarBrainTest, HeldNoseToNoseByThePlayerTheCarLeavesTheRoad) {
+    struct Case {
+        const char* what;
+        float busYaw;
+        bool leaves;
+    };
+    const Case cases[] = {{"behind it, going the same way", 0.f, false},
+                          {"nose to nose", 180.f, true},
+                          {"across its way", 90.f, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine::instance().reset();
+        SetUp();
+        auto& me = car(road(), 0, 10, 12.f);
+        // 10 m clear ahead of the standing car (the bus is 12 m long, 2.5 m wide).
+        const float front = me.transform().position().z + kHalfLength;
+        auto& bus = player({-3.5f, 0.f, front + 10.f + (k.busYaw == 90.f ? 1.25f : 6.f)});
+        bus.transform().setRotation(Quaternion::Euler(0.f, k.busYaw, 0.f));
+        advance(CarAIController::kGiveWaySeconds - 1.f);
+        ASSERT_EQ(activeCars(), 1);
+        EXPECT_TRUE(me.tempStop);
+        advance(3.f);
+        EXPECT_EQ(activeCars(), k.leaves ? 0 : 1);
+        if (!k.leaves) {
+            advance(30.f);
+            EXPECT_EQ(activeCars(), 1);
+            EXPECT_TRUE(me.tempStop);
+        }
+    }
+}
+
 TEST_F(CarBrainTest, WaitsAtARedLightAndDrivesOnWhenItTurnsGreen) {
     player({-3.5f, 0.f, -100.f});
     auto& me = car(road(), 0, 10, 12.f);

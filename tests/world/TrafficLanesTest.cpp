@@ -188,6 +188,42 @@ TEST_F(TrafficTest, SpawnPassesFillNearTheLaneAndRingButNeverOnACarOrTheBus) {
     EXPECT_EQ(activeCars(), afterRing);
 }
 
+// A bus at speed: the start fill (a new chunk's spawners, the bus driving in) leaves its
+// own lane empty ahead for as far as it needs to stop; the lane beside and the standing
+// bus's lane fill as before.
+TEST_F(TrafficTest, TheFillLeavesABusAtSpeedRoomToStopInItsLane) {
+    struct Case {
+        float speed;
+        float ownLaneFrom, ownLaneTo;  // where the first car ahead in the bus's lane may stand
+    };
+    // Points every 10 m; 12 m around the bus, and at 16 m/s also 1 s and a 3 m/s² stop.
+    const float stop = 12.f + 16.f + 16.f * 16.f / 6.f;
+    for (const Case& c : {Case{0.f, 12.f, 22.f}, Case{16.f, stop, stop + 10.f}}) {
+        SCOPED_TRACE(c.speed);
+        Engine::instance().reset();
+        SetUp();
+        pools(200);
+        auto& bus = player({-3.5f, 0.f, 100.f});  // on lane 0, driving +z
+        auto* body = bus.GetComponent<Rigidbody>();
+        body->setIsKinematic(false);
+        body->setVelocity({0.f, 0.f, c.speed});
+        auto& tm = spawner(straight(61, 10.f), 2, Dir::JalurKiri);
+        tm.player = bus;
+        tm.SpawnAwal();
+        float own = 1e9f, beside = 1e9f;
+        for (const CarAIController* car : CarAIController::alive()) {
+            const Vector3 p = car->transform().position();
+            const float ahead = p.z - 100.f;
+            if (ahead <= 0.f) continue;
+            float& nearest = std::fabs(p.x + 3.5f) < 1.f ? own : beside;
+            nearest = std::min(nearest, ahead);
+        }
+        EXPECT_GE(own, c.ownLaneFrom);
+        EXPECT_LE(own, c.ownLaneTo);
+        EXPECT_LE(beside, 20.f);
+    }
+}
+
 TEST_F(TrafficTest, ALongClearanceIsKeptAlongACurvingLane) {
     pools(100);
     // A half circle of 300 m radius, a point every 10 m or so, the bus at its centre.

@@ -7,12 +7,14 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
+#include "platform/store/PersistentStore.h"
 #include "support/Support.h"
 #include "world/CarEngineSound.h"
 #include "world/CarLamps.h"
 #include "world/CarLivery.h"
 #include "world/CarMove.h"
 #include "world/CarWheels.h"
+#include "world/Ciclo.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +274,8 @@ INSTANTIATE_TEST_SUITE_P(EveryTemplate, TrafficCar, ::testing::Range<size_t>(0, 
 class TrafficCarParts : public test::EngineTest {};
 
 TEST_F(TrafficCarParts, HeadLampsFollowTheClockAndTailLampsGlowAtNight) {
+    test::TempDir dir;
+    ASSERT_TRUE(PersistentStore::Open(dir.path()));
     flatRoad();
     GameObject* car = Instantiate(templates()[0].prefab, {0.f, 0.05f, 0.f}, Quaternion::identity());
     auto* lamps = car->GetComponent<CarLamps>();
@@ -282,21 +286,32 @@ TEST_F(TrafficCarParts, HeadLampsFollowTheClockAndTailLampsGlowAtNight) {
             Engine::instance().frame(0.02f);
         }
     };
+    // No clock: the daylight of a scene without one.
     frames(150);
     EXPECT_EQ(lamps->headLamps.at(0)->sharedMaterial(), lamps->headOff);
     EXPECT_EQ(lamps->rearLamps.at(0)->sharedMaterial(), lamps->rearOff);
-    CarLamps::headLampsOn = true;
-    frames(1);
+    // A first trip's clock starts at midnight; stopped, it keeps the hour the case puts.
+    Ciclo& clock = GameObject::Create("Ciclo").AddComponent<Ciclo>();
+    clock.VelocidadeDoRelogio = 0.f;
+    frames(2);
     EXPECT_EQ(lamps->headLamps.at(0)->sharedMaterial(), lamps->headOn);
     EXPECT_EQ(lamps->rearLamps.at(0)->sharedMaterial(), lamps->rearTail);
     EXPECT_GT(lamps->rearBrake->GetColor("_EmissionColor").r, lamps->rearTail->GetColor("_EmissionColor").r);
-    CarLamps::headLampsOn = false;
-    frames(1);
+    struct Case {
+        int hour;
+        bool lit;
+    };
+    for (const Case& c : {Case{12, false}, Case{18, true}, Case{5, true}, Case{6, false}, Case{22, true}}) {
+        clock.HoraAtual = c.hour;
+        frames(2);
+        EXPECT_EQ(lamps->headLamps.at(0)->sharedMaterial(), c.lit ? lamps->headOn : lamps->headOff) << c.hour;
+        EXPECT_EQ(lamps->rearLamps.at(0)->sharedMaterial(), c.lit ? lamps->rearTail : lamps->rearOff) << c.hour;
+    }
+    // The clock gone (the trip over), the lamps go out with it.
+    clock.gameObject().SetActive(false);
+    frames(2);
     EXPECT_EQ(lamps->headLamps.at(0)->sharedMaterial(), lamps->headOff);
-    // The flag is the clock's: a new scene starts by day.
-    CarLamps::headLampsOn = true;
-    Engine::instance().reset();
-    EXPECT_FALSE(CarLamps::headLampsOn);
+    PersistentStore::Close();
 }
 
 // Seventy cars round the listener: only the nearest few engines play, none far away,

@@ -14,6 +14,7 @@
 #include "world/AmbientLife.h"
 #include "world/AmbientSound.h"
 #include "world/HornFans.h"
+#include "vehicle/Flashers.h"
 #include "world/NightLights.h"
 #include "world/Waypoint.h"
 #include "world/WaypointMover.h"
@@ -387,6 +388,99 @@ struct Placer {
         ++n.banners;
     }
 
+    // Roadworks by a country road's left shoulder: cones along the shoulder's edge, a
+    // striped barrier whose two amber lamps flash in turn, a warning sign ahead with a
+    // slow lamp of its own, a heap of gravel and a worker. Nothing of it stands on the road.
+    void roadworks(const Road& r, float s) {
+        const Polyline& line = r.centre;
+        const float edge = r.halfWidth() + r.shoulder;
+        // A spot `along` metres on from the site and `out` metres beyond the road's edge on
+        // the left, on the ground, facing the way the near lane drives: the road bends.
+        const auto spot = [&](GameObject& g, float along, float out, float turn = 0.f) {
+            const float d = std::clamp(s + along, 0.f, line.length());
+            const Vector3 tan = line.tangentAt(d);
+            Vector3 w = line.at(d) - rightOf(tan) * (edge + out);
+            w.y = terrain.heightAt(w.x, w.z);
+            g.transform().SetPositionAndRotation(w, Quaternion::LookRotation(tan) * Quaternion::Euler(0.f, turn, 0.f));
+            return &g;
+        };
+        GameObject& site = GameObject::Create("Perbaikan jalan", &life);
+        spot(site, 0.f, 2.f);
+        Transform& t = site.transform();
+        const auto orange = paint("Kerucut", Color(1.f, 0.45f, 0.05f), 0.4f);
+        const auto white = paint("Garis putih", Color(0.95f, 0.95f, 0.95f), 0.4f);
+        const auto red = paint("Palang merah", Color(0.85f, 0.1f, 0.08f), 0.4f);
+        const auto amber = glow("Lampu kuning", Color(1.f, 0.6f, 0.05f), 3.f);
+        for (float z = -12.f; z <= 12.f; z += 3.f) {
+            GameObject& cone = *spot(GameObject::Create("Kerucut", &t), z, 0.4f);
+            shape(cone.transform(), "Badan", unitCylinder(), {0.f, 0.35f, 0.f}, {0.3f, 0.7f, 0.3f}, orange);
+            shape(cone.transform(), "Garis", unitCylinder(), {0.f, 0.45f, 0.f}, {0.31f, 0.1f, 0.31f}, white);
+        }
+        // The barrier faces the traffic coming, in red and white stripes, its two amber
+        // lamps flashing in turn.
+        GameObject& bar = *spot(GameObject::Create("Palang", &t), -13.f, 2.f);
+        for (int i = 0; i < 4; ++i)
+            box(bar.transform(), "Papan palang", {-0.9f + 0.6f * static_cast<float>(i), 0.9f, 0.f}, {0.6f, 0.3f, 0.08f}, i % 2 ? white : red);
+        for (float x : {-1.2f, 1.2f}) box(bar.transform(), "Kaki palang", {x, 0.5f, 0.f}, {0.08f, 1.f, 0.08f}, white);
+        GameObject& kiri = GameObject::Create("Lampu palang kiri", &bar.transform());
+        GameObject& kanan = GameObject::Create("Lampu palang kanan", &bar.transform());
+        shape(kiri.transform(), "Lampu", unitSphere(), {-1.2f, 1.15f, 0.f}, {0.22f, 0.22f, 0.22f}, amber);
+        shape(kanan.transform(), "Lampu", unitSphere(), {1.2f, 1.15f, 0.f}, {0.22f, 0.22f, 0.22f}, amber);
+        kanan.SetActive(false);
+        for (GameObject* lamp : {&kiri, &kanan}) bar.AddComponent<Blinker>().flashing_Label = *lamp;
+        // The sign, 40 m before the works, read by the traffic coming.
+        GameObject& sign = *spot(GameObject::Create("Rambu perbaikan", &t), -40.f, 1.f, 180.f);
+        box(sign.transform(), "Tiang", {0.f, 1.f, 0.f}, {0.08f, 2.f, 0.08f}, white);
+        box(sign.transform(), "Papan", {0.f, 2.1f, 0.f}, {1.4f, 0.7f, 0.04f}, orange);
+        GameObject& words = GameObject::Create("Tulisan rambu", &sign.transform());
+        words.transform().setLocalPosition({0.f, 2.1f, 0.03f});
+        words.transform().setLocalEulerAngles({0.f, 180.f, 0.f});
+        auto& tm = words.AddComponent<TextMesh>();
+        tm.text = "HATI-HATI\nADA PERBAIKAN\nJALAN";
+        tm.characterSize = 0.14f;
+        tm.anchor = TextAnchor::MiddleCenter;
+        tm.alignment = TextAlignment::Center;
+        tm.color = Color(0.05f, 0.05f, 0.05f);
+        tm.castShadows = false;
+        GameObject& slow = GameObject::Create("Lampu rambu", &sign.transform());
+        shape(slow.transform(), "Lampu", unitSphere(), {0.f, 2.6f, 0.f}, {0.2f, 0.2f, 0.2f}, amber);
+        sign.AddComponent<Blinking>().flashing_Label = slow;
+        GameObject& heap = *spot(GameObject::Create("Kerikil", &t), 4.f, 3.f);
+        shape(heap.transform(), "Tumpukan", unitSphere(), {0.f, 0.f, 0.f}, {2.2f, 0.9f, 3.f}, paint("Kerikil", Color(0.5f, 0.47f, 0.43f), 0.05f));
+        GameObject& worker = buildPerson(&t, static_cast<uint32_t>(s * 7.f) + 11u);
+        spot(worker, -2.f, 2.f, -90.f);  // facing the heap's side of the works, back to the road
+        ++n.roadworks;
+    }
+
+    // One site a chunk, on a long country road where nothing else stands near.
+    void roadworksSite() {
+        const auto near = [](const Vector3& a, const Vector3& b, float d) {
+            const float dx = a.x - b.x, dz = a.z - b.z;
+            return dx * dx + dz * dz < d * d;
+        };
+        const auto clear = [&](const Vector3& q) {
+            for (const Town& t : c.towns)
+                if (near(q, Vector3(t.centre.x, 0.f, t.centre.y), t.radius + 80.f)) return false;
+            for (const auto* list : {&c.stops, &c.cargoPoints, &c.ferries, &c.crossings, &c.intersections})
+                for (const Placement& pl : *list)
+                    if (near(q, pl.pose.position, 150.f)) return false;
+            for (const RiceField& f : c.riceFields)
+                if (near(q, Vector3(f.centre.x, 0.f, f.centre.y), 80.f)) return false;
+            for (const City& city : sharedWorld().cities)
+                if (city.chunk == c.name && near(q, city.marker.position, 200.f)) return false;
+            return true;
+        };
+        for (const Road& r : c.roads) {
+            const float len = r.centre.length();
+            if (r.centre.points.size() < 2 || len < 300.f) continue;
+            for (float f : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f})
+                if (clear(r.centre.at(len * f)) && clear(r.centre.at(len * f - 40.f))) {
+                    roadworks(r, len * f);
+                    return;
+                }
+        }
+    }
+
     void fan(const Vector3& at, const Vector3& towardRoad, Rand& rnd, bool withSign, float maxTurn = 40.f) {
         static const Color shirts[] = {Color(0.9f, 0.2f, 0.2f), Color(0.2f, 0.45f, 0.85f), Color(0.95f, 0.8f, 0.2f),
                                        Color(0.25f, 0.7f, 0.35f), Color(0.95f, 0.95f, 0.95f)};
@@ -606,6 +700,7 @@ RoadsideCounts buildRoadside(Transform& root, const Chunk& c, const TerrainSampl
     night.glows.push_back({p.lampGlow, Color(3.f, 2.6f, 1.8f)});
     for (size_t i = 0; i < c.towns.size(); ++i) p.town(c.towns[i], i);
     for (size_t i = 0; i < c.riceFields.size() && i < 3; ++i) p.field(c.riceFields[i]);
+    p.roadworksSite();
     return p.n;
 }
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace lj::content {
@@ -113,16 +114,6 @@ const std::vector<std::shared_ptr<Mesh>>& flagFrames() {
     return frames;
 }
 
-// The tall banner (umbul-umbul) hung along its pole at a town's gate, in bands of colour.
-const std::vector<std::shared_ptr<Mesh>>& bannerFrames() {
-    static const std::vector<std::shared_ptr<Mesh>> frames = clothFrames("Umbul-umbul", 0.6f, 3.6f, 0.f, 16, [](float, float v) {
-        static const Color bands[] = {Color(0.95f, 0.8f, 0.1f), Color(0.85f, 0.1f, 0.12f), Color(0.15f, 0.55f, 0.25f),
-                                      Color(0.15f, 0.35f, 0.8f)};
-        return bands[std::min(3, static_cast<int>(v * 4.f))];
-    });
-    return frames;
-}
-
 // A figure of boxes, standing on its origin, facing +Z; arms hang from shoulder pivots.
 struct Figure {
     GameObject* root = nullptr;
@@ -185,11 +176,14 @@ std::shared_ptr<AnimatorController> animalMoves(const char* kind, float headDip)
     add("idle", -5.f, 5.f, 3.f);
     add("eat", headDip * 0.8f, headDip, 1.2f);
     add("look", -15.f, -5.f, 2.f);
+    // A walking animal nods with each step, a running one faster.
+    add("walk", -8.f, 8.f, 1.f);
+    add("run", -12.f, 12.f, 0.5f);
     return c;
 }
 
 template <class Controller>
-void animal(Transform& parent, const char* kind, const Vector3& at, float yaw, const Vector3& bodySize, const Color& col,
+GameObject& animal(Transform& parent, const char* kind, const Vector3& at, float yaw, const Vector3& bodySize, const Color& col,
             float headDip) {
     GameObject& root = GameObject::Create(kind, &parent);
     root.transform().setPosition(at);
@@ -205,7 +199,9 @@ void animal(Transform& parent, const char* kind, const Vector3& at, float yaw, c
     head.transform().setLocalPosition({0.f, legH + bodySize.y * 0.8f, bodySize.z * 0.5f});
     box(head.transform(), "Muka", {0.f, 0.f, bodySize.z * 0.15f}, bodySize * 0.45f, m);
     root.AddComponent<Animator>().runtimeAnimatorController = animalMoves(kind, headDip);
-    root.AddComponent<Controller>().animNames = {"idle", "eat", "look"};
+    if constexpr (std::is_base_of_v<StandingAnimal, Controller>) root.AddComponent<Controller>().animNames = {"idle", "eat", "look"};
+    else root.AddComponent<Controller>();
+    return root;
 }
 
 void chicken(Transform& parent, const Vector3& at, float yaw) {
@@ -235,7 +231,6 @@ struct Placer {
     std::shared_ptr<Material> frame = paint("Rangka sepeda", Color(0.25f, 0.25f, 0.28f), 0.6f);
     std::shared_ptr<Material> hood = paint("Atap becak", Color(0.9f, 0.85f, 0.7f), 0.2f);
     GameObject* flagFramesHolder = nullptr;
-    GameObject* bannerFramesHolder = nullptr;
 
     void streetLamp(const Vector3& base, const Vector3& towardRoad, bool withLight) {
         GameObject& g = GameObject::Create("Lampu jalan", &life);
@@ -362,30 +357,6 @@ struct Placer {
         onTheWay<BicycleRun>(person, pathAlong(line, s, 60.f, off, true), becak ? rnd.range(2.f, 2.8f) : rnd.range(3.5f, 4.5f),
                              LoopType::Cycled);
         ++n.riders;
-    }
-
-    void banner(const Vector3& base) {
-        if (!bannerFramesHolder) {
-            bannerFramesHolder = &GameObject::Create("Bingkai umbul-umbul", &life);
-            for (const auto& m : bannerFrames())
-                GameObject::Create("Bingkai", &bannerFramesHolder->transform()).AddComponent<MeshFilter>().sharedMesh = m;
-            bannerFramesHolder->SetActive(false);
-        }
-        GameObject& g = GameObject::Create("Umbul-umbul", &life);
-        g.transform().setPosition(base);
-        box(g.transform(), "Tiang", {0.f, 4.f, 0.f}, {0.08f, 8.f, 0.08f}, flagPole);
-        GameObject& kain = GameObject::Create("Kain", &g.transform());
-        kain.transform().setLocalPosition({0.05f, 4.2f, 0.f});
-        kain.AddComponent<MeshFilter>().sharedMesh = bannerFrames().front();
-        auto& r = kain.AddComponent<MeshRenderer>();
-        r.setSharedMaterial(cloth);
-        r.castShadows = false;
-        auto& f = kain.AddComponent<FlagAnimatedMesh>();
-        f.meshContainerFBX = *bannerFramesHolder;
-        f.playSpeed = 10.f;
-        f.playSpeedRandom = 2.f;
-        f.randomRotateY = true;
-        ++n.banners;
     }
 
     // Roadworks by a country road's left shoulder: cones along the shoulder's edge, a
@@ -566,8 +537,6 @@ struct Placer {
                 const bool in = inTown(t, p);
                 if (in != wasIn) {
                     entrance(p, in ? tan : tan * -1.f, r, townSound);
-                    // Banners either side of the way in.
-                    for (float sd : {-1.f, 1.f}) banner(p + right * (sd * (side + 1.5f)));
                     // A village's animals graze on the verge just outside.
                     const Vector3 out = p + (in ? tan * -14.f : tan * 14.f);
                     herd(out, tan, right * (rnd.next() < 0.5f ? 1.f : -1.f) * (side + 3.5f), rnd);
@@ -642,7 +611,19 @@ struct Placer {
                                    rnd.range(0.f, 360.f), {0.4f, 0.4f, 0.9f}, Color(0.9f, 0.88f, 0.82f), 50.f);
         for (int i = 0; i < 4; ++i)
             chicken(life, ground(o - out.normalized() * rnd.range(1.5f, 3.f) + along * rnd.range(-3.f, 3.f)), rnd.range(0.f, 360.f));
-        n.animals += 8;
+        // And one cow ambles up and down the verge beyond them, grazing at each end.
+        auto& path = GameObject::Create("Jalur sapi", &life).AddComponent<WaypointsHolder>();
+        const Vector3 beyond = o + out.normalized() * 5.f;
+        for (float d : {-8.f, 8.f}) path.CreateWaypoint(ground(beyond + along * d), "Titik").delay = 6.f;
+        GameObject& cow = animal<SapiWalk>(life, "Sapi", path.at(0)->transform().position(), 0.f, {0.9f, 0.8f, 2.f},
+                                           Color(0.55f, 0.4f, 0.3f), 45.f);
+        auto& m = cow.AddComponent<WaypointMover>();
+        m.waypointsHolder = path;
+        m.loopingType = LoopType::PingPong;
+        m.followingType = FollowType::SmoothFacing;
+        m.movementSpeed = 0.7f;
+        m.waypointActivationDistance = 0.4f;
+        n.animals += 9;
     }
 
     void field(const RiceField& f) {

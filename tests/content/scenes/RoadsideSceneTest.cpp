@@ -1,6 +1,7 @@
-// The towns' roadside in the real chunk scenes: people stroll the pavements, and cyclists
-// and becak ride the left shoulder, each showing its walking or pedalling state while it
-// moves, and none of them out on the carriageway.
+// The roadside in the real chunk scenes: in towns people stroll the pavements, cyclists and
+// becak ride the left shoulder and a cow ambles by the herd at the gate, each showing its
+// walking, pedalling or grazing state, and none of them out on the carriageway; by country
+// roads, roadworks flash their lamps.
 #include "content/scenes/ChunkScenes.h"
 #include "content/world/Terrain.h"
 #include "content/world/WorldLoader.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace lj;
@@ -38,9 +40,10 @@ TEST_F(RoadsideScene, TownsHaveWalkersOnThePavementsAndRidersOnTheShoulder) {
 
     GameObject* life = GameObject::Find("Kehidupan");
     ASSERT_NE(life, nullptr);
-    std::vector<Walker*> walkers, riders;
+    std::vector<Walker*> walkers, riders, cows;
     for (Walker* wk : life->GetComponentsInChildren<Walker>())
-        (dynamic_cast<BicycleRun*>(wk) ? riders : walkers).push_back(wk);
+        (dynamic_cast<BicycleRun*>(wk) ? riders : dynamic_cast<SapiWalk*>(wk) ? cows : walkers).push_back(wk);
+    ASSERT_FALSE(cows.empty()) << "a cow ambling by the herd at the town's gate";
     ASSERT_GE(walkers.size(), 4u);
     ASSERT_GE(riders.size(), 2u);
     std::vector<Vector3> from;
@@ -76,6 +79,20 @@ TEST_F(RoadsideScene, TownsHaveWalkersOnThePavementsAndRidersOnTheShoulder) {
         const float heading = Vector3::Dot(wk->transform().forward(), h.tangent);
         EXPECT_LT(side * heading, 0.f) << "rides with the traffic beside it when going forward";
     }
+    // The cow walks from one end of its verge to the other and grazes there a while.
+    Walker& cow = *cows.front();
+    bool walked = false, grazed = false, wasMoving = cow.GetComponent<WaypointMover>()->inMove;
+    for (int f = 0; f < 30 * 40; ++f) {
+        Engine::instance().frame(1.f / 30.f);
+        const bool moving = cow.GetComponent<WaypointMover>()->inMove;
+        const std::string& state = cow.GetComponent<Animator>()->currentStateName();
+        // The state follows the follower within a frame (whichever of the two ran first).
+        EXPECT_TRUE(state == (moving ? "walk" : "eat") || state == (wasMoving ? "walk" : "eat")) << state;
+        walked = walked || moving;
+        grazed = grazed || !moving;
+        wasMoving = moving;
+    }
+    EXPECT_TRUE(walked && grazed);
 }
 
 // Roadworks stand by country roads, clear of the carriageway and the shoulder, with the

@@ -14,6 +14,7 @@
 #include "world/AmbientLife.h"
 #include "world/AmbientSound.h"
 #include "world/HornFans.h"
+#include "vehicle/Flashers.h"
 #include "world/NightLights.h"
 #include "world/Waypoint.h"
 #include "world/WaypointMover.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace lj::content {
@@ -112,16 +114,6 @@ const std::vector<std::shared_ptr<Mesh>>& flagFrames() {
     return frames;
 }
 
-// The tall banner (umbul-umbul) hung along its pole at a town's gate, in bands of colour.
-const std::vector<std::shared_ptr<Mesh>>& bannerFrames() {
-    static const std::vector<std::shared_ptr<Mesh>> frames = clothFrames("Umbul-umbul", 0.6f, 3.6f, 0.f, 16, [](float, float v) {
-        static const Color bands[] = {Color(0.95f, 0.8f, 0.1f), Color(0.85f, 0.1f, 0.12f), Color(0.15f, 0.55f, 0.25f),
-                                      Color(0.15f, 0.35f, 0.8f)};
-        return bands[std::min(3, static_cast<int>(v * 4.f))];
-    });
-    return frames;
-}
-
 // A figure of boxes, standing on its origin, facing +Z; arms hang from shoulder pivots.
 struct Figure {
     GameObject* root = nullptr;
@@ -184,11 +176,14 @@ std::shared_ptr<AnimatorController> animalMoves(const char* kind, float headDip)
     add("idle", -5.f, 5.f, 3.f);
     add("eat", headDip * 0.8f, headDip, 1.2f);
     add("look", -15.f, -5.f, 2.f);
+    // A walking animal nods with each step, a running one faster.
+    add("walk", -8.f, 8.f, 1.f);
+    add("run", -12.f, 12.f, 0.5f);
     return c;
 }
 
 template <class Controller>
-void animal(Transform& parent, const char* kind, const Vector3& at, float yaw, const Vector3& bodySize, const Color& col,
+GameObject& animal(Transform& parent, const char* kind, const Vector3& at, float yaw, const Vector3& bodySize, const Color& col,
             float headDip) {
     GameObject& root = GameObject::Create(kind, &parent);
     root.transform().setPosition(at);
@@ -204,7 +199,9 @@ void animal(Transform& parent, const char* kind, const Vector3& at, float yaw, c
     head.transform().setLocalPosition({0.f, legH + bodySize.y * 0.8f, bodySize.z * 0.5f});
     box(head.transform(), "Muka", {0.f, 0.f, bodySize.z * 0.15f}, bodySize * 0.45f, m);
     root.AddComponent<Animator>().runtimeAnimatorController = animalMoves(kind, headDip);
-    root.AddComponent<Controller>().animNames = {"idle", "eat", "look"};
+    if constexpr (std::is_base_of_v<StandingAnimal, Controller>) root.AddComponent<Controller>().animNames = {"idle", "eat", "look"};
+    else root.AddComponent<Controller>();
+    return root;
 }
 
 void chicken(Transform& parent, const Vector3& at, float yaw) {
@@ -234,7 +231,6 @@ struct Placer {
     std::shared_ptr<Material> frame = paint("Rangka sepeda", Color(0.25f, 0.25f, 0.28f), 0.6f);
     std::shared_ptr<Material> hood = paint("Atap becak", Color(0.9f, 0.85f, 0.7f), 0.2f);
     GameObject* flagFramesHolder = nullptr;
-    GameObject* bannerFramesHolder = nullptr;
 
     void streetLamp(const Vector3& base, const Vector3& towardRoad, bool withLight) {
         GameObject& g = GameObject::Create("Lampu jalan", &life);
@@ -363,28 +359,97 @@ struct Placer {
         ++n.riders;
     }
 
-    void banner(const Vector3& base) {
-        if (!bannerFramesHolder) {
-            bannerFramesHolder = &GameObject::Create("Bingkai umbul-umbul", &life);
-            for (const auto& m : bannerFrames())
-                GameObject::Create("Bingkai", &bannerFramesHolder->transform()).AddComponent<MeshFilter>().sharedMesh = m;
-            bannerFramesHolder->SetActive(false);
+    // Roadworks by a country road's left shoulder: cones along the shoulder's edge, a
+    // striped barrier whose two amber lamps flash in turn, a warning sign ahead with a
+    // slow lamp of its own, a heap of gravel and a worker. Nothing of it stands on the road.
+    void roadworks(const Road& r, float s) {
+        const Polyline& line = r.centre;
+        const float edge = r.halfWidth() + r.shoulder;
+        // A spot `along` metres on from the site and `out` metres beyond the road's edge on
+        // the left, on the ground, facing the way the near lane drives: the road bends.
+        const auto spot = [&](GameObject& g, float along, float out, float turn = 0.f) {
+            const float d = std::clamp(s + along, 0.f, line.length());
+            const Vector3 tan = line.tangentAt(d);
+            Vector3 w = line.at(d) - rightOf(tan) * (edge + out);
+            w.y = terrain.heightAt(w.x, w.z);
+            g.transform().SetPositionAndRotation(w, Quaternion::LookRotation(tan) * Quaternion::Euler(0.f, turn, 0.f));
+            return &g;
+        };
+        GameObject& site = GameObject::Create("Perbaikan jalan", &life);
+        spot(site, 0.f, 2.f);
+        Transform& t = site.transform();
+        const auto orange = paint("Kerucut", Color(1.f, 0.45f, 0.05f), 0.4f);
+        const auto white = paint("Garis putih", Color(0.95f, 0.95f, 0.95f), 0.4f);
+        const auto red = paint("Palang merah", Color(0.85f, 0.1f, 0.08f), 0.4f);
+        const auto amber = glow("Lampu kuning", Color(1.f, 0.6f, 0.05f), 3.f);
+        for (float z = -12.f; z <= 12.f; z += 3.f) {
+            GameObject& cone = *spot(GameObject::Create("Kerucut", &t), z, 0.4f);
+            shape(cone.transform(), "Badan", unitCylinder(), {0.f, 0.35f, 0.f}, {0.3f, 0.7f, 0.3f}, orange);
+            shape(cone.transform(), "Garis", unitCylinder(), {0.f, 0.45f, 0.f}, {0.31f, 0.1f, 0.31f}, white);
         }
-        GameObject& g = GameObject::Create("Umbul-umbul", &life);
-        g.transform().setPosition(base);
-        box(g.transform(), "Tiang", {0.f, 4.f, 0.f}, {0.08f, 8.f, 0.08f}, flagPole);
-        GameObject& kain = GameObject::Create("Kain", &g.transform());
-        kain.transform().setLocalPosition({0.05f, 4.2f, 0.f});
-        kain.AddComponent<MeshFilter>().sharedMesh = bannerFrames().front();
-        auto& r = kain.AddComponent<MeshRenderer>();
-        r.setSharedMaterial(cloth);
-        r.castShadows = false;
-        auto& f = kain.AddComponent<FlagAnimatedMesh>();
-        f.meshContainerFBX = *bannerFramesHolder;
-        f.playSpeed = 10.f;
-        f.playSpeedRandom = 2.f;
-        f.randomRotateY = true;
-        ++n.banners;
+        // The barrier faces the traffic coming, in red and white stripes, its two amber
+        // lamps flashing in turn.
+        GameObject& bar = *spot(GameObject::Create("Palang", &t), -13.f, 2.f);
+        for (int i = 0; i < 4; ++i)
+            box(bar.transform(), "Papan palang", {-0.9f + 0.6f * static_cast<float>(i), 0.9f, 0.f}, {0.6f, 0.3f, 0.08f}, i % 2 ? white : red);
+        for (float x : {-1.2f, 1.2f}) box(bar.transform(), "Kaki palang", {x, 0.5f, 0.f}, {0.08f, 1.f, 0.08f}, white);
+        GameObject& kiri = GameObject::Create("Lampu palang kiri", &bar.transform());
+        GameObject& kanan = GameObject::Create("Lampu palang kanan", &bar.transform());
+        shape(kiri.transform(), "Lampu", unitSphere(), {-1.2f, 1.15f, 0.f}, {0.22f, 0.22f, 0.22f}, amber);
+        shape(kanan.transform(), "Lampu", unitSphere(), {1.2f, 1.15f, 0.f}, {0.22f, 0.22f, 0.22f}, amber);
+        kanan.SetActive(false);
+        for (GameObject* lamp : {&kiri, &kanan}) bar.AddComponent<Blinker>().flashing_Label = *lamp;
+        // The sign, 40 m before the works, read by the traffic coming.
+        GameObject& sign = *spot(GameObject::Create("Rambu perbaikan", &t), -40.f, 1.f, 180.f);
+        box(sign.transform(), "Tiang", {0.f, 1.f, 0.f}, {0.08f, 2.f, 0.08f}, white);
+        box(sign.transform(), "Papan", {0.f, 2.1f, 0.f}, {1.4f, 0.7f, 0.04f}, orange);
+        GameObject& words = GameObject::Create("Tulisan rambu", &sign.transform());
+        words.transform().setLocalPosition({0.f, 2.1f, 0.03f});
+        words.transform().setLocalEulerAngles({0.f, 180.f, 0.f});
+        auto& tm = words.AddComponent<TextMesh>();
+        tm.text = "HATI-HATI\nADA PERBAIKAN\nJALAN";
+        tm.characterSize = 0.14f;
+        tm.anchor = TextAnchor::MiddleCenter;
+        tm.alignment = TextAlignment::Center;
+        tm.color = Color(0.05f, 0.05f, 0.05f);
+        tm.castShadows = false;
+        GameObject& slow = GameObject::Create("Lampu rambu", &sign.transform());
+        shape(slow.transform(), "Lampu", unitSphere(), {0.f, 2.6f, 0.f}, {0.2f, 0.2f, 0.2f}, amber);
+        sign.AddComponent<Blinking>().flashing_Label = slow;
+        GameObject& heap = *spot(GameObject::Create("Kerikil", &t), 4.f, 3.f);
+        shape(heap.transform(), "Tumpukan", unitSphere(), {0.f, 0.f, 0.f}, {2.2f, 0.9f, 3.f}, paint("Kerikil", Color(0.5f, 0.47f, 0.43f), 0.05f));
+        GameObject& worker = buildPerson(&t, static_cast<uint32_t>(s * 7.f) + 11u);
+        spot(worker, -2.f, 2.f, -90.f);  // facing the heap's side of the works, back to the road
+        ++n.roadworks;
+    }
+
+    // One site a chunk, on a long country road where nothing else stands near.
+    void roadworksSite() {
+        const auto near = [](const Vector3& a, const Vector3& b, float d) {
+            const float dx = a.x - b.x, dz = a.z - b.z;
+            return dx * dx + dz * dz < d * d;
+        };
+        const auto clear = [&](const Vector3& q) {
+            for (const Town& t : c.towns)
+                if (near(q, Vector3(t.centre.x, 0.f, t.centre.y), t.radius + 80.f)) return false;
+            for (const auto* list : {&c.stops, &c.cargoPoints, &c.ferries, &c.crossings, &c.intersections})
+                for (const Placement& pl : *list)
+                    if (near(q, pl.pose.position, 150.f)) return false;
+            for (const RiceField& f : c.riceFields)
+                if (near(q, Vector3(f.centre.x, 0.f, f.centre.y), 80.f)) return false;
+            for (const City& city : sharedWorld().cities)
+                if (city.chunk == c.name && near(q, city.marker.position, 200.f)) return false;
+            return true;
+        };
+        for (const Road& r : c.roads) {
+            const float len = r.centre.length();
+            if (r.centre.points.size() < 2 || len < 300.f) continue;
+            for (float f : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f})
+                if (clear(r.centre.at(len * f)) && clear(r.centre.at(len * f - 40.f))) {
+                    roadworks(r, len * f);
+                    return;
+                }
+        }
     }
 
     void fan(const Vector3& at, const Vector3& towardRoad, Rand& rnd, bool withSign, float maxTurn = 40.f) {
@@ -472,8 +537,6 @@ struct Placer {
                 const bool in = inTown(t, p);
                 if (in != wasIn) {
                     entrance(p, in ? tan : tan * -1.f, r, townSound);
-                    // Banners either side of the way in.
-                    for (float sd : {-1.f, 1.f}) banner(p + right * (sd * (side + 1.5f)));
                     // A village's animals graze on the verge just outside.
                     const Vector3 out = p + (in ? tan * -14.f : tan * 14.f);
                     herd(out, tan, right * (rnd.next() < 0.5f ? 1.f : -1.f) * (side + 3.5f), rnd);
@@ -548,7 +611,19 @@ struct Placer {
                                    rnd.range(0.f, 360.f), {0.4f, 0.4f, 0.9f}, Color(0.9f, 0.88f, 0.82f), 50.f);
         for (int i = 0; i < 4; ++i)
             chicken(life, ground(o - out.normalized() * rnd.range(1.5f, 3.f) + along * rnd.range(-3.f, 3.f)), rnd.range(0.f, 360.f));
-        n.animals += 8;
+        // And one cow ambles up and down the verge beyond them, grazing at each end.
+        auto& path = GameObject::Create("Jalur sapi", &life).AddComponent<WaypointsHolder>();
+        const Vector3 beyond = o + out.normalized() * 5.f;
+        for (float d : {-8.f, 8.f}) path.CreateWaypoint(ground(beyond + along * d), "Titik").delay = 6.f;
+        GameObject& cow = animal<SapiWalk>(life, "Sapi", path.at(0)->transform().position(), 0.f, {0.9f, 0.8f, 2.f},
+                                           Color(0.55f, 0.4f, 0.3f), 45.f);
+        auto& m = cow.AddComponent<WaypointMover>();
+        m.waypointsHolder = path;
+        m.loopingType = LoopType::PingPong;
+        m.followingType = FollowType::SmoothFacing;
+        m.movementSpeed = 0.7f;
+        m.waypointActivationDistance = 0.4f;
+        n.animals += 9;
     }
 
     void field(const RiceField& f) {
@@ -606,6 +681,7 @@ RoadsideCounts buildRoadside(Transform& root, const Chunk& c, const TerrainSampl
     night.glows.push_back({p.lampGlow, Color(3.f, 2.6f, 1.8f)});
     for (size_t i = 0; i < c.towns.size(); ++i) p.town(c.towns[i], i);
     for (size_t i = 0; i < c.riceFields.size() && i < 3; ++i) p.field(c.riceFields[i]);
+    p.roadworksSite();
     return p.n;
 }
 

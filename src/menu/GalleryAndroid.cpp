@@ -68,9 +68,11 @@ lj::Routine GalleryAndroid::Collect() {
                     ut.width = thumb->width();
                     ut.height = thumb->height();
                 }
-                ut.owner = thumb;
                 raw->texture = ut;
                 raw->color = lj::Color::white();
+                // The picture keeps its shape inside the item's square.
+                if (auto* rt = raw->gameObject().GetComponent<lj::RectTransform>())
+                    rt->sizeDelta = {static_cast<float>(thumb->width()), static_cast<float>(thumb->height())};
             }
         }
         if (auto* b = item->GetComponentInChildren<lj::Button>(true)) {

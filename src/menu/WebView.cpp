@@ -46,7 +46,10 @@ void WebView::BrowseWeb() {
 
 void WebView::CurrentViewUrl(const std::string& viewurl) {
     currenturl = trimmed(viewurl);
-    if (lj::Text* t = inputcurrent.get()) t->text = currenturl;
+    if (lj::Text* t = inputcurrent.get()) {
+        t->text = currenturl;
+        t->color = pastedColor;
+    }
     // A newer address wins over one still loading.
     startRoutine(Load(currenturl, ++serial_));
 }

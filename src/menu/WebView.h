@@ -17,6 +17,7 @@
 class WebView : public lj::Behaviour {
 public:
     lj::Ref<lj::Text> inputcurrent;  // shows the last reported address
+    lj::Color pastedColor = lj::Color::white();  // of that text once it holds an address
     std::string url;                 // the search address
     std::string currenturl;          // the last reported address
     // The material that receives the web picture (the menu points it at the shown bus's body).

@@ -74,7 +74,7 @@ void buildLiveryPanels(MenuManager& mm, Transform* canvas) {
     textAt("Petunjuk", w,
            "1. Tekan CARI: pencarian gambar terbuka di browser.\n2. Salin alamat gambar yang kamu suka.\n"
            "3. Tekan TEMPEL ALAMAT: gambar dicat di bus.",
-           18, kSoft, {0.f, 1.f}, {480.f, 110.f}, {40.f, -150.f}, TextAnchor::MiddleLeft)
+           18, kSoft, {0.f, 1.f}, {480.f, 90.f}, {40.f, -130.f}, TextAnchor::MiddleLeft)
         .horizontalOverflow = HorizontalWrapMode::Wrap;
     WebView& wv = web.AddComponent<WebView>();
     WebView* wp = &wv;
@@ -84,10 +84,11 @@ void buildLiveryPanels(MenuManager& mm, Transform* canvas) {
         m->PlayAudio();
     }, 24);
     GameObject& field = card("KolomAlamat", w, {0.f, 1.f}, {480.f, 70.f}, {40.f, -330.f}, kCard);
-    Text& address = textAt("AlamatGambar", &field.transform(), "", 16, Color::white(), {0.5f, 0.5f}, {460.f, 60.f},
+    Text& address = textAt("AlamatGambar", &field.transform(), "Alamat gambar tampil di sini", 16, kSoft, {0.5f, 0.5f}, {460.f, 60.f},
                            {0.f, 0.f}, TextAnchor::MiddleLeft);
     address.horizontalOverflow = HorizontalWrapMode::Wrap;
     wv.inputcurrent = address;
+    wv.pastedColor = Color::white();
     btn("TombolTempelAlamat", w, "TEMPEL ALAMAT", {0.f, 1.f}, {480.f, 70.f}, {40.f, -420.f}, kGreen, [wp, m] {
         wp->TempelAlamat();
         m->PlayAudio();

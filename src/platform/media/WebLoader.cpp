@@ -106,7 +106,8 @@ bool WebLoader::Fetch(const std::string& url, const WebLimits& limits, std::stri
     if (rc == CURLE_OK) return true;
     body.clear();
     if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
-        why = "larger than " + std::to_string(limits.maxBytes >> 20) + " MB";
+        why = limits.maxBytes >= (1u << 20) ? "larger than " + std::to_string(limits.maxBytes >> 20) + " MB"
+                                            : "larger than " + std::to_string(limits.maxBytes >> 10) + " KB";
     else if (rc == CURLE_OPERATION_TIMEDOUT)
         why = "no answer within " + std::to_string(limits.timeoutMs / 1000) + " s";
     else if (rc == CURLE_TOO_MANY_REDIRECTS)

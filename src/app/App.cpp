@@ -14,6 +14,7 @@
 #include "platform/media/ScreenCapture.h"
 #include "platform/render/Display.h"
 #include "platform/services/DesktopAds.h"
+#include "platform/services/WebBrowser.h"
 #include "platform/store/PersistentStore.h"
 
 #include <charconv>
@@ -296,6 +297,8 @@ int run(const Options& o) {
         ads->cooldownKeys[static_cast<int>(Reward::Vehicle)] = Keys::JedaBus;
         ads->cooldownKeys[static_cast<int>(Reward::PremiumVehicle)] = Keys::JedaBusMahal;
         Ads::setBackend(ads);
+        // Links and the livery search open in the system's browser.
+        Application::setUrlHandler([](const std::string& url) { WebBrowser::Open(url); });
     }
     content::registerScenes();
     if (!o.headless) SaveNotice::install();
@@ -340,6 +343,7 @@ int run(const Options& o) {
         // it goes first, while the GL context still lives.
         engine.reset();
         Ads::setBackend(nullptr);
+        Application::setUrlHandler(nullptr);
         PersistentStore::Close();
         AudioDevice::close();
         Display::close();

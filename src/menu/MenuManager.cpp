@@ -1,5 +1,7 @@
 #include "menu/MenuManager.h"
 
+#include "menu/WebView.h"
+
 #include "common/Cities.h"
 #include "common/Keuangan.h"
 #include "common/Keys.h"
@@ -7,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/Time.h"
+#include "platform/media/MediaLoader.h"
 #include "platform/core/Transform.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/services/Ads.h"
@@ -260,19 +263,63 @@ void MenuManager::ShowButtons() {
     Show(Buy, !owned);
 }
 
+namespace {
+// The stored value is a plain path; an address written by hand may carry "file://" already.
+std::string fileAddress(const std::string& path) { return path.rfind("file://", 0) == 0 ? path : "file://" + path; }
+}  // namespace
+
+std::shared_ptr<lj::Material> MenuManager::bodyMaterial(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < vehicleMaterial.size() ? vehicleMaterial[static_cast<size_t>(index)] : nullptr;
+}
+
+std::shared_ptr<lj::Material> MenuManager::glassMaterial(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < vehicleKaca.size() ? vehicleKaca[static_cast<size_t>(index)] : nullptr;
+}
+
+void MenuManager::applyLivery(int index, const std::shared_ptr<lj::Texture>& picture) {
+    if (auto m = bodyMaterial(index)) m->setMainTexture(picture);
+    if (auto m = glassMaterial(index)) m->setMainTexture(picture);
+}
+
 void MenuManager::ShowLivery() {
+    if (ID < 0 || ID >= vehicleCount()) return;
+    if (WebView* w = webView.get()) w->vehicleMaterial = bodyMaterial(ID);
     const std::string key = Keys::Gambar(ID);
     if (!PersistentStore::HasKey(key)) return;
-    std::string path = PersistentStore::GetString(key);
-    if (path.rfind("file://", 0) == 0) path.erase(0, 7);
-    auto tex = lj::Texture2D::LoadFromFile(path);
-    if (!tex) {
-        lj::Debug::LogWarning("Menu: livery picture '{}' of vehicle {} could not be read", path, ID);
+    const std::string path = PersistentStore::GetString(key);
+    auto r = lj::MediaLoader::LoadTexture(fileAddress(path));
+    if (!r.ok()) {
+        // The key stays: the file may come back (a card put in again, a folder restored).
+        lj::Debug::LogWarning("Menu: livery picture '{}' of vehicle {} cannot be shown ({}); the standard livery stays",
+                              path, ID, r.error);
+        const auto i = static_cast<size_t>(ID);
+        applyLivery(ID, i < vehicleLivery.size() ? vehicleLivery[i] : nullptr);
         return;
     }
+    applyLivery(ID, r.texture);
+}
+
+void MenuManager::ResetLivery() {
+    if (ID < 0 || ID >= vehicleCount()) return;
     const auto i = static_cast<size_t>(ID);
-    if (ID >= 0 && i < vehicleMaterial.size() && vehicleMaterial[i]) vehicleMaterial[i]->setMainTexture(tex);
-    if (ID >= 0 && i < vehicleKaca.size() && vehicleKaca[i]) vehicleKaca[i]->setMainTexture(tex);
+    std::shared_ptr<lj::Texture> standard = i < vehicleLivery.size() ? vehicleLivery[i] : nullptr;
+    if (auto m = bodyMaterial(ID)) m->setMainTexture(standard);
+    if (auto m = glassMaterial(ID)) m->setMainTexture(standard);
+    lj::Debug::Log("{}", ID);
+    PersistentStore::DeleteKey(Keys::Gambar(ID));
+}
+
+bool MenuManager::PilihGambar(const std::string& path) {
+    if (ID < 0 || ID >= vehicleCount() || path.empty()) return false;
+    auto r = lj::MediaLoader::LoadTexture(fileAddress(path));
+    if (!r.ok()) {
+        lj::Debug::LogWarning("Menu: picture '{}' cannot be a livery ({}); vehicle {} keeps its own", path, r.error, ID);
+        return false;
+    }
+    applyLivery(ID, r.texture);
+    PersistentStore::SetString(Keys::Gambar(ID), r.path);
+    lj::Debug::Log("Menu: vehicle {} wears the picture '{}'", ID, r.path);
+    return true;
 }
 
 void MenuManager::Browse(int step) {
@@ -451,6 +498,7 @@ std::span<const lj::Operation> MenuManager::operations() const {
         lj::operation<&MenuManager::PrevCar>("PrevCar"),
         lj::operation<&MenuManager::SelectCar>("SelectCar"),
         lj::operation<&MenuManager::BuyCar>("BuyCar"),
+        lj::operation<&MenuManager::ResetLivery>("ResetLivery"),
     };
     return ops;
 }

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class WebView;
+
 class MenuManager : public lj::Behaviour {
 public:
     // ---- panels
@@ -65,6 +67,9 @@ public:
     std::vector<std::shared_ptr<lj::Material>> vehicleMaterial;
     std::vector<std::shared_ptr<lj::Material>> vehicleKaca;
     std::vector<std::shared_ptr<lj::Texture>> vehicleLivery;
+
+    // The web search's picture goes onto the body of the bus on the stand; may be absent.
+    lj::Ref<WebView> webView;
 
     int ID = 0;
     lj::Ref<lj::GameObject> RespawnPoint;  // the stand (its transform)
@@ -125,6 +130,13 @@ public:
     void Hapus();
     void Freemobil();
     void FreeMoney();
+    // ---- liveries
+    // The bus on the stand goes back to its standard livery and forgets its picture.
+    void ResetLivery();
+    // The bus on the stand wears the picture at `path` (a plain path or a "file://"
+    // address), stored under its "Gambar" key. A picture that cannot be read changes
+    // nothing and is not stored; false then.
+    bool PilihGambar(const std::string& path);
 
     // ---- settings
     void SetirTombol();
@@ -164,6 +176,10 @@ private:
     void ShowPrice();
     void ShowButtons();
     void ShowLivery();
+    // Element `index` of the list, or nullptr past its end.
+    std::shared_ptr<lj::Material> bodyMaterial(int index) const;
+    std::shared_ptr<lj::Material> glassMaterial(int index) const;
+    void applyLivery(int index, const std::shared_ptr<lj::Texture>& picture);
     bool Owned(int index) const;
     void Browse(int step);
     // Back to the selected bus on the stand when the garage closes without a choice.

@@ -12,6 +12,8 @@
 #include "menu/PilihKota.h"
 #include "menu/TouchCamera.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/media/ScreenCapture.h"
+#include "platform/render/Renderer.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -27,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <utility>
 #include <vector>
@@ -198,6 +202,59 @@ TEST_F(MenuScene, PlayFromTheHomePanelLoadsTheTrip) {
     EXPECT_EQ(ads->count("interstitial"), 1);
     advance(0.8f);
     EXPECT_TRUE(SceneManager::IsLoaded("Play"));
+}
+
+// The garage's livery flow as a player goes through it: the gallery lists the pictures
+// folder, a tapped thumbnail paints the bus on the stand, and the trip's bus wears the
+// same picture, since both are the same shared materials.
+TEST_F(MenuScene, APictureFromTheGalleryIsWornInTheGarageAndOnTheTrip) {
+    test::TempDir dir;
+    const std::filesystem::path pics = dir.path() / "Gambar";
+    std::filesystem::create_directories(pics / "Unduhan");
+    PixelImage img;
+    img.width = 64;
+    img.height = 32;
+    img.rgba.assign(64 * 32 * 4, 255);
+    ASSERT_TRUE(ScreenCapture::WritePng((pics / "Unduhan" / "livery.png").string(), img));
+    setenv("XDG_PICTURES_DIR", pics.c_str(), 1);
+    MenuManager* m = open();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    m->TombolGarage();
+    frames(1);
+    auto tapWidget = [this](const char* name) {
+        GameObject* g = GameObject::Find(name);
+        ASSERT_NE(g, nullptr) << name;
+        ASSERT_TRUE(g->activeInHierarchy()) << name;
+        ScriptedInput::tap(g->GetComponent<RectTransform>()->screenCenter());
+        frames(3);
+    };
+    tapWidget("TombolGaleriLivery");
+    frames(3);
+    GameObject* count = GameObject::Find("JumlahGambar");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->GetComponent<Text>()->text, "1 images found");
+    tapWidget("Kuda 0");
+    unsetenv("XDG_PICTURES_DIR");
+    const VehicleLiveryMaterials looks = vehicleLiveryMaterials(vehicleCatalogue()[0]);
+    ASSERT_TRUE(looks.body && looks.glass);
+    ASSERT_TRUE(looks.body->mainTexture());
+    EXPECT_EQ(looks.body->mainTexture()->width(), 64);
+    EXPECT_EQ(looks.glass->mainTexture(), looks.body->mainTexture());
+    EXPECT_EQ(PersistentStore::GetString(Keys::Gambar(0)), (pics / "Unduhan" / "livery.png").string());
+    const auto worn = looks.body->mainTexture();
+
+    m->TombolPlay();
+    advance(1.5f);
+    ASSERT_TRUE(SceneManager::IsLoaded("Play"));
+    GameObject* bus = GameObject::FindWithTag("Player");
+    ASSERT_NE(bus, nullptr);
+    int painted = 0;
+    bus->transform().forEachDescendant([&](Transform& t) {
+        if (auto* r = t.gameObject().GetComponent<MeshRenderer>(); r && r->sharedMaterial() == looks.body) ++painted;
+    });
+    EXPECT_GT(painted, 0) << "the trip's bus is painted with the garage's body material";
+    EXPECT_EQ(looks.body->mainTexture(), worn);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ void buildMenuScene(Scene&) {
     for (const CatalogueEntry& v : catalogue) {
         mm.vehicleNames.push_back(v.name);
         mm.Values.push_back(v.price);
+        const VehicleLiveryMaterials looks = vehicleLiveryMaterials(v);
+        mm.vehicleMaterial.push_back(looks.body);
+        mm.vehicleKaca.push_back(looks.glass);
+        mm.vehicleLivery.push_back(looks.standard);
     }
     mm.vehicles = vehiclePrefabs();
 
@@ -43,6 +47,7 @@ void buildMenuScene(Scene&) {
     Transform* c = &canvasGo.transform();
     const menu::HomePanel home = menu::buildHome(mm, c);
     menu::buildGarage(mm, c);
+    menu::buildLiveryPanels(mm, c);
     Text& iklan = menu::buildSettings(mm, c);
     menu::buildAbout(mm, c);
     const menu::MediaPanels media = menu::buildMediaPanels(mm, c);

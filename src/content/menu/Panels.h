@@ -34,6 +34,8 @@ struct HomePanel {
 };
 HomePanel buildHome(MenuManager& mm, Transform* canvas);
 void buildGarage(MenuManager& mm, Transform* canvas);  // with the shop and both confirmations
+// The livery buttons in the garage column, the device pictures' panel and the web panel.
+void buildLiveryPanels(MenuManager& mm, Transform* canvas);
 Text& buildSettings(MenuManager& mm, Transform* canvas);  // returns the ads button's caption
 void buildAbout(MenuManager& mm, Transform* canvas);
 // The music, gallery and video panels; the file dialogs come later, over every panel.

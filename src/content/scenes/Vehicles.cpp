@@ -108,14 +108,18 @@ GameObject& lightObject(Transform& parent, const char* name, LightType type, con
     return g;
 }
 
+// The materials a livery paints, one pair per bus, shared by all its instances.
+std::shared_ptr<Material> bodyPaint(const CatalogueEntry& s) { return paint("Cat " + s.id, s.body, 0.55f); }
+std::shared_ptr<Material> glassPaint(const CatalogueEntry& s) { return paint("Kaca " + s.id, s.glass, 0.95f); }
+
 // The body shell: lower panels, window band with pillars, roof, stripe, bumpers, and
 // thin inner walls so that the cab is closed when seen from the driver's seat.
 void buildBody(Parts& p, Transform& model) {
     const CatalogueEntry& s = p.entry;
-    auto body = paint("Cat " + s.id, s.body, 0.55f);
+    auto body = bodyPaint(s);
     auto stripe = paint("Strip " + s.id, s.stripe, 0.55f);
     auto roof = paint("Atap " + s.id, s.roof, 0.4f);
-    auto glass = paint("Kaca " + s.id, s.glass, 0.95f);
+    auto glass = glassPaint(s);
     auto dark = paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f);
     auto inner = paint("Interior", Color(0.55f, 0.55f, 0.52f), 0.1f);
     const float L = p.zf - p.zr, zc = (p.zf + p.zr) * 0.5f, w = p.w;
@@ -630,6 +634,12 @@ std::vector<CatalogueEntry> loadVehicleCatalogue(const std::string& path) {
 const std::vector<CatalogueEntry>& vehicleCatalogue() {
     static const std::vector<CatalogueEntry> c = loadVehicleCatalogue(std::string(LJ_ASSET_DIR) + "/vehicles.json");
     return c;
+}
+
+VehicleLiveryMaterials vehicleLiveryMaterials(const CatalogueEntry& entry) {
+    VehicleLiveryMaterials m{bodyPaint(entry), glassPaint(entry), nullptr};
+    m.standard = m.body->mainTexture() ? m.body->mainTexture() : Texture2D::whiteTexture();
+    return m;
 }
 
 Prefab vehiclePrefab(const CatalogueEntry& entry) {

@@ -8,6 +8,8 @@
 // the driver input, the chunk-exit sensor and an engine sound source.
 #include "platform/core/GameObject.h"
 #include "platform/physics/VehiclePhysics.h"
+#include "platform/render/Material.h"
+#include "platform/render/Texture.h"
 
 #include <string>
 #include <vector>
@@ -35,6 +37,14 @@ std::vector<CatalogueEntry> loadVehicleCatalogue(const std::string& path);
 std::vector<CatalogueEntry> parseVehicleCatalogue(const std::string& text, const std::string& source);
 // assets/vehicles.json, read once.
 const std::vector<CatalogueEntry>& vehicleCatalogue();
+
+// What a livery paints on a bus: its body and window materials (shared by every instance,
+// so the garage's bus and the trip's wear the same) and the standard livery they start with.
+struct VehicleLiveryMaterials {
+    std::shared_ptr<Material> body, glass;
+    std::shared_ptr<Texture> standard;
+};
+VehicleLiveryMaterials vehicleLiveryMaterials(const CatalogueEntry& entry);
 
 // The template of one vehicle.
 Prefab vehiclePrefab(const CatalogueEntry& entry);

@@ -225,6 +225,18 @@ bool Display::SetClipboardText(const std::string& text) {
     return true;
 }
 
+std::string Display::GetClipboardText() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        Debug::LogWarning("Clipboard: no window system to read from");
+        return {};
+    }
+    char* t = SDL_GetClipboardText();
+    std::string out = t ? t : "";
+    SDL_free(t);
+    if (out.empty()) Debug::LogWarning("Clipboard: no text on it");
+    return out;
+}
+
 DisplayEvents Display::pumpEvents() {
     DisplayEvents out;
     DisplayState& d = D();

@@ -45,6 +45,8 @@ public:
     static bool hasGl();
     // Puts text on the system clipboard; false (with the reason logged) without a window system.
     static bool SetClipboardText(const std::string& text);
+    // The clipboard's text; empty (with the reason logged) without a window system or text.
+    static std::string GetClipboardText();
 
     // Reads the window's events and hands them to the input system. F11 and Alt+Enter
     // switch full screen.

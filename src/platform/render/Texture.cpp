@@ -67,23 +67,31 @@ void Texture2D::Resize(int w, int h) {
 }
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
+    std::string why;
+    if (DecodeImage(bytes, why)) return true;
+    Debug::LogWarning("Texture '{}': {}", name, why);
+    return false;
+}
+
+bool Texture2D::DecodeImage(std::span<const uint8_t> bytes, std::string& why) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
-        Debug::LogWarning("Texture '{}': no picture data", name);
+        why = "no picture data";
         return false;
     }
     int w = 0, h = 0, n = 0;
     int len = static_cast<int>(bytes.size());
     if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &n)) {
-        Debug::LogWarning("Texture '{}': not a picture ({})", name, stbi_failure_reason());
+        why = std::string("not a picture (") + stbi_failure_reason() + ")";
         return false;
     }
     if (w <= 0 || h <= 0 || w > kMaxSize || h > kMaxSize) {
-        Debug::LogWarning("Texture '{}': picture of {}x{} is larger than {} pixels a side; not loaded", name, w, h, kMaxSize);
+        why = "picture of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than " + std::to_string(kMaxSize) +
+              " pixels a side; not loaded";
         return false;
     }
     unsigned char* data = stbi_load_from_memory(bytes.data(), len, &w, &h, &n, 4);
     if (!data) {
-        Debug::LogWarning("Texture '{}': picture could not be decoded ({})", name, stbi_failure_reason());
+        why = std::string("picture could not be decoded (") + stbi_failure_reason() + ")";
         return false;
     }
     width_ = w;

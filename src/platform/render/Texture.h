@@ -50,6 +50,9 @@ public:
     // Decodes PNG, JPEG, BMP, TGA or GIF bytes; the texture takes the picture's size.
     // Corrupt or oversized data leaves the texture as it was, logs, and returns false.
     bool LoadImage(std::span<const uint8_t> bytes);
+    // The same without the log line: the reason goes to `why`. Safe on a worker thread for
+    // a texture no one else holds yet (it touches only the pixels, not GL).
+    bool DecodeImage(std::span<const uint8_t> bytes, std::string& why);
     // Reads a picture file; nullptr (with a log line) when it cannot.
     static std::shared_ptr<Texture2D> LoadFromFile(const std::string& path);
 

@@ -24,7 +24,7 @@ const std::vector<Volcano>& javaVolcanoes() {
             {"Semeru", 112.92f, -6400.f, 1050.f, 3600.f},          {"Raung", 114.04f, -5000.f, 900.f, 3300.f},
         };
         std::vector<Volcano> out;
-        for (const Row& r : rows) out.push_back({r.name, {600.f + (r.lon - 106.8f) * 1900.f, r.z}, r.height, r.foot});
+        for (const Row& r : rows) out.push_back({r.name, {600.f + (r.lon - 106.8f) * 1900.f, r.z}, r.height * 1.5f, r.foot});
         return out;
     }();
     return v;

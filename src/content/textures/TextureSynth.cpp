@@ -86,14 +86,14 @@ SynthTexture asphalt() {
         k += 0.10f * (fbm(u, v, 4, 3, 7) - 0.5f);
         for (const float track : {0.14f, 0.36f, 0.64f, 0.86f}) k -= 0.09f * (1.f - smooth(0.f, 0.07f, std::fabs(u - track)));
         // Patches: a few rectangles per picture, each its own shade with a dark seam.
-        for (uint32_t i = 0; i < 5; ++i) {
+        for (uint32_t i = 0; i < 3; ++i) {
             const float cu = 0.1f + 0.8f * unit(hash(i, 1, 11)), cv = unit(hash(i, 2, 11));
             const float hu = 0.05f + 0.12f * unit(hash(i, 3, 11)), hv = 0.03f + 0.08f * unit(hash(i, 4, 11));
             const float du = std::fabs(u - cu), dv = wrapDist(v, cv);
             if (du < hu && dv < hv) {
                 const bool fresh = (i & 1u) == 0;
-                k = fresh ? 0.62f + 0.08f * fbm(u, v, 128, 1, 13 + i) : k + 0.12f;
-                if (hu - du < 0.006f || hv - dv < 0.006f) k = 0.5f;
+                k = fresh ? 0.70f + 0.08f * fbm(u, v, 128, 1, 13 + i) : k + 0.08f;
+                if (hu - du < 0.006f || hv - dv < 0.006f) k = 0.6f;
             }
         }
         // Cracks: thin dark lines where a ridged noise crosses its middle.

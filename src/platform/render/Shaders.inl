@@ -264,12 +264,12 @@ void main() {
         if (elev > top) continue;
         nearest = D;
         float y = (uCamPos.y + tan(elev) * along) / Z;  // this pixel's height on the mountain
-        float lit = uSunDir.w > 0.5 ? 0.88 + 0.18 * sign(across) * sign(uSunDir.x * dh.y - uSunDir.z * dh.x) : 0.9;
+        float lit = uSunDir.w > 0.5 ? 0.9 + 0.16 * clamp(across / R * 4.0, -1.0, 1.0) * sign(uSunDir.x * dh.y - uSunDir.z * dh.x) : 0.9;
         float ribs = 0.93 + 0.07 * sin(r / R * 90.0 + float(i) * 1.7);
         vec3 forest = uSkyHorizon.rgb * vec3(0.42, 0.52, 0.48);
         vec3 rock = uSkyHorizon.rgb * vec3(0.66, 0.62, 0.6);
         peak = mix(forest, rock, smoothstep(0.68, 0.8, y)) * lit * ribs;
-        peakHaze = clamp(1.0 - exp(-D / 9000.0), 0.25, 0.85);
+        peakHaze = clamp(1.0 - exp(-D / 14000.0), 0.2, 0.8);
         peakHaze = mix(peakHaze, 1.0, (1.0 - smoothstep(0.0, 0.04, elev)) * 0.6);  // the foot sinks into the haze
     }
     c = mix(peak, c, peakHaze);

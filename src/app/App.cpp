@@ -7,6 +7,7 @@
 #include "common/Keys.h"
 #include "content/Content.h"
 #include "content/audio/Sounds.h"
+#include "content/textures/Textures.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Core.h"
 #include "platform/core/Random.h"
@@ -268,6 +269,7 @@ int run(const Options& o) {
     // Headless runs never touch a sound card; without a device the game runs silent.
     if (!o.headless) AudioDevice::openDefault();
     content::Sounds::init(dataDir);
+    content::Textures::init(dataDir);
 
     Engine& engine = Engine::instance();
     DisplayOptions display;

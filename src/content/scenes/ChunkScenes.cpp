@@ -6,6 +6,7 @@
 #include "content/scenes/RouteLife.h"
 #include "content/scenes/Traffic.h"
 #include "content/world/Terrain.h"
+#include "content/world/TownMesh.h"
 #include "content/world/WorldMesh.h"
 #include "platform/core/Core.h"
 #include "platform/core/Parallel.h"
@@ -92,6 +93,7 @@ struct Parts {
     std::vector<Part> parts;
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
+    std::vector<SolidBox> solids;
 };
 
 Parts terrainParts(const TerrainSampler& t) {
@@ -108,10 +110,18 @@ Parts roadParts(const TerrainSampler& t) {
 
 Parts sceneryParts(const TerrainSampler& t) {
     Parts out;
-    for (MeshData& m : buildBuildings(t)) {
+    // The town's shops, stalls, mosque and poles first: the houses fill in around them.
+    TownDetail town = buildTownDetail(t);
+    for (MeshData& m : buildBuildings(t, nullptr, &town.footprints)) {
         out.houseCorners.insert(out.houseCorners.end(), m.positions.begin(), m.positions.end());
         out.parts.push_back(makePart(std::move(m)));
     }
+    for (MeshData& m : town.meshes) {
+        if (m.material != "wire") out.houseCorners.insert(out.houseCorners.end(), m.positions.begin(), m.positions.end());
+        out.parts.push_back(makePart(std::move(m)));
+    }
+    out.boards = std::move(town.boards);
+    out.solids = std::move(town.solids);
     for (MeshData& m : buildVegetation(t)) out.parts.push_back(makePart(std::move(m)));
     out.parts.push_back(makePart(buildRiceFields(t)));
     out.parts.push_back(makePart(buildSea(t)));
@@ -229,6 +239,13 @@ void addPoints(Transform& root, const char* name, const std::vector<RoadPoint>& 
     }
 }
 
+// A static box the bus and the cameras meet: a building, a stall, a pole.
+void addSolid(Transform& parent, const SolidBox& b) {
+    GameObject& g = GameObject::Create("Padat", &parent);
+    g.transform().SetPositionAndRotation(b.centre, Quaternion::Euler(0.f, b.yaw, 0.f));
+    g.AddComponent<BoxCollider>().size = b.size;
+}
+
 void addSign(Transform& parent, const SignBoard& s) {
     // The board is named after its place and its label shows that name.
     GameObject& board = GameObject::Create(s.text, &parent);
@@ -302,6 +319,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
         }
         houseCorners.insert(houseCorners.end(), parts.houseCorners.begin(), parts.houseCorners.end());
         for (SignBoard& b : parts.boards) boards.push_back(std::move(b));
+        for (const SolidBox& b : parts.solids) addSolid(g, b);
     }
     for (const SignBoard& b : boards) addSign(g, b);
 

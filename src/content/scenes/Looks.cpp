@@ -1,5 +1,9 @@
 #include "content/scenes/Looks.h"
 
+#include "content/textures/TextureSynth.h"
+#include "content/textures/Textures.h"
+
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -10,20 +14,6 @@ namespace {
 std::map<std::string, std::shared_ptr<Material>, std::less<>>& cache() {
     static std::map<std::string, std::shared_ptr<Material>, std::less<>> c;
     return c;
-}
-
-// A small deterministic noise texture so large surfaces do not look like plastic.
-std::shared_ptr<Texture2D> speckle(uint32_t seed, float amount) {
-    auto t = std::make_shared<Texture2D>(64, 64);
-    uint32_t s = seed;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            s = s * 1664525u + 1013904223u;
-            const float n = 1.f - amount + amount * 2.f * static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
-            t->SetPixel(x, y, Color(n, n, n, 1.f));
-        }
-    t->Apply();
-    return t;
 }
 
 std::shared_ptr<Material> make(std::string_view name, const Color& c, float gloss, std::shared_ptr<Texture> tex = nullptr,
@@ -37,20 +27,56 @@ std::shared_ptr<Material> make(std::string_view name, const Color& c, float glos
 
 }  // namespace
 
+// A world surface with one of the generated pictures: `metres` is how much of the mesh's
+// texture coordinates one picture covers, `relief` the depth its grain gives the light.
+namespace {
+bool surfaceDetail = true;
+}  // namespace
+
+void setSurfaceDetail(bool on) {
+    if (on == surfaceDetail) return;
+    surfaceDetail = on;
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end();) it = it->first.rfind("world/", 0) == 0 ? c.erase(it) : std::next(it);
+}
+
+static std::shared_ptr<Material> textured(std::string_view name, std::string_view picture, float gloss, Vector2 scale, float relief) {
+    if (!surfaceDetail) return make(name, Color::white(), gloss);
+    auto tex = Textures::get(picture);
+    // The pictures are darker than white on average; the colour lifts them back so a
+    // surface keeps the brightness of its vertex colours.
+    const float lift = tex ? 1.f / TextureSynth::kMeanBrightness : 1.f;
+    auto m = make(name, Color(lift, lift, lift), gloss, tex);
+    m->setMainTextureScale(scale);
+    m->SetFloat("_BumpScale", relief);
+    return m;
+}
+
 std::shared_ptr<Material> worldMaterial(std::string_view name) {
     auto& c = cache();
     const std::string key = "world/" + std::string(name);
     if (auto it = c.find(key); it != c.end()) return it->second;
     std::shared_ptr<Material> m;
-    // The world meshes carry their colours per vertex; the materials add grain and sheen.
-    if (name == "terrain") m = make(name, Color::white(), 0.02f, speckle(11, 0.12f));
-    else if (name == "road_asphalt" || name == "road_junction") m = make(name, Color::white(), 0.18f, speckle(23, 0.10f));
-    else if (name == "road_shoulder") m = make(name, Color::white(), 0.05f, speckle(37, 0.15f));
-    else if (name == "road_marking") m = make(name, Color::white(), 0.3f);
-    else if (name == "building") m = make(name, Color::white(), 0.1f);
-    else if (name == "roof") m = make(name, Color::white(), 0.15f);
+    // The world meshes carry their colours per vertex; the pictures add grain and relief.
+    // Scales follow each mesh's texture coordinates: the terrain's and the junctions' run
+    // 1 per 8 m, the roads' 1 across the road and 1 per 8 m along it, the walls' 1 per 3 m
+    // (a window bay of one storey), the roofs' 1 per metre, the paddies' 1 per plot cell.
+    if (name == "terrain") {
+        m = textured(name, "grass", 0.02f, {0.25f, 0.25f}, 0.02f);
+        m->setColor(m->color() * 0.88f);  // lit in linear light, the grass would glow
+    }
+    else if (name == "road_asphalt") m = textured(name, "asphalt", 0.12f, {1.f, 0.25f}, 0.015f);
+    else if (name == "road_junction") m = textured(name, "asphalt", 0.12f, {0.25f, 0.25f}, 0.015f);
+    else if (name == "road_shoulder") m = textured(name, "sand", 0.05f, {1.f, 0.5f}, 0.02f);
+    else if (name == "road_marking") m = textured(name, "road_paint", 0.3f, {1.f, 1.f}, 0.f);
+    else if (name == "building") m = textured(name, "facade", 0.08f, {1.f, 1.f}, 0.01f);
+    else if (name == "roof") m = textured(name, "roof_tiles", 0.15f, {0.5f, 0.5f}, 0.03f);
+    else if (name == "concrete") m = textured(name, "concrete", 0.1f, {0.25f, 0.25f}, 0.01f);
+    else if (name == "pole") m = textured(name, "concrete", 0.1f, {1.f, 1.f}, 0.01f);
+    else if (name == "dome") m = make(name, Color::white(), 0.55f);
+    else if (name == "awning" || name == "wire") m = make(name, Color::white(), 0.2f);
     else if (name == "tree" || name == "palm") m = make(name, Color::white(), 0.03f);
-    else if (name == "ricefield") m = make(name, Color::white(), 0.35f, speckle(41, 0.12f));
+    else if (name == "ricefield") m = textured(name, "paddy", 0.45f, {1.f, 1.f}, 0.01f);
     else if (name == "sea") m = make(name, Color::white(), 0.85f);
     else if (name == "sign") m = make(name, Color::white(), 0.3f);
     else m = make(name, Color(0.6f, 0.6f, 0.6f), 0.1f);

@@ -10,6 +10,10 @@
 
 namespace lj::content {
 
+// Whether world surfaces get their pictures and relief (the default), or are plain and
+// flat-shaded as a reference to measure the pictures against. Changing it remakes the
+// world materials for the meshes built after.
+void setSurfaceDetail(bool on);
 // The material for a world mesh's material name ("terrain", "road_asphalt", ...);
 // an unknown name gets a plain grey look.
 std::shared_ptr<Material> worldMaterial(std::string_view name);

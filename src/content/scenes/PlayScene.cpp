@@ -1,5 +1,7 @@
 #include "content/scenes/ScreenshotHud.h"
 #include "content/scenes/PlayScene.h"
+
+#include "content/scenes/Volcanoes.h"
 #include "content/scenes/TripMap.h"
 
 #include "camera/CamInvert.h"
@@ -432,6 +434,7 @@ void buildPlayScene(Scene&) {
     RenderSettings::fog = true;
     RenderSettings::fogMode = FogMode::ExponentialSquared;
     RenderSettings::fogDensity = 0.0016f;
+    showVolcanoesOnTheHorizon();
 
     // City markers first: the controller reads them when it wakes.
     GameObject& kota = GameObject::Create("Kota");

@@ -168,8 +168,10 @@ void gableRoof(MeshData& m, const Vector3& centre, const Vector3& fwd, float w, 
     const Vector3 base(centre.x, y, centre.z);
     const Vector3 ridgeA = base - hz + Vector3(0.f, rise, 0.f), ridgeB = base + hz + Vector3(0.f, rise, 0.f);
     const Vector3 l0 = base - hx - hz, l1 = base - hx + hz, r0 = base + hx - hz, r1 = base + hx + hz;
-    m.addQuad(l0, l1, ridgeB, ridgeA, (Vector3::up() - right).normalized(), c);
-    m.addQuad(r0, ridgeA, ridgeB, r1, (Vector3::up() + right).normalized(), c);
+    // Texture coordinates in metres: u up the slope (the tiles' rows), v along the ridge.
+    const Vector2 uvTop((ridgeA - l0).magnitude(), d + 2.f * ov);
+    m.addQuad(l0, l1, ridgeB, ridgeA, (Vector3::up() - right).normalized(), c, {0.f, 0.f}, uvTop);
+    m.addQuad(r0, r1, ridgeB, ridgeA, (Vector3::up() + right).normalized(), c, {0.f, 0.f}, uvTop);
     // Gable ends.
     auto tri = [&](const Vector3& a, const Vector3& b, const Vector3& cc, const Vector3& out, const Color& col) {
         Vector3 n = Vector3::Cross(b - a, cc - a).normalized();
@@ -379,7 +381,7 @@ std::vector<MeshData> buildRoadMeshes(const TerrainSampler& t) {
 // ---------------------------------------------------------------------------
 // Towns
 
-std::vector<MeshData> buildBuildings(const TerrainSampler& t) {
+std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector3>* footprints, const std::vector<Vector3>* reserved) {
     MeshData wallsMesh, roofs;
     wallsMesh.material = "building";
     roofs.material = "roof";
@@ -391,6 +393,8 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t) {
     for (const Town& town : c.towns) {
         Rng rng(town.seed);
         std::vector<Vector3> placed;  // x, z and footprint radius in y
+        if (reserved) placed = *reserved;
+        const size_t own = placed.size();
         // Road points inside the town: most houses line the roads, as they do in Java.
         std::vector<std::pair<size_t, float>> frontage;
         for (size_t ri = 0; ri < c.roads.size(); ++ri)
@@ -455,6 +459,7 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t) {
             }
             placed.push_back({x, foot, z});
         }
+        if (footprints) footprints->insert(footprints->end(), placed.begin() + static_cast<std::ptrdiff_t>(own), placed.end());
     }
     std::vector<MeshData> out;
     if (!wallsMesh.empty()) out.push_back(std::move(wallsMesh));

@@ -60,8 +60,11 @@ void addJunctionSurfaces(const TerrainSampler& terrain, MeshData& junction, Mesh
 // Whether paint of `road` at p would fall inside a four-way junction (short of the
 // stop lines), where the road's own lines stop.
 bool inJunctionPaintGap(const std::vector<Intersection>& junctions, const Road& road, const Vector3& p);
-// Walls and roofs of the towns' houses.
-std::vector<MeshData> buildBuildings(const TerrainSampler& terrain);
+// Walls and roofs of the towns' houses; `footprints` (when given) receives each house's
+// centre x, the radius of its footprint, and its centre z. Houses keep clear of the
+// `reserved` footprints (the same form), where other buildings stand.
+std::vector<MeshData> buildBuildings(const TerrainSampler& terrain, std::vector<Vector3>* footprints = nullptr,
+                                     const std::vector<Vector3>* reserved = nullptr);
 // Trees and palms of the chunk's scatter entries.
 std::vector<MeshData> buildVegetation(const TerrainSampler& terrain);
 MeshData buildRiceFields(const TerrainSampler& terrain);

@@ -108,6 +108,8 @@ void Program::build(const char* vs, const char* fs, const char* what) {
     hasEmission = loc("uHasEmissionMap");
     gloss = loc("uGloss");
     lit = loc("uLit");
+    mainSrgb = loc("uMainTexSrgb");
+    bump = loc("uBumpScale");
     cutoff = loc("uCutoff");
     receiveShadows = loc("uReceiveShadows");
     lightViewProj = loc("uLightViewProj");
@@ -116,6 +118,8 @@ void Program::build(const char* vs, const char* fs, const char* what) {
     skyGround = loc("uSkyGround");
     skySun = loc("uSkySun");
     skyMisc = loc("uSkyMisc");
+    peaks = loc("uPeaks");
+    peakCount = loc("uPeakCount");
     if (GLint t = loc("uMainTex"); t >= 0) glUniform1i(t, 0);
     if (GLint t = loc("uEmissionMap"); t >= 0) glUniform1i(t, 1);
     if (GLint t = loc("uShadowMap"); t >= 0) glUniform1i(t, 2);
@@ -227,6 +231,8 @@ void RenderSystem::Impl::bindMaterial(const Program& p, Material* m) {
         glUniform1f(p.gloss, Mathf::Clamp01(m->GetFloat("_Glossiness", 0.2f)));
         glUniform1f(p.lit, s && s->lit() ? 1.f : 0.f);
         glUniform1f(p.cutoff, m->GetFloat("_Cutoff", -1.f));
+        glUniform1f(p.mainSrgb, main && main->sRGB ? 1.f : 0.f);
+        glUniform1f(p.bump, m->GetFloat("_BumpScale", 0.f));
     }
     setCull(!m->doubleSided);
 }

@@ -4,7 +4,8 @@
 //
 // Properties the shaders read: "_Color", "_MainTex" (with "_MainTex_ST" scale and offset),
 // "_EmissionColor", "_EmissionMap", "_EmissionMapScaleOffset" (scale x, scale y, offset x,
-// offset y), "_Glossiness", "_Cutoff"; sky materials "_SkyTop", "_SkyHorizon", "_SkyGround",
+// offset y), "_Glossiness", "_Cutoff", "_BumpScale" (relief read from the main texture's
+// brightness: 0 flat, about 1 for coarse grain); sky materials "_SkyTop", "_SkyHorizon", "_SkyGround",
 // "_SunSize", "_Stars", "_Exposure".
 #include "platform/math/Math.h"
 #include "platform/render/Shader.h"

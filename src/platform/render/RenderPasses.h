@@ -40,8 +40,8 @@ struct FrameBlock {
 struct Program {
     GLuint id = 0;
     GLint color = -1, mainST = -1, emissionColor = -1, emissionST = -1, hasEmission = -1,
-          gloss = -1, lit = -1, cutoff = -1, receiveShadows = -1, lightViewProj = -1;
-    GLint skyTop = -1, skyHorizon = -1, skyGround = -1, skySun = -1, skyMisc = -1;
+          gloss = -1, lit = -1, cutoff = -1, receiveShadows = -1, lightViewProj = -1, mainSrgb = -1, bump = -1;
+    GLint skyTop = -1, skyHorizon = -1, skyGround = -1, skySun = -1, skyMisc = -1, peaks = -1, peakCount = -1;
 
     void build(const char* vs, const char* fs, const char* what);
     void release();

@@ -18,6 +18,7 @@ void RenderSettings::Reset() {
     ambientGroundColor = Color(0.2f, 0.18f, 0.15f, 1.f);
     ambientIntensity = 1.f;
     lightingFromSky = true;
+    distantPeaks.clear();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lj {
 
@@ -29,6 +30,11 @@ public:
     // When the sky material has "_AmbientSky", "_AmbientGround", "_FogColor" or
     // "_LightScale" (the sun's strength), they replace the colours above and scale the sun.
     static inline bool lightingFromSky = true;
+    // Mountains far beyond the drawn land, painted by the sky as cones with craters seen
+    // through the haze: x, z of the summit, its height above the camera's sea level and the
+    // radius of its foot, in metres. Up to kMaxDistantPeaks are drawn.
+    static constexpr int kMaxDistantPeaks = 12;
+    static inline std::vector<Vector4> distantPeaks;
     // Back to the defaults (the engine does this when it resets).
     static void Reset();
 };

@@ -65,6 +65,8 @@ uniform float uGloss;
 uniform float uLit;
 uniform float uCutoff;
 uniform float uReceiveShadows;
+uniform float uMainTexSrgb;
+uniform float uBumpScale;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -86,29 +88,70 @@ float sunShadow(vec3 n, vec3 l) {
     return sum * 0.25;
 }
 
+// Colours are authored as they look on screen (sRGB); lighting adds light, which is only
+// right in linear values, so colours are decoded before and the result encoded after.
+vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 toScreen(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+// A light's colour times its intensity: the colour is decoded, the intensity kept.
+vec3 lightLinear(vec3 c) {
+    float k = max(max(c.r, max(c.g, c.b)), 1.0);
+    return toLinear(c / k) * k;
+}
+// A filmic curve on the brightness: bright sunlit walls roll off instead of clipping to
+// flat white, and colours keep their hue and saturation (a curve per channel would turn
+// the grass neon). What still exceeds 1 fades to white.
+float filmic(float x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
+vec3 toneMap(vec3 c) {
+    c *= 0.85;
+    float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    if (l <= 1e-5) return vec3(0.0);
+    float t = filmic(l);
+    vec3 m = c * (t / l);
+    float peak = max(m.r, max(m.g, m.b));
+    return peak > 1.0 ? mix(m / peak, vec3(1.0), clamp((peak - 1.0) / peak, 0.0, 1.0)) : m;
+}
+
+// Relief from the texture's brightness, without tangents: the brightness's change across
+// the pixel tilts the normal against the surface's own slopes.
+vec3 bumped(vec3 n, float h) {
+    vec3 dpx = dFdx(vWorld), dpy = dFdy(vWorld);
+    vec3 r1 = cross(dpy, n), r2 = cross(n, dpx);
+    float det = dot(dpx, r1);
+    if (abs(det) < 1e-12) return n;
+    vec3 grad = sign(det) * (dFdx(h) * r1 + dFdy(h) * r2);
+    return normalize(abs(det) * n - uBumpScale * grad);
+}
+
 void main() {
-    vec4 albedo = texture(uMainTex, vUV * uMainST.xy + uMainST.zw) * uColor * vColor;
-    if (albedo.a < uCutoff) discard;
+    vec4 tex = texture(uMainTex, vUV * uMainST.xy + uMainST.zw);
+    vec4 tint = uColor * vColor;
+    float alpha = tex.a * tint.a;
+    if (alpha < uCutoff) discard;
+    // Emission is a colour on screen (a lamp's glass, a lit sign): added after the light,
+    // as it is authored.
+    vec3 albedoScreen = (uMainTexSrgb > 0.5 ? toScreen(tex.rgb) : tex.rgb) * tint.rgb;
+    vec3 emission = uHasEmissionMap > 0.5 ? texture(uEmissionMap, vUV * uEmissionST.xy + uEmissionST.zw).rgb * uEmissionColor.rgb
+                                          : albedoScreen * uEmissionColor.rgb;
     vec3 c;
-    vec3 emission;
-    if (uHasEmissionMap > 0.5)
-        emission = texture(uEmissionMap, vUV * uEmissionST.xy + uEmissionST.zw).rgb * uEmissionColor.rgb;
-    else
-        emission = albedo.rgb * uEmissionColor.rgb;
     if (uLit > 0.5) {
+        vec3 texLinear = uMainTexSrgb > 0.5 ? tex.rgb : toLinear(tex.rgb);
+        vec3 albedo = texLinear * toLinear(tint.rgb);
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
+        if (uBumpScale > 0.0) n = bumped(n, dot(texLinear, vec3(0.3, 0.5, 0.2)));
         vec3 v = normalize(uCamPos.xyz - vWorld);
-        vec3 light = mix(uAmbientGround.rgb, uAmbientSky.rgb, n.y * 0.5 + 0.5);
+        // Hemisphere ambient: the sky's colour from above, the ground's bounce from below.
+        vec3 light = mix(lightLinear(uAmbientGround.rgb), lightLinear(uAmbientSky.rgb), n.y * 0.5 + 0.5);
         vec3 specular = vec3(0.0);
         float shininess = mix(8.0, 160.0, uGloss);
         if (uSunDir.w > 0.5) {
             vec3 l = -uSunDir.xyz;
             float ndl = max(dot(n, l), 0.0);
             if (ndl > 0.0) {
-                float sh = sunShadow(n, l);
-                light += uSunColor.rgb * ndl * sh;
-                specular += uSunColor.rgb * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * uGloss * sh;
+                float sh = sunShadow(normalize(vNormal), l);
+                vec3 sun = lightLinear(uSunColor.rgb);
+                light += sun * ndl * sh;
+                specular += sun * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * uGloss * sh;
             }
         }
         for (int i = 0; i < uCounts.x; ++i) {
@@ -125,13 +168,16 @@ void main() {
                 att *= smoothstep(uLightDir[i].w, uLightMisc[i].x, cd);
             }
             float ndl = max(dot(n, l), 0.0);
-            light += uLightColor[i].rgb * ndl * att;
-            specular += uLightColor[i].rgb * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * uGloss * att;
+            vec3 lc = lightLinear(uLightColor[i].rgb);
+            light += lc * ndl * att;
+            specular += lc * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * uGloss * att;
         }
-        c = albedo.rgb * light + specular + emission;
+        c = toScreen(toneMap(albedo * light + specular)) + emission;
     } else {
-        c = albedo.rgb + emission;
+        // Unlit surfaces show their colour as it is.
+        c = albedoScreen + emission;
     }
+    // Fog mixes in screen colours, so that the far land melts into the sky's horizon.
     int mode = int(uFogParams.x + 0.5);
     if (mode > 0) {
         float dist = length(uCamPos.xyz - vWorld);
@@ -141,7 +187,7 @@ void main() {
         else f = exp(-(uFogParams.y * dist) * (uFogParams.y * dist));
         c = mix(uFogColor.rgb, c, f);
     }
-    fragColor = vec4(c, albedo.a);
+    fragColor = vec4(c, alpha);
 }
 )";
 
@@ -175,6 +221,8 @@ uniform vec4 uSkyHorizon;
 uniform vec4 uSkyGround;
 uniform vec4 uSkySun;      // rgb sun colour; w sun disc size (0..1)
 uniform vec4 uSkyMisc;     // x stars, y exposure
+uniform vec4 uPeaks[12];    // summit x, z; height; foot radius
+uniform int uPeakCount;
 in vec2 vNdc;
 out vec4 fragColor;
 float hash(vec3 p) {
@@ -193,6 +241,38 @@ void main() {
         float size = mix(0.9995, 0.995, uSkySun.w);
         c += uSkySun.rgb * (smoothstep(size - 0.0008, size, s) + 0.25 * pow(max(s, 0.0), 64.0));
     }
+    // Distant volcanoes: for each, the height of its cone where this line of sight passes
+    // closest to the summit, as an angle over the horizon. Concave flanks, a flat crater
+    // rim with a dip, ribs of erosion; bare rock near the top, haze with distance.
+    float elev = asin(clamp(d.y, -1.0, 1.0));
+    vec2 dh = normalize(d.xz + vec2(1e-6));
+    float nearest = 1e30;
+    vec3 peak = c;
+    float peakHaze = 1.0;
+    for (int i = 0; i < uPeakCount; ++i) {
+        vec2 to = uPeaks[i].xy - uCamPos.xz;
+        float D = length(to);
+        float Z = uPeaks[i].z, R = uPeaks[i].w;
+        float along = dot(to, dh);
+        if (along <= 0.0 || Z <= uCamPos.y || D >= nearest) continue;
+        float across = to.x * dh.y - to.y * dh.x;  // the sight line's offset from the summit
+        float r = abs(across);
+        if (r >= R) continue;
+        float rc = 0.07 * R;
+        float h = Z * pow(1.0 - max(r, rc) / R, 1.7) - Z * 0.035 * (1.0 - smoothstep(0.0, rc, r));
+        float top = atan(h - uCamPos.y, along);
+        if (elev > top) continue;
+        nearest = D;
+        float y = (uCamPos.y + tan(elev) * along) / Z;  // this pixel's height on the mountain
+        float lit = uSunDir.w > 0.5 ? 0.9 + 0.16 * clamp(across / R * 4.0, -1.0, 1.0) * sign(uSunDir.x * dh.y - uSunDir.z * dh.x) : 0.9;
+        float ribs = 0.93 + 0.07 * sin(r / R * 90.0 + float(i) * 1.7);
+        vec3 forest = uSkyHorizon.rgb * vec3(0.42, 0.52, 0.48);
+        vec3 rock = uSkyHorizon.rgb * vec3(0.66, 0.62, 0.6);
+        peak = mix(forest, rock, smoothstep(0.68, 0.8, y)) * lit * ribs;
+        peakHaze = clamp(1.0 - exp(-D / 14000.0), 0.2, 0.8);
+        peakHaze = mix(peakHaze, 1.0, (1.0 - smoothstep(0.0, 0.04, elev)) * 0.6);  // the foot sinks into the haze
+    }
+    c = mix(peak, c, peakHaze);
     if (uSkyMisc.x > 0.0 && d.y > 0.02) {
         vec3 cell = floor(d * 300.0);
         float h = hash(cell);

@@ -161,10 +161,11 @@ unsigned Texture2D::glId() {
     if (fresh) glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     bool mips = filterMode != FilterMode::Point;
-    if (uploaded_ != version_) {
+    if (uploaded_ != version_ || uploadedSrgb_ != sRGB) {
         uploaded_ = version_;
+        uploadedSrgb_ = sRGB;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, sRGB ? GL_SRGB8_ALPHA8 : GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
         if (mips) glGenerateMipmap(GL_TEXTURE_2D);
     }
     applySampling(mips);

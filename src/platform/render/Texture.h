@@ -23,6 +23,9 @@ public:
     std::string name;
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;
     FilterMode filterMode = FilterMode::Trilinear;
+    // The pixels are sRGB colours: the GPU decodes them to linear light when sampling
+    // (lit surfaces work in linear light). Off for pictures shown as they are.
+    bool sRGB = false;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -79,6 +82,7 @@ public:
 private:
     std::vector<uint8_t> pixels_;
     unsigned version_ = 1, uploaded_ = 0;
+    bool uploadedSrgb_ = false;
 };
 
 class RenderTexture : public Texture {

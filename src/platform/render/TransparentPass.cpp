@@ -2,6 +2,8 @@
 // covered, then the blended surfaces back to front.
 #include "platform/render/RenderPasses.h"
 
+#include <algorithm>
+
 namespace lj {
 
 using namespace rendering;
@@ -18,6 +20,10 @@ void RenderSystem::Impl::drawSky(ScenePass& pass, FrameContext& f) {
     glUniform4f(sky.skyGround, gr.r, gr.g, gr.b, 1.f);
     glUniform4f(sky.skySun, sc.r, sc.g, sc.b, sm->GetFloat("_SunSize", 0.f));
     glUniform4f(sky.skyMisc, sm->GetFloat("_Stars", 0.f), sm->GetFloat("_Exposure", 1.f), 0.f, 0.f);
+    const auto& peaks = RenderSettings::distantPeaks;
+    const int np = std::min(static_cast<int>(peaks.size()), RenderSettings::kMaxDistantPeaks);
+    glUniform1i(sky.peakCount, np);
+    if (np > 0) glUniform4fv(sky.peaks, np, &peaks[0].x);
     setCull(false);
     glDepthMask(GL_FALSE);
     if (!emptyVao) glGenVertexArrays(1, &emptyVao);

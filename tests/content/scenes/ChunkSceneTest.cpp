@@ -2,6 +2,7 @@
 // and its ground colliders lie under the road surface where the data puts the road.
 #include "content/scenes/ChunkScenes.h"
 #include "content/world/Terrain.h"
+#include "content/world/TownMesh.h"
 #include "content/world/WorldMesh.h"
 #include "content/world/WorldLoader.h"
 #include "platform/physics/Physics.h"
@@ -171,6 +172,35 @@ TEST_P(ChunkScene, FilmingPointsSeeTheirRoadPastTheHouses) {
                 blocked = crosses(eye, bus, m.positions[m.indices[k]], m.positions[m.indices[k + 1]],
                                   m.positions[m.indices[k + 2]]);
         EXPECT_FALSE(blocked) << c.name << " filming point " << i;
+    }
+}
+
+// The towns' shops, stalls, mosques and poles: every one stands clear of every road's
+// asphalt and shoulders, and is solid where it stands (a level cast at it from outside meets
+// its box).
+TEST_P(ChunkScene, TownBuildingsStandOffTheRoadsAndAreSolid) {
+    ASSERT_NE(load(), nullptr);
+    const w::Chunk& c = chunk();
+    const w::TerrainSampler terrain(c);
+    const w::TownDetail detail = w::buildTownDetail(terrain);
+    if (!c.towns.empty()) {
+        EXPECT_FALSE(detail.solids.empty()) << c.name;
+    }
+    for (const w::SolidBox& b : detail.solids) {
+        const Quaternion turn = Quaternion::Euler(0.f, b.yaw, 0.f);
+        for (const float sx : {-0.5f, 0.5f})
+            for (const float sz : {-0.5f, 0.5f}) {
+                const Vector3 corner = b.centre + turn * Vector3(b.size.x * sx, 0.f, b.size.z * sz);
+                const w::RoadHit near = terrain.closestPointOnRoad(corner.x, corner.z);
+                if (!near) continue;
+                const w::Road& r = c.roads[static_cast<size_t>(near.road)];
+                EXPECT_GT(near.distance, r.halfWidth() + r.shoulder) << c.name << ": a box at " << b.centre.x << "," << b.centre.z
+                                                                     << " reaches onto road " << r.id;
+            }
+        const Vector3 from = b.centre + turn * Vector3(0.f, 0.f, b.size.z * 0.5f + 3.f);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(from, (b.centre - from).normalized(), hit, 3.1f)) << c.name << ": nothing solid at "
+                                                                                      << b.centre.x << "," << b.centre.z;
     }
 }
 

@@ -1,0 +1,292 @@
+// How the world looks and what its looks cost: a frame of the densest town's street at
+// 1280×720 offscreen (Mesa's software GL when there is no GPU), at quality levels 0, 2 and
+// 3, with the surfaces plain and flat-shaded (detail 0, the look before the generated
+// pictures) and with their pictures and relief (detail 1), so one run shows both.
+//
+//   bench_looks                         the benchmark
+//   LJ_SCREENSHOT_DIR=docs bench_looks  also saves the town street, the rice-field valley,
+//                                       the north coast and the mountain pass
+#include "content/Content.h"
+#include "content/scenes/ChunkScenes.h"
+#include "content/scenes/Looks.h"
+#include "content/scenes/Volcanoes.h"
+#include "content/world/TownMesh.h"
+#include "content/world/WorldLoader.h"
+#include "platform/core/Core.h"
+#include "platform/media/ScreenCapture.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Display.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+namespace w = lj::content::world;
+
+bool openWindow() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    lj::DisplayOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.vsync = false;
+    o.hidden = true;
+    return lj::Display::open(o);
+}
+
+// The chunk whose towns have the most buildings.
+const w::Chunk& densestTownChunk() {
+    const w::Chunk* best = &w::sharedWorld().chunks.front();
+    int most = -1;
+    for (const w::Chunk& c : w::sharedWorld().chunks) {
+        int n = 0;
+        for (const w::Town& t : c.towns) n += t.buildings;
+        if (n > most) {
+            most = n;
+            best = &c;
+        }
+    }
+    return *best;
+}
+
+struct View {
+    lj::Vector3 eye, target;
+};
+
+// On the road nearest to `near`, in the outer lane, at a bus driver's height, looking
+// along the road (or at `lookAt` when given).
+View onTheRoad(const w::Chunk& c, lj::Vector2 near, float up = 2.6f, const lj::Vector3* lookAt = nullptr) {
+    float best = std::numeric_limits<float>::infinity();
+    const w::Road* road = nullptr;
+    float at = 0.f;
+    for (const w::Road& r : c.roads)
+        for (float s = 20.f; s + 20.f < r.centre.length(); s += 5.f) {
+            const lj::Vector3 p = r.centre.at(s);
+            const float d = std::hypot(p.x - near.x, p.z - near.y);
+            if (d < best) {
+                best = d;
+                road = &r;
+                at = s;
+            }
+        }
+    View v;
+    if (!road) return {{near.x, 50.f, near.y}, {near.x + 10.f, 50.f, near.y}};
+    v.eye = road->lanePoint(at, true, road->lanes - 1) + lj::Vector3(0.f, up, 0.f);
+    v.target = lookAt ? *lookAt : road->centre.at(std::min(at + 60.f, road->centre.length())) + lj::Vector3(0.f, up * 0.6f, 0.f);
+    return v;
+}
+
+// The chunk loaded alone, a day's sun, sky, haze and volcanoes, a camera at `v`.
+void stage(const w::Chunk& c, const View& v, int quality, bool detail) {
+    auto& e = lj::Engine::instance();
+    e.reset();
+    lj::QualitySettings::SetQualityLevel(quality);
+    lj::content::setSurfaceDetail(detail);
+    lj::content::registerScenes();
+    auto op = lj::SceneManager::LoadSceneAsync(c.name, lj::LoadSceneMode::Additive);
+    while (!op->isDone()) e.frame(1.f / 20.f);
+    lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    sunGo.transform().setEulerAngles({50.f, 205.f, 0.f});
+    auto& sun = sunGo.AddComponent<lj::Light>();
+    sun.type = lj::LightType::Directional;
+    sun.shadows = true;
+    sun.color = lj::Color(1.f, 0.96f, 0.88f);
+    sun.intensity = 1.1f;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::RenderSettings::fog = true;
+    lj::RenderSettings::fogMode = lj::FogMode::ExponentialSquared;
+    lj::RenderSettings::fogDensity = 0.0016f;
+    lj::content::showVolcanoesOnTheHorizon();
+    lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    camGo.setTag("MainCamera");
+    camGo.transform().setPosition(v.eye);
+    camGo.transform().LookAt(v.target);
+    auto& cam = camGo.AddComponent<lj::Camera>();
+    cam.fieldOfView = 60.f;
+    cam.farClipPlane = 1500.f;
+    e.advance(1.f, 1.f / 20.f);
+}
+
+void BM_TownStreetFrame(benchmark::State& state) {
+    lj::Debug::setQuiet(true);
+    if (!openWindow()) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    const w::Chunk& c = densestTownChunk();
+    stage(c, onTheRoad(c, c.towns.front().centre), static_cast<int>(state.range(0)), state.range(1) != 0);
+    auto& e = lj::Engine::instance();
+    for (int i = 0; i < 5; ++i) e.frame(1.f / 60.f);
+    int frames = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        e.frame(1.f / 60.f);
+        ++frames;
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto& st = lj::RenderSystem::instance().stats();
+    state.counters["fps"] = s > 0.0 ? frames / s : 0.0;
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["triangles"] = st.triangles;
+    state.SetLabel(c.name + (state.range(1) ? ", pictures and relief" : ", plain (flat-shaded)"));
+    e.reset();
+    lj::content::setSurfaceDetail(true);
+    lj::Display::close();
+}
+BENCHMARK(BM_TownStreetFrame)
+    ->ArgsProduct({{0, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+void shot(const std::string& dir, const std::string& name) {
+    lj::Engine::instance().frame(1.f / 30.f);
+    lj::ScreenCapture::WritePng(dir + "/" + name, lj::ScreenCapture::ReadScreen());
+}
+
+// The road point nearest `near`, with its road: for views that turn from the road.
+struct RoadSpot {
+    const w::Road* road = nullptr;
+    float s = 0.f;
+};
+RoadSpot nearestSpot(const w::Chunk& c, lj::Vector2 near) {
+    RoadSpot best;
+    float d = std::numeric_limits<float>::infinity();
+    for (const w::Road& r : c.roads)
+        for (float s = 20.f; s + 20.f < r.centre.length(); s += 5.f) {
+            const lj::Vector3 p = r.centre.at(s);
+            if (const float e = std::hypot(p.x - near.x, p.z - near.y); e < d) {
+                d = e;
+                best = {&r, s};
+            }
+        }
+    return best;
+}
+
+int screenshots(const std::string& dir) {
+    if (!openWindow()) return 1;
+    const w::World& world = w::sharedWorld();
+    // The densest town's street, turned towards its mosque.
+    const w::Chunk& town = densestTownChunk();
+    {
+        const w::TerrainSampler t(town);
+        const w::TownDetail detail = w::buildTownDetail(t);
+        View v = onTheRoad(town, town.towns.front().centre);
+        if (!detail.solids.empty()) {
+            const lj::Vector3 mosque = detail.solids.front().centre;
+            const RoadSpot sp = nearestSpot(town, {mosque.x, mosque.z});
+            if (sp.road) {
+                const lj::Vector3 p = sp.road->centre.at(std::max(0.f, sp.s - 45.f));
+                v.eye = p + lj::Vector3(0.f, 3.f, 0.f);
+                v.target = lj::Vector3::Lerp(sp.road->centre.at(sp.s + 40.f), mosque, 0.35f) + lj::Vector3(0.f, 5.f, 0.f);
+            }
+        }
+        stage(town, v, 3, true);
+        shot(dir, "town-street.png");
+    }
+    // A rice field close by a road, seen from above the road's edge.
+    {
+        const w::Chunk* rice = nullptr;
+        const w::RiceField* field = nullptr;
+        RoadSpot at;
+        float bestScore = std::numeric_limits<float>::infinity();
+        for (const w::Chunk& c : world.chunks)
+            for (const w::RiceField& f : c.riceFields) {
+                const RoadSpot sp = nearestSpot(c, f.centre);
+                if (!sp.road) continue;
+                const lj::Vector3 p = sp.road->centre.at(sp.s);
+                // Near, and large: the view should be full of paddies.
+                const float score = std::hypot(p.x - f.centre.x, p.z - f.centre.y) - 0.2f * std::min(f.size.x, f.size.y);
+                if (score < bestScore) {
+                    bestScore = score;
+                    rice = &c;
+                    field = &f;
+                    at = sp;
+                }
+            }
+        if (rice) {
+            View v;
+            v.eye = at.road->centre.at(at.s) + lj::Vector3(0.f, 7.f, 0.f);
+            const lj::Vector3 mid(field->centre.x, v.eye.y - 12.f, field->centre.y);
+            v.target = v.eye + (mid - v.eye).normalized() * 50.f;
+            stage(*rice, v, 3, true);
+            shot(dir, "rice-valley.png");
+        }
+    }
+    // The coast road out of town, looking out to sea.
+    {
+        const w::Chunk* coast = nullptr;
+        RoadSpot at;
+        float nearest = std::numeric_limits<float>::infinity();
+        for (const w::Chunk& c : world.chunks) {
+            if (!c.terrain.hasWater) continue;
+            for (const w::Road& r : c.roads)
+                for (float s = 30.f; s + 30.f < r.centre.length(); s += 10.f) {
+                    const lj::Vector3 p = r.centre.at(s);
+                    bool inTown = false;
+                    for (const w::Town& t : c.towns) inTown = inTown || std::hypot(p.x - t.centre.x, p.z - t.centre.y) < t.radius + 80.f;
+                    if (inTown) continue;
+                    const float shore = c.terrain.waterZAt(p.x, c.region) - p.z;
+                    if (shore > 0.f && shore < nearest) {
+                        nearest = shore;
+                        coast = &c;
+                        at = {&r, s};
+                    }
+                }
+        }
+        if (coast) {
+            View v;
+            v.eye = at.road->centre.at(at.s) + lj::Vector3(0.f, 5.f, 0.f);
+            v.target = v.eye + lj::Vector3(40.f, -5.f, 100.f);
+            stage(*coast, v, 3, true);
+            shot(dir, "north-coast.png");
+        }
+    }
+    // The mountain pass, along the road where it heads most nearly at a volcano.
+    if (const w::Chunk* pass = world.chunk("Terrain10")) {
+        float bestDot = -2.f;
+        View v;
+        for (const w::Road& r : pass->roads)
+            for (float s = 30.f; s + 80.f < r.centre.length(); s += 10.f) {
+                const lj::Vector3 p = r.centre.at(s);
+                for (const auto& vol : lj::content::javaVolcanoes()) {
+                    lj::Vector3 to(vol.summit.x - p.x, 0.f, vol.summit.y - p.z);
+                    if (to.magnitude() > 9000.f) continue;
+                    to = to.normalized();
+                    for (const float way : {1.f, -1.f}) {
+                        lj::Vector3 tan = r.centre.tangentAt(s) * way;
+                        tan.y = 0.f;
+                        const float d = lj::Vector3::Dot(tan.normalized(), to);
+                        if (d > bestDot) {
+                            bestDot = d;
+                            v.eye = r.lanePoint(s, way > 0.f, r.lanes - 1) + lj::Vector3(0.f, 3.f, 0.f);
+                            v.target = v.eye + (tan.normalized() + to) * 50.f + lj::Vector3(0.f, 3.f, 0.f);
+                        }
+                    }
+                }
+            }
+        stage(*pass, v, 3, true);
+        shot(dir, "mountain-pass.png");
+    }
+    lj::Engine::instance().reset();
+    lj::Display::close();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const char* dir = std::getenv("LJ_SCREENSHOT_DIR")) return screenshots(dir);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

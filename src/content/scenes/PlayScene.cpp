@@ -86,7 +86,9 @@ GameObject& arch(Transform* parent, const char* name, const char* word, const Co
         // The pillars are solid: a bus that misses the opening stops against them.
         auto& c = GameObject::Create("Tiang padat", &root.transform());
         c.transform().setLocalPosition({static_cast<float>(side) * (half + 0.3f), 3.25f, 0.f});
-        c.AddComponent<BoxCollider>().size = {0.6f, 6.5f, 0.6f};
+        auto& box = c.AddComponent<BoxCollider>();
+        box.size = {0.6f, 6.5f, 0.6f};
+        box.sharedMaterial = hardSolid();
     }
     solid(root.transform(), "Balok", {0.f, 6.9f, 0.f}, {span + 1.6f, 1.2f, 0.5f}, beamMat);
     text3d(root.transform(), word, {0.f, 6.9f, -0.27f}, 0.f, 0.9f, Color::white());

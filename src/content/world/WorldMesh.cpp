@@ -447,6 +447,7 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t) {
             const Color wc = wallsPalette[rng.next() % std::size(wallsPalette)];
             const Color rc = roofPalette[rng.next() % std::size(roofPalette)];
             walls(wallsMesh, {x, 0.f, z}, fwd, w, d, lo - 0.3f, top, wc);
+            wallsMesh.solids.push_back(Solid::box({x, (lo - 0.3f + top) * 0.5f, z}, yawOf(fwd), {w, top - lo + 0.3f, d}));
             if (tower) {
                 const Vector3 r2 = right * (w * 0.5f), f2 = fwd * (d * 0.5f), c0(x, top, z);
                 roofs.addQuad(c0 - r2 - f2, c0 - r2 + f2, c0 + r2 + f2, c0 + r2 - f2, Vector3::up(), Color::Bytes(150, 150, 150));
@@ -492,6 +493,7 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
                 const Vector3 base(x, y - 0.3f, z), mid = base + Vector3(0.f, height * 0.5f, 0.f) + lean * 0.3f;
                 const Vector3 top = base + Vector3(0.f, height, 0.f) + lean;
                 prism(palms, base, mid, 0.28f * s, 0.22f * s, 5, palmBark);
+                palms.solids.push_back(Solid::capsule(base, 0.28f * s, height * 0.6f, true));
                 prism(palms, mid, top, 0.22f * s, 0.18f * s, 5, palmBark);
                 const float turn = rng.range(0.f, 360.f);
                 const Color leaf = Color::Lerp(Color::Bytes(60, 120, 40), Color::Bytes(96, 150, 50), rng.unit());
@@ -500,6 +502,8 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
                 const float height = rng.range(5.f, 9.f) * s;
                 const Vector3 base(x, y - 0.3f, z), crown = base + Vector3(0.f, height * 0.35f, 0.f);
                 prism(trees, base, crown, 0.3f * s, 0.22f * s, 5, bark);
+                // The trunk up into the crown, taller than a bus, so the roof cannot pass under it.
+                trees.solids.push_back(Solid::capsule(base, 0.3f * s, std::max(height * 0.6f, 4.5f), true));
                 const Color leaf = Color::Lerp(Color::Bytes(40, 96, 36), Color::Bytes(78, 128, 44), rng.unit());
                 const float r = rng.range(2.2f, 3.4f) * s;
                 cone(trees, crown, base + Vector3(0.f, height, 0.f), r, 6, leaf);
@@ -608,6 +612,8 @@ MeshData buildSigns(const TerrainSampler& t, std::vector<SignBoard>* boards) {
         m.addQuad(lo - hw - fr, lo - hw + fr, lo + hw + fr, lo + hw - fr, Vector3::down(), back);
         m.addQuad(lo - hw - fr, hi - hw - fr, hi - hw + fr, lo - hw + fr, -right, back);
         m.addQuad(lo + hw - fr, hi + hw - fr, hi + hw + fr, lo + hw + fr, right, back);
+        // One box over the posts and the board: a bus cannot pass between the posts.
+        m.solids.push_back(Solid::box(base + Vector3(0.f, (lift + height) * 0.5f, 0.f), s.pose.yaw, {width, lift + height, 0.3f}));
         if (boards) {
             SignBoard b;
             b.text = s.text;

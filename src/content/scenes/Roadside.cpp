@@ -367,7 +367,9 @@ struct Placer {
                     ++fans;
                 }
                 if (step % 9 == 5 && cars < 2 && rnd.next() < 0.4f) {
-                    parkedCar(p + right * (r.halfWidth() + r.shoulder * 0.5f), tan, rnd);
+                    // On the verge in front of the houses, beyond the lamp posts: a solid car half on
+                    // the asphalt would stop a bus that keeps to its kerb.
+                    parkedCar(p + right * (side + 1.6f), tan, rnd);
                     ++cars;
                 }
             }

@@ -54,6 +54,8 @@ void BM_ChunkBuild(benchmark::State& state) {
         state.ResumeTiming();
         // Only the frames' load work: the frame step applies the queued build.
         while (!op->isDone()) lj::SceneManager::applyPending();
+        // The colliders go into the physics world at the next step or cast: that is build work too.
+        lj::Physics::Raycast({0.f, -10000.f, 0.f}, lj::Vector3::down(), 0.01f);
     }
     state.SetLabel(c.name);
 }

@@ -452,6 +452,50 @@ link("Terrain13", "timur", "end", "Terrain14", "selatan", "start")
 link("Terrain14", "selatan", "end", "Terrain15", "barat", "start")
 link("Terrain15", "utara", "end", "Terrain7", "selatan", "end")
 
+
+SEAM_EASE = 150.0  # a road eases to the grade it shares with its neighbour over this (m)
+
+
+def _inward_grade(road, end):
+    """Rise per metre going into the road from that end, over its first 10 m."""
+    d = 10.0
+    if end == "start":
+        return (road.at(d)[0][1] - road.at(0.0)[0][1]) / d
+    return (road.at(road.length - d)[0][1] - road.at(road.length)[0][1]) / d
+
+
+def _ease_grade(road, end, change):
+    """Adds `change` to the road's inward grade at that end, easing out to nothing
+    (height and grade) SEAM_EASE further in; the end's height stays."""
+    ease = min(SEAM_EASE, road.length * 0.4)
+    pts = []
+    for p, s in zip(road.pts, road.s):
+        d = s if end == "start" else road.length - s
+        k = change * d * (1.0 - d / ease) ** 2 if d < ease else 0.0
+        pts.append((p[0], p[1] + k, p[2]))
+    road.pts = pts
+
+
+def match_seam_grades():
+    """Where a road crosses a seam both chunks' roads climb at one grade, so the road
+    and the ground beside it have no kink there."""
+    done = set()
+    for name, c in chunks.items():
+        for (rid, end), (other, orid, oend) in list(c.ends.items()):
+            key = tuple(sorted([(name, rid, end), (other, orid, oend)]))
+            if key in done:
+                continue
+            done.add(key)
+            a, b = c.rd(rid), chunks[other].rd(orid)
+            # Across the seam from a into b: a's grade outward equals minus its inward one.
+            out_a, in_b = -_inward_grade(a, end), _inward_grade(b, oend)
+            shared = 0.5 * (out_a + in_b)
+            _ease_grade(a, end, -(shared - out_a))
+            _ease_grade(b, oend, shared - in_b)
+
+
+match_seam_grades()
+
 # The eight cities: the marker sits on the city's own road, in the lane that
 # leads out to the junction, 100 m before the road's dead end.
 CITIES = [

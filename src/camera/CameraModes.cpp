@@ -16,6 +16,36 @@ float factor(float rate, float dt) { return Mathf::Clamp01(rate * dt); }
 float signedAngle(float deg) { return Mathf::DeltaAngle(0.f, deg); }
 }  // namespace
 
+Vector3 ClearViewPosition(const Vector3& aim, const Vector3& wanted, float radius, const Rigidbody* ignore, int layerMask) {
+    const Vector3 to = wanted - aim;
+    const float length = to.magnitude();
+    if (!(length > 1e-3f) || !(radius > 0.f)) return wanted;
+    const Vector3 dir = to / length;
+    CastOptions o;
+    o.layerMask = layerMask;
+    o.ignore = ignore;
+    o.hitTriggers = false;
+    RaycastHit hit;
+    if (!Physics::SphereCast(aim, radius, dir, hit, length, o)) return wanted;
+    return aim + dir * std::max(0.f, hit.distance);
+}
+
+float NearPlaneRadius(const Camera& cam) {
+    const float halfHeight = cam.nearClipPlane * std::tan(cam.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    const float aspect = Mathf::IsFinite(cam.aspect()) && cam.aspect() > 0.f ? cam.aspect() : 16.f / 9.f;
+    return halfHeight * std::sqrt(1.f + aspect * aspect) + 0.05f;
+}
+
+namespace {
+// The followed body, so the casts look past the vehicle's own colliders.
+const Rigidbody* followedBody(const CameraController& ctl, Transform* target) {
+    if (const Rigidbody* rb = ctl.m_targetRigidbody.get()) return rb;
+    if (!target) return nullptr;
+    if (const VehiclePhysics* vp = target->gameObject().GetComponent<VehiclePhysics>()) return vp->body();
+    return target->gameObject().GetComponent<Rigidbody>();
+}
+}  // namespace
+
 // ---------------------------------------------------------------- driver's seat
 
 void CameraAttachTo::SetViewConfig(VehicleManager& vm) { attachTarget = vm.driverView; }
@@ -43,7 +73,10 @@ void CameraSmoothFollow::SetViewConfig(VehicleManager& vm) {
     height = vm.viewHeight;
 }
 
-void CameraSmoothFollow::Initialize(Transform& rig) { m_camera = rig.gameObject().GetComponentInChildren<Camera>(true); }
+void CameraSmoothFollow::Initialize(Transform& rig) {
+    m_camera = rig.gameObject().GetComponentInChildren<Camera>(true);
+    controller = rig.gameObject().GetComponent<CameraController>();
+}
 
 void CameraSmoothFollow::Reset(Transform&, Transform* target, const Vector3& offset) {
     if (!target) return;
@@ -75,8 +108,12 @@ void CameraSmoothFollow::Update(Transform& rig, Transform* target, const Vector3
     const float reach = frame.get() ? distance * frameReach : distance;
     Vector3 pos = aim - Quaternion::Euler(0.f, yaw, 0.f) * Vector3::forward() * reach;
     pos.y = h;
+    const Vector3 look = aim + Vector3::up() * (height * viewHeightRatio);
+    if (const CameraController* ctl = controller.get(); ctl && ctl->cameraCollisions)
+        if (const Camera* cam = m_camera.get())
+            pos = ClearViewPosition(aim, pos, NearPlaneRadius(*cam), followedBody(*ctl, target), ctl->collisionMask);
     rig.setPosition(pos);
-    rig.LookAt(aim + Vector3::up() * (height * viewHeightRatio));
+    rig.LookAt(look);
 
     // Tilt so the vehicle itself (the aim point) sits in the open part of the screen, not
     // behind the dashboard.
@@ -137,25 +174,13 @@ void CameraMouseOrbit::Update(Transform& rig, Transform* target, const Vector3& 
 
     const Vector3 origin = target->position() + offset;
     const Vector3 direction = rotation * Vector3::back();
-    CameraController* ctl = controller.get();
-    VehiclePhysics* vp = m_vehicle.get();
-    if (vp && ctl && ctl->cameraCollisions) {
-        const int mask = ctl->collisionMask;
-        if (Camera* cam = m_camera.get()) {
-            const float nearClip = cam->nearClipPlane;
-            const float radius = nearClip * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad) + 0.05f;
-            const float length = std::max(0.f, m_orbitDistance - nearClip);
-            RaycastHit hit;
-            const float d = vp->SphereCast(origin, radius, direction, hit, length, mask) ? hit.distance : length;
-            rig.setPosition(origin + direction * d);
-        } else {
-            RaycastHit hit;
-            const bool blocked = vp->Raycast(origin, direction, hit, m_orbitDistance, mask);
-            rig.setPosition(blocked ? hit.point : origin + direction * m_orbitDistance);
-        }
-    } else {
-        rig.setPosition(origin + rotation * Vector3(0.f, 0.f, -m_orbitDistance));
-    }
+    const Vector3 wanted = origin + direction * m_orbitDistance;
+    const CameraController* ctl = controller.get();
+    const Camera* cam = m_camera.get();
+    if (ctl && cam && ctl->cameraCollisions)
+        rig.setPosition(ClearViewPosition(origin, wanted, NearPlaneRadius(*cam), followedBody(*ctl, target), ctl->collisionMask));
+    else
+        rig.setPosition(wanted);
 
     // A dispatcher made after the rig (the HUD is built later) is picked up here.
     if (!eventSystem) eventSystem = EventSystem::current();

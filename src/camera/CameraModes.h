@@ -69,6 +69,16 @@ public:
     void Update(lj::Transform& rig, lj::Transform* target, const lj::Vector3& offset) override;
 };
 
+// Where a camera that wants to stand at `wanted`, looking at `aim`, may stand: pulled in
+// toward the aim in front of the first solid between them, so that no wall or trunk
+// comes between the camera and the vehicle and the lens never ends inside one. A sphere
+// of `radius` (the near plane's half-diagonal) is swept; triggers and every collider of
+// `ignore` (the followed vehicle) are not solids.
+lj::Vector3 ClearViewPosition(const lj::Vector3& aim, const lj::Vector3& wanted, float radius, const lj::Rigidbody* ignore,
+                              int layerMask);
+// The sphere that holds a camera's near plane.
+float NearPlaneRadius(const lj::Camera& cam);
+
 // The chase view: behind the vehicle along its direction of travel, height damped.
 class CameraSmoothFollow : public CameraMode {
 public:
@@ -87,6 +97,7 @@ public:
     float frameReach = 1.3f;     // the distance's factor while framing
     float horizonAtMost = 0.4f;  // the highest the tilt may lift the horizon (of the half-height)
     lj::Ref<lj::Camera> m_camera;
+    lj::Ref<CameraController> controller;  // its collision switch, mask and the followed body
     lj::Vector3 m_smoothLastPos;
     lj::Vector3 m_smoothVelocity;
     float m_smoothTargetAngle = 0.f;  // degrees

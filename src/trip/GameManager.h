@@ -45,6 +45,8 @@ class PickupManager;
 class KapalManager;
 class LoadingPanel;
 
+class Tenggelam;
+
 class GameManager : public lj::Behaviour,
                     public lj::PhysicsStepListener,
                     public VehicleLamps,
@@ -121,6 +123,7 @@ public:
     bool RemStatus = false;                          // the parking brake is applied
     bool Finish = false;                             // copy of the vehicle's finish flag
     bool Laut = false;                               // copy of the vehicle's sea flag
+    lj::Ref<Tenggelam> tenggelam;                    // the sinking shown before the failure panel; may be empty
     bool rewarded = false;                           // a pending rewarded teleport
 
     // ---- dashboard

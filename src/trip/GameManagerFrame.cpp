@@ -9,6 +9,7 @@
 #include "trip/PenumpangManager.h"
 #include "trip/PickupManager.h"
 #include "trip/SpawnManager.h"
+#include "trip/Tenggelam.h"
 #include "vehicle/VehicleManager.h"
 
 void GameManager::Update() {
@@ -40,9 +41,15 @@ void GameManager::Update() {
         Laut = vm->Laut;
         if (Laut) {
             Show(PanelKontrol, false);
-            Show(PanelFailed, true);
-            // One return to the menu (and one interstitial), not one per frame of the wait.
-            LaunchKeSceneAwal();
+            // The bus goes under first; the panel comes once it has.
+            Tenggelam* sink = tenggelam.get();
+            lj::VehiclePhysics* v = m_vehicle.get();
+            if (sink && v && v->body() && !sink->started()) sink->Begin(*v->body());
+            if (!sink || !sink->started() || sink->sunk()) {
+                Show(PanelFailed, true);
+                // One return to the menu (and one interstitial), not one per frame of the wait.
+                LaunchKeSceneAwal();
+            }
         }
     }
 

@@ -283,6 +283,88 @@ TEST_F(CameraTest, OrbitKeepsTheCameraOnThisSideOfAWall) {
     EXPECT_NEAR(distanceToAim(c), 20.f, 0.05f);
 }
 
+// Whether p lies inside a solid's box (its own rotation and scale taken into account).
+bool insideBox(const BoxCollider& b, const Vector3& p) {
+    const Vector3 local = b.transform().InverseTransformPoint(p) - b.center;
+    return std::fabs(local.x) < b.size.x * 0.5f && std::fabs(local.y) < b.size.y * 0.5f &&
+           std::fabs(local.z) < b.size.z * 0.5f;
+}
+
+// The chase and orbit cameras in a street: walls, a house round the spot the camera
+// wants, a trunk in the line of sight, a house beside the line that is no obstacle, and a
+// trigger volume that is no solid. The camera never ends inside a solid, always sees the
+// bus past them, and pulls in only when something is in the way.
+TEST_F(CameraTest, ChaseAndOrbitPullInInFrontOfSolidsAndOnlyThen) {
+    groundMesh();
+    auto& bus = GameObject::Create("Bus");
+    bus.setTag("Player");
+    bus.transform().setPosition({0.f, 0.2f, 0.f});
+    VehiclePhysics& vp = VehiclePhysics::Build(bus);
+    vp.body()->setIsKinematic(true);  // it stands still while the street changes round it
+    CameraController& c = rig();
+    c.Orbit.distance = 20.f;
+    struct Case {
+        const char* what;
+        bool capsule;
+        Vector3 at, size;  // a capsule's radius in x, height in y
+        float yaw;
+        bool trigger, inTheWay;
+    };
+    const Case cases[] = {
+        {"a wall right behind", false, {0.f, 5.f, -8.f}, {30.f, 10.f, 0.6f}, 0.f, false, true},
+        {"a house round the camera's spot", false, {0.f, 6.f, -15.f}, {12.f, 12.f, 14.f}, 0.f, false, true},
+        {"a house turned across the line", false, {1.f, 5.f, -8.f}, {9.f, 10.f, 5.f}, 35.f, false, true},
+        {"a trunk in the line of sight", true, {0.f, 0.f, -6.f}, {0.6f, 12.f, 0.f}, 0.f, false, true},
+        {"a house beside the line", false, {9.f, 5.f, -12.f}, {4.f, 10.f, 20.f}, 0.f, false, false},
+        {"a trigger volume round the spot", false, {0.f, 5.f, -14.f}, {20.f, 20.f, 14.f}, 0.f, true, false},
+    };
+    for (const ModeEnum mode : {ModeEnum::Follow, ModeEnum::Orbit})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(mode == ModeEnum::Follow ? "chase: " : "orbit: ") + k.what);
+            auto& solid = GameObject::Create("Solid");
+            solid.transform().SetPositionAndRotation(k.at, Quaternion::Euler(0.f, k.yaw, 0.f));
+            BoxCollider* box = nullptr;
+            if (k.capsule) {
+                auto& cap = solid.AddComponent<CapsuleCollider>();
+                cap.radius = k.size.x;
+                cap.height = k.size.y;
+                cap.center = {0.f, k.size.y * 0.5f, 0.f};
+            } else {
+                box = &solid.AddComponent<BoxCollider>();
+                box->size = k.size;
+                box->isTrigger = k.trigger;
+                if (k.trigger) solid.setLayer(Layers::Default);  // a trigger on a layer the casts see
+            }
+            c.mode = mode;
+            c.cameraCollisions = false;
+            step(90);
+            const Vector3 free = c.transform().position();
+            c.cameraCollisions = true;
+            step(90);
+            const Vector3 at = c.transform().position();
+            const Vector3 aim = bus.transform().position() + c.m_targetOffset;
+            if (box && !k.trigger) {
+                EXPECT_FALSE(insideBox(*box, at));
+            }
+            if (k.capsule) {
+                const Vector3 d = at - k.at;
+                EXPECT_GT(std::hypot(d.x, d.z), k.size.x);
+            }
+            CastOptions o;
+            o.ignore = vp.body();
+            o.hitTriggers = false;
+            RaycastHit hit;
+            EXPECT_FALSE(Physics::Linecast(aim, at, hit, o)) << "the view of the bus is blocked";
+            if (k.inTheWay) {
+                EXPECT_LT(Vector3::Distance(aim, at), Vector3::Distance(aim, free) - 0.5f);
+            } else {
+                EXPECT_LT(Vector3::Distance(at, free), 0.05f);
+            }
+            Destroy(&solid);
+            step(2);
+        }
+}
+
 // ---------------------------------------------------------------- trackside
 
 GameObject& markerGroup(const std::vector<Vector3>& points) {

@@ -55,7 +55,7 @@ const Expect kExpected[] = {
     {"dashboard_click", 0.03, 0.15, false}, {"menu_click", 0.03, 0.15, false}, {"menu_refuse", 0.1, 0.5, false},
     {"indicator_tick", 0.02, 0.1, false}, {"indicator_tock", 0.02, 0.1, false}, {"rain_loop", 1.0, 4.0, true},
     {"crossing_bell", 0.5, 2.0, true},   {"ferry_horn", 2.0, 5.0, false},     {"coin", 0.2, 1.0, false},
-    {"wiper_loop", 0.5, 2.0, true},
+    {"wiper_loop", 0.5, 2.0, true},      {"sea_splash", 1.5, 3.0, false},
 };
 
 TEST(SoundSynth, EverySoundIsAudibleInRangeAndOfItsLength) {
@@ -152,7 +152,7 @@ TEST_F(SoundsCache, FirstStartWritesTheCacheAndLaterStartsReadIt) {
     {
         LogCapture log;
         Sounds::init(data);
-        EXPECT_TRUE(log.contains("made 16 sounds"));
+        EXPECT_TRUE(log.contains("made " + std::to_string(SoundSynth::names().size()) + " sounds"));
     }
     const fs::path dir = Sounds::cacheDir(data);
     EXPECT_EQ(dir, data / "cache" / "sounds" / ("v" + std::to_string(SoundSynth::kVersion)));

@@ -223,7 +223,8 @@ const std::vector<std::string>& SoundSynth::names() {
     static const std::vector<std::string> n = {
         "engine_diesel", "engine_petrol", "tyre_skid",      "impact_soft",    "impact_hard", "brake_hiss",
         "dashboard_click", "menu_click",  "menu_refuse",    "indicator_tick", "indicator_tock",
-        "rain_loop",     "crossing_bell", "ferry_horn",     "coin",           "wiper_loop"};
+        "rain_loop",     "crossing_bell", "ferry_horn",     "coin",           "wiper_loop",
+        "sea_splash"};
     return n;
 }
 
@@ -240,7 +241,7 @@ SynthSound SoundSynth::make(std::string_view name) {
         {"indicator_tick", indicatorTick},   {"indicator_tock", indicatorTock}, {"rain_loop", rainLoop},
         {"crossing_bell", crossingBell},     {"ferry_horn", ferryHorn},         {"coin", coin},
         {"wiper_loop", wiperLoop},           {"engine_car", engineCar},         {"engine_truck", engineTruck},
-        {"engine_motorbike", engineMotorbike}};
+        {"engine_motorbike", engineMotorbike}, {"sea_splash", seaSplash}};
     for (auto& [n, f] : table)
         if (n == name) return f();
     SynthSound none;
@@ -367,6 +368,40 @@ SynthSound SoundSynth::impactSoft() {
     fadeEdges(x, 0.0005, 0.02);
     normalize(x, 0.9f);
     return finish("impact_soft", x, false);
+}
+
+SynthSound SoundSynth::seaSplash() {
+    // A heavy body into water: a low whump, a long wash of spray, then bubbles rising.
+    Buffer x = silence(2.4);
+    Rng rng(53);
+    double phase = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double t = timeOf(i);
+        phase += kTwoPi * (38.0 + 60.0 * std::exp(-t / 0.06)) / R;
+        x[i] = 0.7f * decay(t, 0.18) * static_cast<float>(std::sin(phase));
+    }
+    Buffer wash = noise(x.size(), rng);
+    for (size_t i = 0; i < wash.size(); ++i) {
+        const double t = timeOf(i);
+        wash[i] *= std::min(1.f, static_cast<float>(t / 0.02)) * decay(t, 0.5);
+    }
+    filter(wash, Biquad::bandpass(900, 0.7));
+    mix(x, wash, 1.4f);
+    // Each bubble a short rising chirp, more of them as the bus goes under.
+    for (int b = 0; b < 40; ++b) {
+        const double at = rng.range(0.3f, 2.1f);
+        const double hz = rng.range(350, 1100);
+        const size_t start = static_cast<size_t>(at * R);
+        double ph = 0.0;
+        for (size_t i = start; i < x.size() && i < start + static_cast<size_t>(0.05 * R); ++i) {
+            const double t = timeOf(i - start);
+            ph += kTwoPi * hz * (1.0 + 8.0 * t) / R;
+            x[i] += 0.12f * decay(t, 0.012) * static_cast<float>(std::sin(ph));
+        }
+    }
+    fadeEdges(x, 0.002, 0.2);
+    normalize(x, 0.9f);
+    return finish("sea_splash", x, false);
 }
 
 SynthSound SoundSynth::impactHard() {

@@ -19,7 +19,7 @@ struct SynthSound {
 
 class SoundSynth {
 public:
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     static constexpr int kRate = 44100;
 
     // Engine loops: at pitch 1 the big diesel fires at 60 Hz (six cylinders at 1200 rpm),
@@ -60,6 +60,7 @@ public:
     static SynthSound ferryHorn();
     static SynthSound coin();
     static SynthSound wiperLoop();
+    static SynthSound seaSplash();
 };
 
 }  // namespace lj::content

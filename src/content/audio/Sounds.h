@@ -15,7 +15,7 @@
 //   menu_click, menu_refuse       menu taps          indicator_tick, _tock     flasher relay
 //   rain_loop                     rain effect        crossing_bell             level crossing (loop)
 //   ferry_horn                    ferry              coin                      a passenger pays
-//   wiper_loop                    wipers running
+//   wiper_loop                    wipers running     sea_splash                the bus into the sea
 #include "platform/audio/AudioClip.h"
 
 #include <filesystem>

@@ -68,11 +68,13 @@ struct Tile {
 struct Part {
     std::string material;
     std::vector<Tile> tiles;
+    std::vector<Solid> solids;
 };
 
 Part makePart(MeshData&& d) {
     Part p;
     p.material = d.material;
+    p.solids = std::move(d.solids);
     if (d.empty()) return p;
     for (MeshData& m : splitIntoTiles(d, kTile)) p.tiles.push_back({std::move(m), nullptr});
     if (groundOf(p.material)) {
@@ -171,6 +173,31 @@ size_t addTile(GameObject& owner, const Part& p, Tile& tile) {
     // The ground only receives shadows; casting them from a 2 km sheet would cost for nothing.
     if (flat) r.castShadows = false;
     return vertices;
+}
+
+// The static colliders of what a part shows, under one holder: plain shapes, which the
+// broadphase keeps in its tree of sleeping objects. Returns the number made.
+size_t addSolids(Transform& parent, const std::vector<Solid>& solids, size_t from, size_t count) {
+    const auto& hard = hardSolid();
+    const auto& soft = softSolid();
+    const size_t end = std::min(solids.size(), from + count);
+    for (size_t i = from; i < end; ++i) {
+        const Solid& s = solids[i];
+        GameObject& g = GameObject::Create("Padat", &parent);
+        g.transform().SetPositionAndRotation(s.centre, Quaternion::Euler(0.f, s.yaw, 0.f));
+        Collider* c = nullptr;
+        if (s.shape == Solid::Shape::Capsule) {
+            auto& cap = g.AddComponent<CapsuleCollider>();
+            cap.radius = s.size.x;
+            cap.height = s.size.y;
+            c = &cap;
+        } else {
+            c = &g.AddComponent<BoxCollider>();
+            static_cast<BoxCollider*>(c)->size = s.size;
+        }
+        c->sharedMaterial = s.soft ? soft : hard;
+    }
+    return end - from;
 }
 
 // A trigger box on the layer that casts skip, so cameras and wheels never hit it.
@@ -291,6 +318,10 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     // frame's own thread for this many vertices on a software GPU.
     constexpr size_t kVerticesPerFrame = 75000;
     size_t uploaded = 0;
+    // Static colliders, made and put in the physics world in shares: about 2 µs each, so a
+    // frame takes a town's worth (about 3 ms) beside its meshes.
+    constexpr size_t kSolidsPerFrame = 1500, kSolidsAtOnce = 250;
+    size_t solidsThisFrame = 0;
     for (size_t k = 0; k < std::size(jobs); ++k) {
         co_yield progress[k];
         while (stillWorking(jobs[k])) {
@@ -305,6 +336,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
             co_yield progress[k];
         }
         uploaded = 0;
+        solidsThisFrame = 0;
         Parts parts = jobs[k].get();
         for (Part& p : parts.parts) {
             GameObject* owner = addPart(g, p);
@@ -312,9 +344,24 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
                 // The GPU takes the meshes a share a frame, so a fine grid spreads its upload.
                 if (uploaded > kVerticesPerFrame) {
                     uploaded = 0;
+                    solidsThisFrame = 0;
                     co_yield progress[k];
                 }
                 uploaded += addTile(*owner, p, tile);
+            }
+            if (!p.solids.empty()) {
+                Transform& holder = GameObject::Create("Padat " + p.material, &g).transform();
+                // A town's thousand shapes share the frames' budget with the meshes, and each
+                // share goes into the physics world at once rather than all in the next step.
+                for (size_t from = 0; from < p.solids.size(); from += kSolidsAtOnce) {
+                    if (solidsThisFrame >= kSolidsPerFrame) {
+                        solidsThisFrame = 0;
+                        uploaded = 0;
+                        co_yield progress[k];
+                    }
+                    solidsThisFrame += addSolids(holder, p.solids, from, kSolidsAtOnce);
+                    Physics::syncColliders();
+                }
             }
         }
         houseCorners.insert(houseCorners.end(), parts.houseCorners.begin(), parts.houseCorners.end());

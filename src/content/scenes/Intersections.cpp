@@ -70,7 +70,10 @@ Lamps addApproach(Transform& junction, const Approach& a, int n) {
     GameObject& pole = GameObject::Create("Tiang" + num, &junction);
     pole.transform().SetPositionAndRotation(a.pole, Quaternion::Euler(0.f, a.poleYaw, 0.f));
     Transform& pt = pole.transform();
-    solid(pt, "Tiang", unitCylinder(), metal, {0.f, kPostHeight * 0.5f, 0.f}, {0.2f, kPostHeight, 0.2f});
+    auto& post = solid(pt, "Tiang", unitCylinder(), metal, {0.f, kPostHeight * 0.5f, 0.f}, {0.2f, kPostHeight, 0.2f})
+                     .AddComponent<CapsuleCollider>();
+    post.height = 1.f;  // the unit cylinder's, scaled with it
+    post.sharedMaterial = hardSolid();
     solid(pt, "Belang", unitCylinder(), stripe, {0.f, 0.6f, 0.f}, {0.22f, 0.5f, 0.22f});
     // Toward the road centre, in the pole's frame: the inner end of the stop line.
     Vector3 toRoad = pt.InverseTransformPoint(a.stopInner);

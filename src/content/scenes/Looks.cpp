@@ -116,6 +116,18 @@ const std::shared_ptr<const PhysicMaterial>& softGround() {
     return m;
 }
 
+const std::shared_ptr<const PhysicMaterial>& hardSolid() {
+    static const std::shared_ptr<const PhysicMaterial> m =
+        std::make_shared<const PhysicMaterial>(PhysicMaterial{"Beton", 0.6f, 0.05f, SurfaceType::Hard});
+    return m;
+}
+
+const std::shared_ptr<const PhysicMaterial>& softSolid() {
+    static const std::shared_ptr<const PhysicMaterial> m =
+        std::make_shared<const PhysicMaterial>(PhysicMaterial{"Kayu", 0.6f, 0.05f, SurfaceType::Soft});
+    return m;
+}
+
 const std::shared_ptr<Mesh>& unitBox() {
     static const std::shared_ptr<Mesh> m = MeshBuilder::Box();
     return m;

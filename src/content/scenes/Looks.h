@@ -24,6 +24,9 @@ std::shared_ptr<Material> glow(std::string_view name, const Color& c, float stre
 // Shared physics materials: asphalt and concrete grip, earth and grass give.
 const std::shared_ptr<const PhysicMaterial>& hardGround();
 const std::shared_ptr<const PhysicMaterial>& softGround();
+// What the bus runs into: walls, poles, signs and cars crash; trunks and palms thud.
+const std::shared_ptr<const PhysicMaterial>& hardSolid();
+const std::shared_ptr<const PhysicMaterial>& softSolid();
 // Shared unit meshes (box, cylinder, sphere) for the procedural models.
 const std::shared_ptr<Mesh>& unitBox();
 const std::shared_ptr<Mesh>& unitCylinder();

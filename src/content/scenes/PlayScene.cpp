@@ -8,6 +8,7 @@
 #include "camera/CamRotate.h"
 #include "camera/CameraController.h"
 #include "camera/MirrorFit.h"
+#include "content/audio/Sounds.h"
 #include "content/scenes/Atmosphere.h"
 #include "content/scenes/Dashboard.h"
 #include "content/scenes/Hud.h"
@@ -24,6 +25,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
@@ -32,6 +34,7 @@
 #include "trip/GameManager.h"
 #include "trip/LoadingScene.h"
 #include "trip/MoneyFinish.h"
+#include "trip/Tenggelam.h"
 #include "trip/TouchControls.h"
 #include "vehicle/AxisRelease.h"
 #include "vehicle/Setir.h"
@@ -88,7 +91,9 @@ GameObject& arch(Transform* parent, const char* name, const char* word, const Co
         // The pillars are solid: a bus that misses the opening stops against them.
         auto& c = GameObject::Create("Tiang padat", &root.transform());
         c.transform().setLocalPosition({static_cast<float>(side) * (half + 0.3f), 3.25f, 0.f});
-        c.AddComponent<BoxCollider>().size = {0.6f, 6.5f, 0.6f};
+        auto& box = c.AddComponent<BoxCollider>();
+        box.size = {0.6f, 6.5f, 0.6f};
+        box.sharedMaterial = hardSolid();
     }
     solid(root.transform(), "Balok", {0.f, 6.9f, 0.f}, {span + 1.6f, 1.2f, 0.5f}, beamMat);
     text3d(root.transform(), word, {0.f, 6.9f, -0.27f}, 0.f, 0.9f, Color::white());
@@ -419,6 +424,48 @@ Prefab finishMarkerPrefab() {
                   }};
 }
 
+// The sea taking a bus that drives into it: spray, foam and the splash's sound.
+void buildSinking(GameManager& gm, float seaLevel) {
+    GameObject& root = GameObject::Create("Tenggelam");
+    auto& t = root.AddComponent<Tenggelam>();
+    t.seaLevel = seaLevel;
+    GameObject& spray = GameObject::Create("Cipratan", &root.transform());
+    auto& s = spray.AddComponent<ParticleSystem>();
+    s.playOnAwake = false;
+    s.looping = false;
+    s.rateOverTime = 0.f;
+    s.maxParticles = 200;
+    s.startLifetime = 1.4f;
+    s.startSpeed = 7.f;
+    s.startSize = 0.5f;
+    s.gravityModifier = 1.f;
+    s.shapeBox = Vector3(4.f, 0.f, 6.f);
+    s.spread = 0.6f;
+    s.startColor = Color(0.92f, 0.96f, 1.f, 0.8f);
+    s.castShadows = false;
+    GameObject& foam = GameObject::Create("Gelembung", &root.transform());
+    auto& b = foam.AddComponent<ParticleSystem>();
+    b.playOnAwake = false;
+    b.rateOverTime = 40.f;
+    b.maxParticles = 200;
+    b.startLifetime = 1.2f;
+    b.startSpeed = 0.4f;
+    b.startSize = 0.22f;
+    b.shapeBox = Vector3(3.f, 0.f, 8.f);
+    b.startColor = Color(0.9f, 0.95f, 1.f, 0.7f);
+    b.castShadows = false;
+    auto& src = root.AddComponent<AudioSource>();
+    src.playOnAwake = false;
+    src.spatialBlend = 1.f;
+    src.minDistance = 8.f;
+    src.maxDistance = 120.f;
+    t.splash = s;
+    t.bubbles = b;
+    t.sound = src;
+    t.splashClip = Sounds::get("sea_splash");
+    gm.tenggelam = t;
+}
+
 void buildPlayScene(Scene&) {
     const world::World& w = world::sharedWorld();
 
@@ -461,6 +508,7 @@ void buildPlayScene(Scene&) {
     }
     buildTrafficPools();
 
+    buildSinking(gm, w.seaLevel);
     Rig rig = buildRig(gm);
     buildHud(gm, rig);
     GameManager* g = &gm;

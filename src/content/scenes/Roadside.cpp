@@ -69,6 +69,12 @@ GameObject& shape(Transform& parent, const char* name, const std::shared_ptr<Mes
 
 Vector3 rightOf(const Vector3& t) { return {t.z, 0.f, -t.x}; }
 
+// A part the bus runs into: a collider the size of its unit box (it takes the part's scale).
+GameObject& solid(GameObject& part) {
+    part.AddComponent<BoxCollider>().sharedMaterial = hardSolid();
+    return part;
+}
+
 bool inTown(const Town& t, const Vector3& p) {
     const float dx = p.x - t.centre.x, dz = p.z - t.centre.y;
     return dx * dx + dz * dz <= t.radius * t.radius;
@@ -236,7 +242,7 @@ struct Placer {
         GameObject& g = GameObject::Create("Lampu jalan", &life);
         g.transform().setPosition(base);
         g.transform().setRotation(Quaternion::LookRotation(towardRoad));
-        box(g.transform(), "Tiang", {0.f, 3.f, 0.f}, {0.14f, 6.f, 0.14f}, pole);
+        solid(box(g.transform(), "Tiang", {0.f, 3.f, 0.f}, {0.14f, 6.f, 0.14f}, pole));
         box(g.transform(), "Lengan", {0.f, 6.f, 0.8f}, {0.08f, 0.08f, 1.6f}, pole, false);
         box(g.transform(), "Kap", {0.f, 5.93f, 1.5f}, {0.3f, 0.1f, 0.5f}, lampGlow, false);
         ++n.lamps;
@@ -262,7 +268,7 @@ struct Placer {
         }
         GameObject& g = GameObject::Create("Bendera", &life);
         g.transform().setPosition(base);
-        box(g.transform(), "Tiang", {0.f, 3.5f, 0.f}, {0.07f, 7.f, 0.07f}, flagPole);
+        solid(box(g.transform(), "Tiang", {0.f, 3.5f, 0.f}, {0.07f, 7.f, 0.07f}, flagPole));
         GameObject& kain = GameObject::Create("Kain", &g.transform());
         kain.transform().setLocalPosition({0.04f, 5.9f, 0.f});
         kain.AddComponent<MeshFilter>().sharedMesh = flagFrames().front();
@@ -503,8 +509,8 @@ struct Placer {
         GameObject& g = GameObject::Create("Mobil parkir", &life);
         g.transform().SetPositionAndRotation(at, Quaternion::LookRotation(along));
         const auto body = paint("Mobil parkir " + std::to_string(n.parkedCars % 3), paints[n.parkedCars % 3], 0.6f);
-        box(g.transform(), "Bodi", {0.f, 0.7f, 0.f}, {1.7f, 0.8f, 4.2f}, body);
-        box(g.transform(), "Kabin", {0.f, 1.35f, -0.2f}, {1.5f, 0.55f, 2.2f}, paint("Kaca mobil", Color(0.15f, 0.2f, 0.25f), 0.9f));
+        solid(box(g.transform(), "Bodi", {0.f, 0.7f, 0.f}, {1.7f, 0.8f, 4.2f}, body));
+        solid(box(g.transform(), "Kabin", {0.f, 1.35f, -0.2f}, {1.5f, 0.55f, 2.2f}, paint("Kaca mobil", Color(0.15f, 0.2f, 0.25f), 0.9f)));
         GameObject& snd = GameObject::Create("Suara mobil", &g.transform());
         snd.setLayer(Layers::IgnoreRaycast);
         auto& sphere = snd.AddComponent<SphereCollider>();
@@ -566,7 +572,9 @@ struct Placer {
                     ++riders;
                 }
                 if (step % 9 == 5 && cars < 2 && rnd.next() < 0.4f) {
-                    parkedCar(p + right * (r.halfWidth() + r.shoulder * 0.5f), tan, rnd);
+                    // On the verge in front of the houses, beyond the lamp posts: a solid car half on
+                    // the asphalt would stop a bus that keeps to its kerb.
+                    parkedCar(p + right * (side + 1.6f), tan, rnd);
                     ++cars;
                 }
             }

@@ -79,13 +79,22 @@ void shelter(Transform& parent, float kerb, const std::string& town) {
     GameObject& g = GameObject::Create("Bangunan", &parent);
     const float x = -(kerb + 1.6f);
     part(g.transform(), "Lantai", unitBox(), {x, 0.1f, 0.f}, {3.f, 0.2f, 7.f}, slab, false);
+    // One box round the posts, the glass and the roof: the bus stops against the shelter.
+    GameObject& body = GameObject::Create("Padat", &g.transform());
+    body.transform().setLocalPosition({x, 1.4f, 0.f});
+    auto& walls = body.AddComponent<BoxCollider>();
+    walls.size = {3.2f, 2.8f, 7.4f};
+    walls.sharedMaterial = hardSolid();
     for (float z : {-3.f, 3.f})
         for (float dx : {-1.2f, 1.2f}) part(g.transform(), "Tiang", unitCylinder(), {x + dx, 1.35f, z}, {0.1f, 2.5f, 0.1f}, post);
     part(g.transform(), "Atap", unitBox(), {x, 2.65f, 0.f}, {3.2f, 0.12f, 7.4f}, roof);
     part(g.transform(), "Dinding", unitBox(), {x - 1.25f, 1.35f, 0.f}, {0.06f, 2.3f, 6.f}, paint("Kaca halte", Color(0.6f, 0.75f, 0.8f, 0.6f), 0.8f));
     part(g.transform(), "Bangku", unitBox(), {x - 0.8f, 0.55f, 0.f}, {0.5f, 0.08f, 5.f}, bench);
     // The sign at the front end, facing the buses that come.
-    part(g.transform(), "Tiang rambu", unitCylinder(), {-kerb - 0.3f, 1.4f, 4.5f}, {0.08f, 2.8f, 0.08f}, post);
+    auto& signPost = part(g.transform(), "Tiang rambu", unitCylinder(), {-kerb - 0.3f, 1.4f, 4.5f}, {0.08f, 2.8f, 0.08f}, post)
+                         .AddComponent<CapsuleCollider>();
+    signPost.height = 1.f;  // the unit cylinder's, scaled with it
+    signPost.sharedMaterial = hardSolid();
     part(g.transform(), "Rambu", unitBox(), {-kerb - 0.3f, 2.6f, 4.5f}, {0.9f, 0.6f, 0.05f}, roof);
     words(g.transform(), "HALTE", {-kerb - 0.3f, 2.66f, 4.47f}, 0.11f, Color::white(), 0.f);
     words(g.transform(), "BUS", {-kerb - 0.3f, 2.46f, 4.47f}, 0.07f, Color::white(), 0.f);

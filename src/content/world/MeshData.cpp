@@ -47,6 +47,7 @@ void MeshData::append(const MeshData& o) {
     uvs.insert(uvs.end(), o.uvs.begin(), o.uvs.end());
     colors.insert(colors.end(), o.colors.begin(), o.colors.end());
     for (uint32_t i : o.indices) indices.push_back(base + i);
+    solids.insert(solids.end(), o.solids.begin(), o.solids.end());
 }
 
 size_t ChunkGeometry::triangleCount() const {

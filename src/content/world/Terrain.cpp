@@ -1,5 +1,9 @@
 #include "content/world/Terrain.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace lj::content::world {
 
 namespace {
@@ -37,12 +41,15 @@ float smoothstep(float a, float b, float v) {
     return t * t * (3.f - 2.f * t);
 }
 
-// Distance to the nearest point of a segment on the ground plane, with its fraction.
-float segDistance(const Vector3& a, const Vector3& b, float x, float z, float* frac) {
+// Distance to the nearest point of a segment on the ground plane, with its fraction. An
+// open end goes on past its point (a road that carries on into the next chunk).
+float segDistance(const Vector3& a, const Vector3& b, float x, float z, float* frac, bool openA = false,
+                  bool openB = false) {
     const float dx = b.x - a.x, dz = b.z - a.z;
     const float len2 = dx * dx + dz * dz;
     float f = len2 > 1e-12f ? ((x - a.x) * dx + (z - a.z) * dz) / len2 : 0.f;
-    f = Mathf::Clamp01(f);
+    f = std::clamp(f, openA ? -std::numeric_limits<float>::infinity() : 0.f,
+                   openB ? std::numeric_limits<float>::infinity() : 1.f);
     *frac = f;
     return std::hypot(a.x + dx * f - x, a.z + dz * f - z);
 }
@@ -62,6 +69,19 @@ float fbm(float x, float z, uint32_t seed, int octaves) {
 }
 
 TerrainSampler::TerrainSampler(const Chunk& chunk) : chunk_(&chunk) {
+    // Roads that end on the region's side go on in the neighbour: the ground beside the seam
+    // follows them as if this chunk saw them carry on, as the neighbour does.
+    auto onSide = [&](const Vector3& p) {
+        const Rect& g = chunk.region;
+        constexpr float eps = 0.5f;
+        return std::fabs(p.x - g.minX) < eps || std::fabs(p.x - g.maxX) < eps || std::fabs(p.z - g.minZ) < eps ||
+               std::fabs(p.z - g.maxZ) < eps;
+    };
+    for (const Road& r : chunk.roads) {
+        const auto& p = r.centre.points;
+        openStart_.push_back(p.size() >= 2 && onSide(p.front()));
+        openEnd_.push_back(p.size() >= 2 && onSide(p.back()));
+    }
     float widest = 0.f;
     for (const Road& r : chunk.roads) widest = std::max(widest, flatHalfWidth(r));
     reach_ = widest + blend_;
@@ -187,7 +207,12 @@ float TerrainSampler::heightAt(float x, float z) const {
     const float natural = naturalHeight(x, z);
     if (chunk_->roads.empty()) return natural;
     const Rect& g = chunk_->region;
-    const int cx = Mathf::FloorToInt((x - g.minX) / cell_), cz = Mathf::FloorToInt((z - g.minZ) / cell_);
+    int cx = Mathf::FloorToInt((x - g.minX) / cell_), cz = Mathf::FloorToInt((z - g.minZ) / cell_);
+    // Just past the sides (where a seam's shading looks) the edge cells still hold the roads.
+    if (g.contains(x, z, 0.5f * cell_)) {
+        cx = std::clamp(cx, 0, nx_ - 1);
+        cz = std::clamp(cz, 0, nz_ - 1);
+    }
     if (cx < 0 || cz < 0 || cx >= nx_ || cz >= nz_) {
         const RoadHit h = nearestRoad(x, z);
         if (!h) return natural;
@@ -204,7 +229,8 @@ float TerrainSampler::heightAt(float x, float z) const {
         const Seg& sg = segs_[k];
         const auto& p = chunk_->roads[sg.road].centre.points;
         float f = 0.f;
-        const float d = segDistance(p[sg.index], p[sg.index + 1], x, z, &f);
+        const float d = segDistance(p[sg.index], p[sg.index + 1], x, z, &f, sg.index == 0 && openStart_[sg.road],
+                                    sg.index + 2 == p.size() && openEnd_[sg.road]);
         int slot = -1;
         for (int i = 0; i < n; ++i)
             if (ids[i] == sg.road) slot = i;

@@ -48,6 +48,7 @@ private:
     int nx_ = 0, nz_ = 0;
     std::vector<uint32_t> cellStart_;  // nx*nz + 1 offsets into segs_
     std::vector<Seg> segs_;
+    std::vector<bool> openStart_, openEnd_;  // per road: its end goes on into a neighbour
 };
 
 // One-off height query; builds a sampler, so use TerrainSampler for many.

@@ -263,12 +263,21 @@ MeshData buildTerrainMesh(const TerrainSampler& t) {
     const Chunk& c = t.chunk();
     const Rect& g = c.region;
     const float step = c.terrain.gridSpacing;
-    const int nx = std::max(1, static_cast<int>(std::ceil(g.width() / step - 1e-3f)));
-    const int nz = std::max(1, static_cast<int>(std::ceil(g.depth() / step - 1e-3f)));
+    // The grid lies on multiples of the spacing in world coordinates, with the region's own
+    // sides added, so that two chunks put their vertices at the same points of a seam.
+    auto lines = [step](float lo, float hi) {
+        std::vector<float> v{lo};
+        for (float k = std::floor(lo / step) + 1.f; k * step < hi - 0.01f; k += 1.f)
+            if (k * step > lo + 0.01f) v.push_back(k * step);
+        v.push_back(hi);
+        return v;
+    };
+    const std::vector<float> xs = lines(g.minX, g.maxX), zs = lines(g.minZ, g.maxZ);
+    const int nx = static_cast<int>(xs.size()) - 1, nz = static_cast<int>(zs.size()) - 1;
     const size_t vx = static_cast<size_t>(nx) + 1, vz = static_cast<size_t>(nz) + 1;
     std::vector<float> h(vx * vz);
-    auto X = [&](int i) { return std::min(g.maxX, g.minX + static_cast<float>(i) * step); };
-    auto Z = [&](int j) { return std::min(g.maxZ, g.minZ + static_cast<float>(j) * step); };
+    auto X = [&](int i) { return xs[static_cast<size_t>(i)]; };
+    auto Z = [&](int j) { return zs[static_cast<size_t>(j)]; };
     // Rows are independent: a fine grid shares them among a few threads.
     eachRow(nz + 1, [&](int j) {
         for (int i = 0; i <= nx; ++i) h[static_cast<size_t>(j) * vx + static_cast<size_t>(i)] = t.heightAt(X(i), Z(j));
@@ -282,14 +291,16 @@ MeshData buildTerrainMesh(const TerrainSampler& t) {
     const float sea = c.terrain.seaLevel;
     eachRow(nz + 1, [&](int j) {
         for (int i = 0; i <= nx; ++i) {
-            auto H = [&](int a, int b) {
-                a = std::clamp(a, 0, nx);
-                b = std::clamp(b, 0, nz);
-                return h[static_cast<size_t>(b) * vx + static_cast<size_t>(a)];
-            };
+            auto H = [&](int a, int b) { return h[static_cast<size_t>(b) * vx + static_cast<size_t>(a)]; };
             const float y = H(i, j);
-            const float dx = (H(i + 1, j) - H(i - 1, j)) / (X(std::min(i + 1, nx)) - X(std::max(i - 1, 0)));
-            const float dz = (H(i, j + 1) - H(i, j - 1)) / (Z(std::min(j + 1, nz)) - Z(std::max(j - 1, 0)));
+            // Central differences, reaching past the region's sides into the ground beyond,
+            // so the chunks on both sides of a seam shade it alike.
+            const float xl = i > 0 ? X(i - 1) : X(0) - step, xr = i < nx ? X(i + 1) : X(nx) + step;
+            const float zl = j > 0 ? Z(j - 1) : Z(0) - step, zr = j < nz ? Z(j + 1) : Z(nz) + step;
+            const float hl = i > 0 ? H(i - 1, j) : t.heightAt(xl, Z(j)), hr = i < nx ? H(i + 1, j) : t.heightAt(xr, Z(j));
+            const float hd = j > 0 ? H(i, j - 1) : t.heightAt(X(i), zl), hu = j < nz ? H(i, j + 1) : t.heightAt(X(i), zr);
+            const float dx = (hr - hl) / (xr - xl);
+            const float dz = (hu - hd) / (zr - zl);
             const Vector3 n = Vector3(-dx, 1.f, -dz).normalized();
             const float slope = std::sqrt(dx * dx + dz * dz);
             const float wob = fbm(X(i) * 0.02f, Z(j) * 0.02f, c.terrain.seed + 7u, 2);
@@ -451,6 +462,7 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector
             const Color wc = wallsPalette[rng.next() % std::size(wallsPalette)];
             const Color rc = roofPalette[rng.next() % std::size(roofPalette)];
             walls(wallsMesh, {x, 0.f, z}, fwd, w, d, lo - 0.3f, top, wc);
+            wallsMesh.solids.push_back(Solid::box({x, (lo - 0.3f + top) * 0.5f, z}, yawOf(fwd), {w, top - lo + 0.3f, d}));
             if (tower) {
                 const Vector3 r2 = right * (w * 0.5f), f2 = fwd * (d * 0.5f), c0(x, top, z);
                 roofs.addQuad(c0 - r2 - f2, c0 - r2 + f2, c0 + r2 + f2, c0 + r2 - f2, Vector3::up(), Color::Bytes(150, 150, 150));
@@ -497,6 +509,7 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
                 const Vector3 base(x, y - 0.3f, z), mid = base + Vector3(0.f, height * 0.5f, 0.f) + lean * 0.3f;
                 const Vector3 top = base + Vector3(0.f, height, 0.f) + lean;
                 prism(palms, base, mid, 0.28f * s, 0.22f * s, 5, palmBark);
+                palms.solids.push_back(Solid::capsule(base, 0.28f * s, height * 0.6f, true));
                 prism(palms, mid, top, 0.22f * s, 0.18f * s, 5, palmBark);
                 const float turn = rng.range(0.f, 360.f);
                 const Color leaf = Color::Lerp(Color::Bytes(60, 120, 40), Color::Bytes(96, 150, 50), rng.unit());
@@ -505,6 +518,8 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
                 const float height = rng.range(5.f, 9.f) * s;
                 const Vector3 base(x, y - 0.3f, z), crown = base + Vector3(0.f, height * 0.35f, 0.f);
                 prism(trees, base, crown, 0.3f * s, 0.22f * s, 5, bark);
+                // The trunk up into the crown, taller than a bus, so the roof cannot pass under it.
+                trees.solids.push_back(Solid::capsule(base, 0.3f * s, std::max(height * 0.6f, 4.5f), true));
                 const Color leaf = Color::Lerp(Color::Bytes(40, 96, 36), Color::Bytes(78, 128, 44), rng.unit());
                 const float r = rng.range(2.2f, 3.4f) * s;
                 cone(trees, crown, base + Vector3(0.f, height, 0.f), r, 6, leaf);
@@ -613,6 +628,8 @@ MeshData buildSigns(const TerrainSampler& t, std::vector<SignBoard>* boards) {
         m.addQuad(lo - hw - fr, lo - hw + fr, lo + hw + fr, lo + hw - fr, Vector3::down(), back);
         m.addQuad(lo - hw - fr, hi - hw - fr, hi - hw + fr, lo - hw + fr, -right, back);
         m.addQuad(lo + hw - fr, hi + hw - fr, hi + hw + fr, lo + hw + fr, right, back);
+        // One box over the posts and the board: a bus cannot pass between the posts.
+        m.solids.push_back(Solid::box(base + Vector3(0.f, (lift + height) * 0.5f, 0.f), s.pose.yaw, {width, lift + height, 0.3f}));
         if (boards) {
             SignBoard b;
             b.text = s.text;

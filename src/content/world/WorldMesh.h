@@ -18,12 +18,33 @@
 
 namespace lj::content::world {
 
+// What the bus runs into among a mesh's objects: a box (a house, a sign) or an upright
+// capsule (a trunk, a pole), static. Soft ones (wood) thud; the rest crash. Small
+// things a bus flattens (bushes, tall grass) have none.
+struct Solid {
+    enum class Shape { Box, Capsule };
+    Shape shape = Shape::Box;
+    Vector3 centre;
+    float yaw = 0.f;  // degrees about up
+    Vector3 size;     // a box's full size; a capsule's radius in x and end-to-end height in y
+    bool soft = false;
+
+    static Solid box(const Vector3& centre, float yaw, const Vector3& size, bool soft = false) {
+        return {Shape::Box, centre, yaw, size, soft};
+    }
+    // Upright, standing on `base`.
+    static Solid capsule(const Vector3& base, float radius, float height, bool soft = false) {
+        return {Shape::Capsule, base + Vector3(0.f, height * 0.5f, 0.f), 0.f, Vector3(radius, height, radius), soft};
+    }
+};
+
 struct MeshData {
     std::vector<Vector3> positions, normals;
     std::vector<Vector2> uvs;
     std::vector<Color> colors;
     std::vector<uint32_t> indices;
     std::string material;
+    std::vector<Solid> solids;  // the colliders of what the mesh shows; not split into tiles
 
     size_t triangleCount() const { return indices.size() / 3; }
     bool empty() const { return indices.empty(); }

@@ -306,6 +306,10 @@ bool Linecast(const Vector3& from, const Vector3& to, RaycastHit& hit, const Cas
 bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                 float maxDistance = kMaxCastDistance, const CastOptions& options = {});
 
+// Puts colliders made or changed since the last step into the world now (it happens by
+// itself at the next step or cast); a builder that makes thousands spreads the work with it.
+void syncColliders();
+
 Vector3 gravity();
 void setGravity(const Vector3& g);
 // Number of world steps taken since the last reset.

@@ -158,6 +158,7 @@ bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, R
                 const CastOptions& options) {
     return PhysicsWorld::get().sphereCast(origin, radius, direction, maxDistance, options, &hit);
 }
+void syncColliders() { PhysicsWorld::get().flush(); }
 }  // namespace Physics
 
 }  // namespace lj

@@ -7,6 +7,7 @@
 #include "content/Content.h"
 #include "content/scenes/PlayScene.h"
 #include "content/world/WorldLoader.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/physics/Physics.h"
@@ -19,12 +20,16 @@
 #include "trip/GameManager.h"
 #include "trip/LoadingScene.h"
 #include "trip/SpawnManager.h"
+#include "trip/Tenggelam.h"
 #include "vehicle/Pintu.h"
 #include "vehicle/VehicleManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <vector>
 
 using namespace lj;
 using namespace lj::content;
@@ -241,7 +246,104 @@ TEST_F(PlayKeys, TheOnScreenPedalsAndButtonsFeedTheDriverInput) {
 
 namespace {
 
-TEST_F(PlayScene, ABusPushedIntoTheSeaShowsTheFailurePanel) {
+// A house of the town the trip starts in, and a place in front of one of its walls where
+// the bus can stand with nothing between it and the wall: the wall's collider, where the
+// bus stands, and the way it faces.
+struct Approach {
+    BoxCollider* house = nullptr;
+    Vector3 start, toward;
+};
+
+Approach aHouseToDriveAt(const Vector3& near, float run) {
+    std::vector<BoxCollider*> houses;
+    if (GameObject* holder = GameObject::Find("Padat building"))
+        for (Transform* t : holder->transform().descendants())
+            if (auto* b = t->gameObject().GetComponent<BoxCollider>()) houses.push_back(b);
+    std::sort(houses.begin(), houses.end(), [&](BoxCollider* a, BoxCollider* b) {
+        return Vector3::Distance(a->transform().position(), near) < Vector3::Distance(b->transform().position(), near);
+    });
+    for (BoxCollider* h : houses) {
+        const Transform& t = h->transform();
+        for (const Vector3 face : {t.forward(), -t.forward(), t.right(), -t.right()}) {
+            const float half = 0.5f * (std::fabs(Vector3::Dot(face, t.forward())) > 0.5f ? h->size.z : h->size.x);
+            const Vector3 wall = t.position() + face * half;
+            Vector3 start = wall + face * run;
+            RaycastHit ground;
+            CastOptions o;
+            o.hitTriggers = false;
+            if (!Physics::Raycast(start + Vector3(0.f, 30.f, 0.f), Vector3::down(), ground, 60.f, o)) continue;
+            const float baseY = t.position().y - h->size.y * 0.5f;
+            if (ground.collider->GetComponent<MeshCollider>() == nullptr || std::fabs(ground.point.y - baseY) > 1.5f) continue;
+            start.y = ground.point.y + 0.6f;
+            // The way in is clear at bumper and roof height, and the first thing met is this wall.
+            bool clear = true;
+            for (float up : {0.8f, 2.5f}) {
+                RaycastHit hit;
+                const Vector3 from = start + Vector3(0.f, up, 0.f);
+                Vector3 to = wall + face * -0.5f;
+                to.y = from.y;
+                clear = clear && Physics::Linecast(from, to, hit, o) && hit.collider == h;
+                for (float side : {-1.5f, 1.5f}) {
+                    const Vector3 off = Vector3::Cross(Vector3::up(), face).normalized() * side;
+                    clear = clear && Physics::Linecast(from + off, to + off, hit, o) && hit.collider == h;
+                }
+            }
+            if (clear) return {h, start, -face};
+        }
+    }
+    return {};
+}
+
+TEST_F(PlayScene, ABusDrivenAtAHouseStopsAgainstItWithACrash) {
+    GameManager* gm = start();
+    ASSERT_NE(gm, nullptr);
+    advance(4.f);
+    VehiclePhysics* vp = gm->m_vehicle.get();
+    ASSERT_NE(vp, nullptr);
+    const Approach a = aHouseToDriveAt(gm->player->transform().position(), 18.f);
+    ASSERT_NE(a.house, nullptr) << "no house with a clear way to one of its walls";
+    gm->player->transform().SetPositionAndRotation(a.start, Quaternion::LookRotation(a.toward));
+    vp->body()->setVelocity(Vector3::zero());
+    vp->body()->setAngularVelocity(Vector3::zero());
+    std::vector<VehicleImpact> impacts;
+    const int listener = vp->addImpactListener([&](const VehicleImpact& i) { impacts.push_back(i); });
+    advance(1.f);
+    // The wall's plane: how far the bus's centre stays in front of it.
+    const Vector3 face = -a.toward;
+    const Vector3 wall = a.house->transform().position() +
+                         face * (0.5f * (std::fabs(Vector3::Dot(face, a.house->transform().forward())) > 0.5f
+                                             ? a.house->size.z
+                                             : a.house->size.x));
+    VehicleManager* vm = gm->vehicleManager.get();
+    ASSERT_NE(vm, nullptr);
+    ASSERT_TRUE(vm->impacts.hardImpactAudioClip);
+    auto crashHeard = [&] {
+        for (Transform* t : gm->player->transform().descendants())
+            if (auto* src = t->gameObject().GetComponent<AudioSource>())
+                if (src->clip == vm->impacts.hardImpactAudioClip && src->isPlaying()) return true;
+        return false;
+    };
+    float nearest = 1e9f, fastest = 0.f;
+    bool heard = false;
+    VirtualInput::SetAxis("Vertical", 1.f);
+    for (int i = 0; i < 8 * 60; ++i) {
+        frames(1);
+        nearest = std::min(nearest, Vector3::Dot(gm->player->transform().position() - wall, face));
+        fastest = std::max(fastest, vp->speed());
+        heard = heard || crashHeard();
+    }
+    VirtualInput::SetAxis("Vertical", 0.f);
+    vp->removeImpactListener(listener);
+    EXPECT_GT(fastest, 3.f) << "the bus got going";
+    // Its nose against the wall: the centre stays most of half a bus in front of it.
+    EXPECT_GT(nearest, 2.5f);
+    EXPECT_LT(vp->speed(), 1.f);
+    ASSERT_FALSE(impacts.empty());
+    EXPECT_TRUE(impacts.front().hard) << "a wall crashes, it does not thud";
+    EXPECT_TRUE(heard) << "the crash is heard: a one-shot of the hard impact on the bus";
+}
+
+TEST_F(PlayScene, ABusInTheSeaSinksWithASplashAndBubblesBeforeTheFailurePanel) {
     GameManager* gm = start();
     ASSERT_NE(gm, nullptr);
     advance(4.f);
@@ -250,15 +352,29 @@ TEST_F(PlayScene, ABusPushedIntoTheSeaShowsTheFailurePanel) {
     ASSERT_FALSE(c->sea.empty());
     const w::SeaVolume& sea = c->sea.front();
     Vector3 in = (sea.min + sea.max) * 0.5f;
-    in.y = sea.max.y;  // the bus sinks in from the surface
+    in.y = sea.max.y;  // dropped in from just above the surface
     gm->player->transform().setPosition(in);
+    Tenggelam* sink = gm->tenggelam.get();
+    ASSERT_NE(sink, nullptr);
+    // The sea takes it: a splash, foam, and down it goes, with the panel not yet up.
+    for (int i = 0; i < 60 && !sink->started(); ++i) frames(1);
+    ASSERT_TRUE(sink->started());
+    const float top = gm->player->transform().position().y;
+    frames(30);
+    EXPECT_FALSE(gm->PanelFailed->activeSelf());
+    EXPECT_FALSE(gm->PanelKontrol->activeSelf());
+    EXPECT_GT(sink->splash->particleCount(), 20);
+    EXPECT_TRUE(sink->bubbles->isPlaying());
+    EXPECT_TRUE(sink->sound->isPlaying());
+    EXPECT_LT(gm->player->transform().position().y, top - 0.4f);
+    // Under the surface, roof and all, before the failure panel.
     bool failed = false;
-    for (int i = 0; i < 120 && !failed; ++i) {
+    for (int i = 0; i < 6 * 60 && !failed; ++i) {
         frames(1);
         failed = gm->PanelFailed->activeSelf();
     }
     EXPECT_TRUE(failed);
-    EXPECT_FALSE(gm->PanelKontrol->activeSelf());
+    EXPECT_LT(gm->player->transform().position().y + sink->roofHeight, w::sharedWorld().seaLevel);
     EXPECT_FALSE(gm->PanelFinish->activeSelf());
 }
 

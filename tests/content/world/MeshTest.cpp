@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 using namespace lj;
 using namespace lj::content::world;
@@ -25,13 +26,19 @@ const std::vector<ChunkGeometry>& shippedGeometry() {
 
 // Height of the terrain mesh itself (its triangles, not the function) at x, z.
 float meshHeight(const MeshData& m, const Chunk& c, float x, float z) {
-    const Rect& g = c.region;
-    const float step = c.terrain.gridSpacing;
-    const int nx = static_cast<int>(std::ceil(g.width() / step - 1e-3f));
-    const size_t vx = static_cast<size_t>(nx) + 1;
-    const int i = std::clamp(static_cast<int>((x - g.minX) / step), 0, nx - 1);
-    const int j = std::max(0, static_cast<int>((z - g.minZ) / step));
-    const size_t a = static_cast<size_t>(j) * vx + static_cast<size_t>(i);
+    // The grid's lines, read off the mesh: its first row, and the first vertex of each row.
+    const float z0 = c.region.minZ;
+    size_t vx = 0;
+    while (vx < m.positions.size() && std::fabs(m.positions[vx].z - z0) < 1e-3f) ++vx;
+    std::vector<float> xs, zs;
+    for (size_t k = 0; k < vx; ++k) xs.push_back(m.positions[k].x);
+    for (size_t k = 0; k < m.positions.size(); k += vx) zs.push_back(m.positions[k].z);
+    auto cell = [](const std::vector<float>& lines, float v) {
+        const auto it = std::upper_bound(lines.begin(), lines.end(), v);
+        return static_cast<size_t>(std::clamp<long>(static_cast<long>(it - lines.begin()) - 1, 0, static_cast<long>(lines.size()) - 2));
+    };
+    const size_t i = cell(xs, x), j = cell(zs, z);
+    const size_t a = j * vx + i;
     const Vector3 p00 = m.positions[a], p10 = m.positions[a + 1], p01 = m.positions[a + vx], p11 = m.positions[a + vx + 1];
     const float u = (x - p00.x) / (p10.x - p00.x), v = (z - p00.z) / (p01.z - p00.z);
     // The cell is split along its (0,0)-(1,1) diagonal.

@@ -129,6 +129,18 @@ void CarAIController::Update() {
     LRVector = fwdVector;
 
     Sensing();
+    // Standing facing the bus or across its way, with the bus in its rays or touching it,
+    // the car may be what the bus waits for: neither would ever move. Held so for long,
+    // the car gives the road up. (Behind a bus going its way it waits as long as the bus.)
+    if (!player) player = GameObject::FindWithTag("Player");
+    bool held = false;
+    if (GameObject* pl = player.get()) {
+        const Vector3 theirs = flat(pl->transform().forward()).normalized();
+        const Vector3 d = flat(pl->transform().position() - p);
+        const bool standing = !rigbody || rigbody->velocity().magnitude() < 0.5f;
+        held = standing && Vector3::Dot(theirs, flat(f).normalized()) < 0.5f && (sawPlayer_ || d.magnitude() < kGiveWayReach);
+    }
+    heldByPlayer_ = held ? heldByPlayer_ + Time::deltaTime() : 0.f;
     if (heldByPlayer_ > kGiveWaySeconds) {
         Recycle();
         return;
@@ -160,8 +172,7 @@ void CarAIController::Sensing() {
     Transform& t = transform();
     const Vector3 dir = t.forward();
     const Vector3 right = t.right();
-    const float held = heldByPlayer_;
-    heldByPlayer_ = 0.f;
+    sawPlayer_ = false;
     CastOptions opt;
     opt.ignore = rigbody.get();
     const Vector3 origins[3] = {fwdVector, LRVector - right, LRVector + right};
@@ -183,13 +194,8 @@ void CarAIController::Sensing() {
     if (other.CompareTag("Car")) {
         CarInView(other, d);
     } else if (other.CompareTag("Player")) {
-        if (d < 18.f) tempStop = true;
+        if (d < 18.f) tempStop = sawPlayer_ = true;
         else moveSpeed = startSpeed * 0.3f;
-        // Facing the bus, or standing across its way, the car may be what the bus waits for:
-        // neither would ever move. Held so for long, the car gives the road up.
-        const Vector3 theirs = ht->forward();
-        if (tempStop && Vector3::Dot(Vector3(theirs.x, 0.f, theirs.z).normalized(), Vector3(dir.x, 0.f, dir.z).normalized()) < 0.5f)
-            heldByPlayer_ = held + Time::deltaTime();
     } else if (other.CompareTag("LampuMerah")) {
         if (d < 10.f) tempStop = true;
         else moveSpeed = startSpeed * 0.3f;

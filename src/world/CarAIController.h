@@ -35,9 +35,11 @@ public:
 
     // A car that drops this far below the point it drives to has left the world.
     static constexpr float kFallDepth = 25.f;
-    // Stopped this long by the player's vehicle facing it or crossing its way (not one it
-    // follows), the car is stuck nose to nose and goes back to its pool.
+    // Standing this long with the player's vehicle facing it or across its way (not one it
+    // follows), seen by its rays or within kGiveWayReach (touching: a ray starting inside
+    // the bus sees nothing), the car is stuck nose to nose and goes back to its pool.
     static constexpr float kGiveWaySeconds = 10.f;
+    static constexpr float kGiveWayReach = 12.f;  // m between the two origins
 
     float MOVE_SPEED() const { return moveSpeed; }
     void setMOVE_SPEED(float v) { moveSpeed = v; }
@@ -77,7 +79,8 @@ private:
     std::vector<Ref<WheelCollider>> wheels_;
     int aliveIndex_ = -1;
     bool recycled_ = false;
-    float heldByPlayer_ = 0.f;  // s stopped by the player's vehicle facing or crossing it
+    float heldByPlayer_ = 0.f;  // s standing, held by the player's vehicle facing or crossing it
+    bool sawPlayer_ = false;    // its rays stopped it for the player at this frame
 };
 
 }  // namespace lj

@@ -37,7 +37,7 @@ TEST(AutopilotCli, RefusesUnknownCitiesAndRouteOptionsWithoutTheAutopilot) {
 
 // The traffic density the trips are driven in ("" keeps the store's default), and the
 // seed of the game's random source: a failing pair repeats with the same command line.
-const char* const kTripTraffic = "";
+const char* const kTripTraffic = "Medium";
 constexpr unsigned kTripSeed = 2026;
 
 class EveryTrip : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};

@@ -1,5 +1,6 @@
 #include "content/scenes/ChunkScenes.h"
 
+#include "content/audio/RoadsideSounds.h"
 #include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/Roadside.h"
@@ -107,6 +108,8 @@ Parts roadParts(const TerrainSampler& t) {
 }
 
 Parts sceneryParts(const TerrainSampler& t) {
+    // The roadside's sounds (towns, parked cars' radios, the fields at night).
+    RoadsideSounds::prepare({"kota_pasar", "kota_stasiun", "kota_lalulintas", "kota_laut", "radio_mobil", "burung", "jangkrik"});
     Parts out;
     for (MeshData& m : buildBuildings(t)) {
         out.houseCorners.insert(out.houseCorners.end(), m.positions.begin(), m.positions.end());
@@ -261,11 +264,14 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     GameObject& ground = GameObject::Create("Ground", &root.transform());
     Transform& g = ground.transform();
 
-    // Patience for the workers, counted in frames so that a load ends within a bounded
-    // number of them: first frames that only look, then frames that also wait a little
-    // (frames far shorter than the screen's would otherwise give the workers no time),
-    // then the build waits for them.
-    int idleFrames = 6, waitingFrames = 6;
+    // Patience for the workers: first frames that only look, then frames that also wait a
+    // little (frames far shorter than the screen's would otherwise give the workers no
+    // time). Waiting for them in one frame froze the picture for as long as a fine grid's
+    // trees took (up to a second on a busy machine), so only after this long does the
+    // build wait in the frame, which keeps a load within a bounded number of frames.
+    int idleFrames = 6;
+    constexpr auto kPatience = std::chrono::seconds(1);
+    const auto started = std::chrono::steady_clock::now();
     constexpr auto kWaitPerFrame = std::chrono::milliseconds(8);
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
@@ -279,10 +285,8 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
         while (stillWorking(jobs[k])) {
             if (idleFrames > 0) {
                 --idleFrames;
-            } else if (waitingFrames > 0) {
-                --waitingFrames;
-                if (jobs[k].wait_for(kWaitPerFrame) != std::future_status::timeout) break;
-            } else {
+            } else if (std::chrono::steady_clock::now() - started > kPatience ||
+                       jobs[k].wait_for(kWaitPerFrame) != std::future_status::timeout) {
                 break;  // get() waits for the rest
             }
             co_yield progress[k];
@@ -318,7 +322,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     addIntersections(root.transform(), c);
     buildChunkTraffic(root.transform(), c);
     addRouteLife(root.transform(), c);
-    buildRoadside(root.transform(), c, terrain);
+    for (BuildTask life = buildRoadside(root.transform(), c, terrain); life.step();) co_yield 0.9f;
     co_yield 0.9f;
 }
 

@@ -264,14 +264,13 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     GameObject& ground = GameObject::Create("Ground", &root.transform());
     Transform& g = ground.transform();
 
-    // Patience for the workers: first frames that only look, then frames that also wait a
-    // little (frames far shorter than the screen's would otherwise give the workers no
-    // time). Waiting for them in one frame froze the picture for as long as a fine grid's
-    // trees took (up to a second on a busy machine), so only after this long does the
-    // build wait in the frame, which keeps a load within a bounded number of frames.
-    int idleFrames = 6;
-    constexpr auto kPatience = std::chrono::seconds(1);
-    const auto started = std::chrono::steady_clock::now();
+    // Patience for the workers, counted in frames so that a load ends within a bounded
+    // number of them: first frames that only look, then frames that also wait a little
+    // (frames far shorter than the screen's would otherwise give the workers no time),
+    // then the build waits for them. Forty waiting frames give a 4 m grid's collision
+    // trees their third of a second; with six, the last wait froze one frame for as long
+    // as they took.
+    int idleFrames = 6, waitingFrames = 40;
     constexpr auto kWaitPerFrame = std::chrono::milliseconds(8);
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
@@ -285,8 +284,10 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
         while (stillWorking(jobs[k])) {
             if (idleFrames > 0) {
                 --idleFrames;
-            } else if (std::chrono::steady_clock::now() - started > kPatience ||
-                       jobs[k].wait_for(kWaitPerFrame) != std::future_status::timeout) {
+            } else if (waitingFrames > 0) {
+                --waitingFrames;
+                if (jobs[k].wait_for(kWaitPerFrame) != std::future_status::timeout) break;
+            } else {
                 break;  // get() waits for the rest
             }
             co_yield progress[k];

@@ -267,10 +267,8 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     // Patience for the workers, counted in frames so that a load ends within a bounded
     // number of them: first frames that only look, then frames that also wait a little
     // (frames far shorter than the screen's would otherwise give the workers no time),
-    // then the build waits for them. Forty waiting frames give a 4 m grid's collision
-    // trees their third of a second; with six, the last wait froze one frame for as long
-    // as they took.
-    int idleFrames = 6, waitingFrames = 40;
+    // then the build waits for them.
+    int idleFrames = 6, waitingFrames = 6;
     constexpr auto kWaitPerFrame = std::chrono::milliseconds(8);
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -189,8 +190,11 @@ void BM_ChunkChange(benchmark::State& state) {
     state.counters["usual_frame_ms"] = usual.empty() ? 0.0 : usual[usual.size() / 2];
     state.counters["worst_rise_ms"] = rise;
     state.counters["changes"] = changes;
-    state.SetLabel(std::string(windowed ? "window q2" : "headless") +
-                   (grid ? ", grid " + std::to_string(grid) + " m" : ", data grid") + ", worst in " + worstAt);
+    const std::string what = std::string(windowed ? "window q2" : "headless") +
+                             (grid ? ", grid " + std::to_string(grid) + " m" : ", data grid");
+    state.SetLabel(what + ", worst in " + worstAt);
+    std::printf("%s: worst chunk-change frame %.1f ms (usual frame %.1f ms)\n", what.c_str(), worst,
+                usual.empty() ? 0.0 : usual[usual.size() / 2]);
     e.reset();
     lj::Display::close();
 }

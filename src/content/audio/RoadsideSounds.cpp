@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <set>
 #include <numbers>
 #include <string>
 
@@ -292,7 +294,30 @@ std::map<std::string, std::shared_ptr<AudioClip>, std::less<>>& cache() {
     return *m;
 }
 
+// Sounds made ahead of use by prepare(), waiting for get() to wrap them in a clip.
+struct Made {
+    std::mutex lock;
+    std::map<std::string, SynthSound, std::less<>> sounds;
+    std::set<std::string, std::less<>> taken;  // already clips: not to be made again
+};
+Made& made() {
+    static auto* m = new Made;
+    return *m;
+}
+
 }  // namespace
+
+void RoadsideSounds::prepare(std::initializer_list<std::string_view> wanted) {
+    for (std::string_view name : wanted) {
+        {
+            std::lock_guard<std::mutex> g(made().lock);
+            if (made().sounds.count(name) || made().taken.count(name)) continue;
+        }
+        SynthSound s = make(name);
+        std::lock_guard<std::mutex> g(made().lock);
+        if (!made().taken.count(name)) made().sounds.emplace(std::string(name), std::move(s));
+    }
+}
 
 const std::vector<std::string>& RoadsideSounds::names() {
     static const std::vector<std::string> n = {"horn_loop", "telolet",     "kota_pasar", "kota_stasiun", "kota_lalulintas",
@@ -324,7 +349,18 @@ SynthSound RoadsideSounds::make(std::string_view name) {
 std::shared_ptr<AudioClip> RoadsideSounds::get(std::string_view name) {
     auto& c = cache();
     if (auto it = c.find(name); it != c.end()) return it->second;
-    SynthSound s = make(name);
+    SynthSound s;
+    bool ready = false;
+    {
+        std::lock_guard<std::mutex> g(made().lock);
+        if (auto it = made().sounds.find(name); it != made().sounds.end()) {
+            s = std::move(it->second);
+            made().sounds.erase(it);
+            ready = true;
+        }
+        made().taken.emplace(name);
+    }
+    if (!ready) s = make(name);
     if (s.samples.empty()) {
         Debug::LogWarning("RoadsideSounds: no sound named '{}'", name);
         return nullptr;

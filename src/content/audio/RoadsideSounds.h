@@ -11,6 +11,7 @@
 #include "content/audio/SoundSynth.h"
 #include "platform/audio/AudioClip.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ public:
     static const std::vector<std::string>& names();
     // Makes one sound; an unknown name gives an empty one.
     static SynthSound make(std::string_view name);
+    // Makes those sounds not made yet, on the calling thread: a chunk build's worker, so
+    // that get() in the frame only wraps them (some take the synthesiser 80 ms). Safe
+    // from any thread, beside get() on the main one.
+    static void prepare(std::initializer_list<std::string_view> names);
     // The clip of that name (made once), or nullptr with a warning.
     static std::shared_ptr<AudioClip> get(std::string_view name);
     // The telolet's notes, in Hz, in the order it plays them (its chords' lowest tones).

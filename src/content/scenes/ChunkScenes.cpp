@@ -1,5 +1,6 @@
 #include "content/scenes/ChunkScenes.h"
 
+#include "content/audio/RoadsideSounds.h"
 #include "content/scenes/Intersections.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/Roadside.h"
@@ -111,6 +112,8 @@ Parts roadParts(const TerrainSampler& t) {
 }
 
 Parts sceneryParts(const TerrainSampler& t) {
+    // The roadside's sounds (towns, parked cars' radios, the fields at night).
+    RoadsideSounds::prepare({"kota_pasar", "kota_stasiun", "kota_lalulintas", "kota_laut", "radio_mobil", "burung", "jangkrik"});
     Parts out;
     // The town's shops, stalls, mosque and poles first: the houses fill in around them.
     TownDetail town = buildTownDetail(t);
@@ -383,7 +386,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     addIntersections(root.transform(), c);
     buildChunkTraffic(root.transform(), c);
     addRouteLife(root.transform(), c);
-    buildRoadside(root.transform(), c, terrain);
+    for (BuildTask life = buildRoadside(root.transform(), c, terrain); life.step();) co_yield 0.9f;
     co_yield 0.9f;
 }
 

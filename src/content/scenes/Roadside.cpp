@@ -20,6 +20,7 @@
 #include "world/WaypointMover.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -223,12 +224,17 @@ void chicken(Transform& parent, const Vector3& at, float yaw) {
     root.AddComponent<ChickenController>().animNames = {"idle", "eat", "look"};
 }
 
+// Placing a town's life costs the frame tens of milliseconds; the builder hands the frame
+// back whenever this much of it has gone.
+constexpr auto kFrameShare = std::chrono::milliseconds(6);
+
 struct Placer {
     Transform& life;
     const Chunk& c;
     const TerrainSampler& terrain;
-    LampuMalam& night;
+    std::vector<Ref<GameObject>> lamps;  // shown only while the night's lamps are on
     RoadsideCounts n;
+    std::chrono::steady_clock::time_point resumed = std::chrono::steady_clock::now();
     std::shared_ptr<Material> lampGlow = paint("Kepala lampu jalan", Color(1.f, 0.93f, 0.75f), 0.4f);
     std::shared_ptr<Material> pole = paint("Tiang lampu", Color(0.55f, 0.57f, 0.6f), 0.3f);
     std::shared_ptr<Material> flagPole = paint("Tiang bendera", Color(0.92f, 0.92f, 0.9f), 0.3f);
@@ -254,7 +260,7 @@ struct Placer {
         li.color = Color(1.f, 0.82f, 0.55f);
         li.intensity = 1.6f;
         li.range = 16.f;
-        night.lamps.emplace_back(l);
+        lamps.emplace_back(l);
         ++n.lights;
     }
 
@@ -527,7 +533,9 @@ struct Placer {
         ++n.parkedCars;
     }
 
-    void town(const Town& t, size_t index) {
+    bool frameSpent() const { return std::chrono::steady_clock::now() - resumed > kFrameShare; }
+
+    BuildTask town(const Town& t, size_t index) {
         Rand rnd(t.seed * 31u + 7u);
         const char* sounds[] = {"kota_pasar", "kota_stasiun", "kota_lalulintas"};
         const char* townSound = !c.sea.empty() ? "kota_laut" : sounds[index % 3];
@@ -576,6 +584,10 @@ struct Placer {
                     // the asphalt would stop a bus that keeps to its kerb.
                     parkedCar(p + right * (side + 1.6f), tan, rnd);
                     ++cars;
+                }
+                if (frameSpent()) {
+                    co_yield 0.9f;
+                    resumed = std::chrono::steady_clock::now();
                 }
             }
         }
@@ -676,21 +688,33 @@ struct Placer {
             src.maxDistance = 90.f;
             src.volume = 0.35f;
         }
-        night.lamps.emplace_back(g);
+        lamps.emplace_back(g);
     }
 };
 
 }  // namespace
 
-RoadsideCounts buildRoadside(Transform& root, const Chunk& c, const TerrainSampler& terrain) {
+BuildTask buildRoadside(Transform& root, const Chunk& c, const TerrainSampler& terrain, RoadsideCounts* counts) {
     GameObject& life = GameObject::Create("Kehidupan", &root);
-    auto& night = life.AddComponent<LampuMalam>();
-    Placer p{life.transform(), c, terrain, night, {}};
-    night.glows.push_back({p.lampGlow, Color(3.f, 2.6f, 1.8f)});
-    for (size_t i = 0; i < c.towns.size(); ++i) p.town(c.towns[i], i);
-    for (size_t i = 0; i < c.riceFields.size() && i < 3; ++i) p.field(c.riceFields[i]);
+    Placer p{life.transform(), c, terrain, {}, {}};
+    for (size_t i = 0; i < c.towns.size(); ++i)
+        for (BuildTask town = p.town(c.towns[i], i); town.step();) {
+            co_yield 0.9f;
+            p.resumed = std::chrono::steady_clock::now();
+        }
+    for (size_t i = 0; i < c.riceFields.size() && i < 3; ++i) {
+        p.field(c.riceFields[i]);
+        if (p.frameSpent()) {
+            co_yield 0.9f;
+            p.resumed = std::chrono::steady_clock::now();
+        }
+    }
     p.roadworksSite();
-    return p.n;
+    // The night's switch comes last, so that its first look at the clock sees every lamp.
+    auto& night = life.AddComponent<LampuMalam>();
+    night.lamps = std::move(p.lamps);
+    night.glows.push_back({p.lampGlow, Color(3.f, 2.6f, 1.8f)});
+    if (counts) *counts = p.n;
 }
 
 }  // namespace lj::content

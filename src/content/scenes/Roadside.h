@@ -6,6 +6,7 @@
 #include "content/world/Terrain.h"
 #include "content/world/WorldData.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 
 namespace lj::content {
 
@@ -14,6 +15,9 @@ struct RoadsideCounts {
     int lamps = 0, lights = 0, flags = 0, people = 0, entrances = 0, parkedCars = 0, animals = 0, walkers = 0, riders = 0, roadworks = 0;
 };
 
-RoadsideCounts buildRoadside(Transform& root, const world::Chunk& c, const world::TerrainSampler& terrain);
+// Spread over frames (a few milliseconds each); `counts`, if given, is filled at the end.
+// The references must outlive the task.
+BuildTask buildRoadside(Transform& root, const world::Chunk& c, const world::TerrainSampler& terrain,
+                        RoadsideCounts* counts = nullptr);
 
 }  // namespace lj::content

@@ -48,9 +48,16 @@ void PhysicsWorld::registerBody(Rigidbody* b) {
     b->impl_->dirty = true;
     bodies_.push_back(b);
     structureDirty_ = true;
-    // Colliders below it change owner at the next flush.
-    for (Collider* c : b->gameObject().GetComponentsInChildren<Collider>(true))
-        if (c->impl_->registered) queue(c);
+    // Colliders below it change owner at the next flush. Walked in place, parents before
+    // children as before: a pooled car coming back to the road re-registers its body, and
+    // a collected list allocated each time.
+    auto requeue = [this](const Transform& t) {
+        for (const auto& comp : t.gameObject().components())
+            if (!comp->destroyed())
+                if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->impl_->registered) queue(c);
+    };
+    requeue(b->transform());
+    b->transform().forEachDescendant(requeue);
 }
 
 void PhysicsWorld::unregisterBody(Rigidbody* b) {
@@ -58,7 +65,9 @@ void PhysicsWorld::unregisterBody(Rigidbody* b) {
     if (!bi.registered) return;
     endOverlapsOf(nullptr, b);
     // Its colliders become free; the next flush gives them a new owner or makes them static.
-    auto owned = bi.solids;
+    // Pooled cars leave the road all the time: the list keeps its room between them.
+    std::vector<Collider*>& owned = freed_;
+    owned.assign(bi.solids.begin(), bi.solids.end());
     owned.insert(owned.end(), bi.triggers.begin(), bi.triggers.end());
     for (WheelCollider* w : bi.wheels) owned.push_back(w);
     for (Collider* c : owned) {

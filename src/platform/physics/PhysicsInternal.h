@@ -249,6 +249,7 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> pending_;  // colliders whose owner is to be found again
+    std::vector<Collider*> freed_;    // unregisterBody's list of a body's colliders, kept for its room
     bool structureDirty_ = false;
     void queue(Collider* c) {
         if (std::find(pending_.begin(), pending_.end(), c) == pending_.end()) pending_.push_back(c);

@@ -31,7 +31,8 @@ protected:
     Scene* load() {
         registerChunkScenes(w::sharedWorld());
         auto op = SceneManager::LoadSceneAsync(chunk().name, LoadSceneMode::Additive);
-        for (int i = 0; i < 20 && !op->isDone(); ++i) frames(1);
+        // The build takes as many frames as its workers need, a few milliseconds of each.
+        for (int i = 0; i < 3000 && !op->isDone(); ++i) frames(1);
         EXPECT_TRUE(op->isDone());
         EXPECT_TRUE(op->succeeded());
         frames(2);  // exits learn their entry points on their first frame

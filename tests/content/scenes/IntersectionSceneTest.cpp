@@ -116,7 +116,8 @@ protected:
     Scene* load() {
         registerChunkScenes(w::sharedWorld());
         auto op = SceneManager::LoadSceneAsync(chunk().name, LoadSceneMode::Additive);
-        for (int i = 0; i < 20 && !op->isDone(); ++i) frames(1);
+        // The build takes as many frames as its workers need, a few milliseconds of each.
+        for (int i = 0; i < 3000 && !op->isDone(); ++i) frames(1);
         EXPECT_TRUE(op->isDone());
         frames(2);
         return SceneManager::GetSceneByName(chunk().name);
@@ -200,7 +201,7 @@ class JunctionBus : public test::EngineTest {};
 TEST_F(JunctionBus, ThePlayersBusRollsThroughARedStopLine) {
     registerChunkScenes(w::sharedWorld());
     auto op = SceneManager::LoadSceneAsync("Terrain5", LoadSceneMode::Additive);
-    for (int i = 0; i < 20 && !op->isDone(); ++i) Engine::instance().frame(1.f / 60.f);
+    for (int i = 0; i < 3000 && !op->isDone(); ++i) Engine::instance().frame(1.f / 60.f);
     ASSERT_TRUE(op->isDone());
     const w::Chunk* c = w::sharedWorld().chunk("Terrain5");
     ASSERT_NE(c, nullptr);

@@ -38,7 +38,7 @@ TEST_F(RouteLifeScene, StopsAndCrossingsKeepTheChildOrderTheSensorsRead) {
         Engine::instance().reset();
         registerChunkScenes(w::sharedWorld());
         auto op = SceneManager::LoadSceneAsync(c.name, LoadSceneMode::Additive);
-        for (int i = 0; i < 40 && !op->isDone(); ++i) frames(1);
+        for (int i = 0; i < 3000 && !op->isDone(); ++i) frames(1);  // as long as the build's workers take
         ASSERT_TRUE(op->succeeded()) << c.name;
         frames(1);  // the labels name themselves on their first frame
         if (!c.towns.empty()) {

@@ -138,7 +138,13 @@ void CarAIController::Update() {
         const Vector3 theirs = flat(pl->transform().forward()).normalized();
         const Vector3 d = flat(pl->transform().position() - p);
         const bool standing = !rigbody || rigbody->velocity().magnitude() < 0.5f;
-        held = standing && Vector3::Dot(theirs, flat(f).normalized()) < 0.5f && (sawPlayer_ || d.magnitude() < kGiveWayReach);
+        const Vector3 mine = flat(f).normalized();
+        const float along = Vector3::Dot(d, mine), across = std::fabs(Vector3::Dot(d, Vector3::Cross(Vector3::up(), mine)));
+        // Pressed against the bus's side with its nose (the bus beside it, not behind or in
+        // another lane): the bus may be waiting for this car as it waits for the bus.
+        const bool pressedBeside = along > -1.f && along < L * 0.5f + 2.f && across > 1.f && across < kPressedAcross;
+        held = standing && (sawPlayer_ || d.magnitude() < kGiveWayReach) &&
+               (Vector3::Dot(theirs, mine) < 0.5f || pressedBeside);
     }
     heldByPlayer_ = held ? heldByPlayer_ + Time::deltaTime() : 0.f;
     if (heldByPlayer_ > kGiveWaySeconds) {

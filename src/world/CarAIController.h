@@ -40,6 +40,9 @@ public:
     // the bus sees nothing), the car is stuck nose to nose and goes back to its pool.
     static constexpr float kGiveWaySeconds = 10.f;
     static constexpr float kGiveWayReach = 12.f;  // m between the two origins
+    // Closer across than this, a bus beside the car touches it (a car in the next lane of a
+    // dual carriageway stands 3.5 m across and keeps waiting).
+    static constexpr float kPressedAcross = 3.2f;
 
     float MOVE_SPEED() const { return moveSpeed; }
     void setMOVE_SPEED(float v) { moveSpeed = v; }

@@ -120,7 +120,8 @@ TEST_F(CarBrainTest, HeldNoseToNoseByThePlayerTheCarLeavesTheRoad) {
     const Case cases[] = {{"behind it, going the same way", 0.f, 10.f, false},
                           {"nose to nose", 180.f, 10.f, true},
                           {"across its way", 90.f, 10.f, true},
-                          {"its nose against the bus's side, its rays starting inside", 90.f, 0.05f, true}};
+                          {"its nose against the bus's side, its rays starting inside", 90.f, 0.05f, true},
+                          {"beside it, the bus's nose turned across its lane", -20.f, -1.f, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Engine::instance().reset();
@@ -128,7 +129,9 @@ TEST_F(CarBrainTest, HeldNoseToNoseByThePlayerTheCarLeavesTheRoad) {
         auto& me = car(road(), 0, 10, 12.f);
         // Clear ahead of the standing car by the gap (the bus is 12 m long, 2.5 m wide).
         const float front = me.transform().position().z + kHalfLength;
-        auto& bus = player({-3.5f, 0.f, front + k.gap + (k.busYaw == 90.f ? 1.25f : 6.f)});
+        // A negative gap puts the bus beside the car, 2.6 m to its right, level with it.
+        auto& bus = k.gap < 0.f ? player({-3.5f + 2.6f, 0.f, me.transform().position().z + 0.5f})
+                                : player({-3.5f, 0.f, front + k.gap + (k.busYaw == 90.f ? 1.25f : 6.f)});
         bus.transform().setRotation(Quaternion::Euler(0.f, k.busYaw, 0.f));
         advance(CarAIController::kGiveWaySeconds - 1.f);
         ASSERT_EQ(activeCars(), 1);

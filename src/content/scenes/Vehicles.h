@@ -8,6 +8,8 @@
 // the driver input, the chunk-exit sensor and an engine sound source.
 #include "platform/core/GameObject.h"
 #include "platform/physics/VehiclePhysics.h"
+#include "platform/render/Material.h"
+#include "platform/render/Texture.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +26,25 @@ struct CatalogueEntry {
     Color body = Color(0.9f, 0.9f, 0.9f), stripe = Color(0.2f, 0.4f, 0.8f), roof = Color(0.9f, 0.9f, 0.9f),
           glass = Color(0.08f, 0.1f, 0.14f);
     VehicleTuning tuning;
+    std::string operatorName = "PO Lintas Jawa";  // painted with its logo on the standard livery
+    // The body's side profile (metres): the windscreen's rake and forward bow, the
+    // rounding of the nose's and tail's lower corners and of the roof's front and rear
+    // corners, and the roof's edge radius across the width.
+    struct Shape {
+        float rake = 0.3f, bulge = 0.05f, noseRadius = 0.2f, tailRadius = 0.15f;
+        float roofFrontRadius = 0.3f, roofRearRadius = 0.25f, roofRadius = 0.15f;
+    } shape;
 };
+
+// The shared looks of one bus: the body and window materials, whose main texture is the
+// livery (the garage puts a picture of the player's on them), and the standard livery
+// painted from the catalogue. Made once per bus id; the garage's stand and the trip's
+// bus draw with the same materials.
+struct BusLooks {
+    std::shared_ptr<Material> body, glass;
+    std::shared_ptr<Texture2D> livery;
+};
+const BusLooks& busLooks(const CatalogueEntry& entry);
 
 // Reads a catalogue; a file that is missing or broken gives one logged error and the
 // built-in coach as the only vehicle, so the garage and the trip always have vehicle 0.

@@ -185,7 +185,8 @@ TEST_P(VehicleTemplate, StandsStillOnAFlatRoadAndRollsWhenDriven) {
     for (auto& w : vp->wheels)
         for (Transform* t : bus->transform().descendants())
             if (t->gameObject().name() == w.collider->gameObject().name() + " model") wheels.push_back({t, w.collider.get()});
-    ASSERT_EQ(wheels.size(), 4u);
+    ASSERT_EQ(wheels.size(), static_cast<size_t>(vp->wheelCount()));
+    ASSERT_GE(wheels.size(), 4u);
     const Quaternion before = wheels[2].first->rotation();
     VirtualInput::SetAxis("Vertical", 1.f);
     advance(3.f);

@@ -12,6 +12,7 @@
 #include "platform/core/UserFile.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Light.h"
+#include "platform/render/LodSwitch.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
 #include "trip/SpawnManager.h"
@@ -29,6 +30,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 namespace lj::content {
@@ -63,6 +65,7 @@ struct Parts {
     float winLo = 1.8f;   // bottom of the (lower) window band
     float winHi = 3.0f;   // its top
     float middleDoorZ = 0.f;  // the city bus's middle door's front edge
+    Transform* cabin = nullptr;  // the inside, hidden from afar
 };
 
 GameObject& box(Transform& parent, const char* name, const Vector3& centre, const Vector3& size,
@@ -222,6 +225,21 @@ void routeText(Transform& parent, const std::string& text, const Vector3& at, fl
     t.castShadows = false;
 }
 
+std::string shapeKey(const BusShape& b) {
+    std::string k = fmt::format("{} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {}", b.width, b.bottom, b.top,
+                                b.front, b.rear, b.noseRadius, b.tailRadius, b.roofFrontRadius, b.roofRearRadius, b.roofRadius,
+                                b.bevel, b.rake, b.bulge, b.rearRake, b.windscreenLo, b.windscreenHi, b.rearGlassLo,
+                                b.rearGlassHi, b.wheelCentre, b.archRadius);
+    for (float a : b.axles) k += fmt::format(" {}", a);
+    return k;
+}
+
+std::shared_ptr<Mesh> cachedMesh(const std::string& key, const std::function<std::shared_ptr<Mesh>()>& make) {
+    static std::map<std::string, std::shared_ptr<Mesh>> made;
+    if (auto it = made.find(key); it != made.end()) return it->second;
+    return made.emplace(key, make()).first->second;
+}
+
 // The body: the modelled shell with its windows, then what stands on it (bumpers,
 // grille, mirrors, the roof's air conditioning, the destination board), and the thin
 // walls inside that close the cab when seen from the driver's seat.
@@ -235,7 +253,17 @@ void buildBody(Parts& p, Transform& model) {
     const float L = p.zf - p.zr, zc = (p.zf + p.zr) * 0.5f, w = p.w;
     const BusShape shape = shapeOf(p);
     BusBody body(shape, 2);
-    meshObject(model, "Badan", body.shell(("Badan " + s.id).c_str()), {looks.body, looks.glass, dark});
+    // Copies of one bus share their meshes, so the renderer draws them as one run.
+    const std::string key = shapeKey(shape) + s.style;
+    auto near = cachedMesh(key + "/near", [&] { return body.shell(("Badan " + s.id).c_str()); });
+    auto far = cachedMesh(key + "/far", [&] { return BusBody(shape, 1).shell(("Badan jauh " + s.id).c_str()); });
+    GameObject& shell = meshObject(model, "Badan", near, {looks.body, looks.glass, dark});
+    auto& lod = p.root->AddComponent<LodSwitch>();
+    lod.filters.push_back(Ref<MeshFilter>(*shell.GetComponent<MeshFilter>()));
+    lod.nearMeshes.push_back(near);
+    lod.farMeshes.push_back(far);
+    lod.detail.push_back(Ref<GameObject>(p.cabin->gameObject()));
+    lod.distance = 45.f + 3.f * L;
     std::vector<WindowPane> panes = sidePanes(p, body, p.winLo, p.winHi, true);
     if (s.style == "double") {
         const std::vector<WindowPane> upper = sidePanes(p, body, p.winHi + 0.35f, p.y1 - 0.3f, false);
@@ -244,7 +272,8 @@ void buildBody(Parts& p, Transform& model) {
         box(model, "Badan tengah", {0.f, p.winHi + 0.17f, p.zf - 0.02f}, {w - 0.2f, 0.3f, 0.06f},
             paint("Cat " + s.id, s.body, 0.55f));
     }
-    meshObject(model, "Kaca", body.panes(("Kaca " + s.id).c_str(), panes), {looks.glass}, false);
+    meshObject(model, "Kaca", cachedMesh(key + "/panes", [&] { return body.panes(("Kaca " + s.id).c_str(), panes); }),
+               {looks.glass}, false);
 
     // Bumpers wrap the corners; the grille and the number plate sit between the lamps.
     const float by = shape.bottom + 0.22f;
@@ -297,14 +326,15 @@ void buildBody(Parts& p, Transform& model) {
     routeText(model, "Jakarta - Bandung", {0.f, boardY, boardZ + 0.0f}, 180.f, boardH * 0.55f, Color(1.f, 0.62f, 0.1f));
 
     // Inside: floor, walls below and above the windows, the ceiling and the rear wall.
+    Transform& cab = *p.cabin;
     const float ceil = p.winHi + 0.05f;
-    box(model, "Lantai", {0.f, p.floor - 0.03f, zc}, {w - 0.12f, 0.06f, L - 0.12f}, inner, false);
-    box(model, "Plafon", {0.f, ceil, zc}, {w - 0.12f, 0.04f, L - 0.2f}, inner, false);
+    box(cab, "Lantai", {0.f, p.floor - 0.03f, zc}, {w - 0.12f, 0.06f, L - 0.12f}, inner, false);
+    box(cab, "Plafon", {0.f, ceil, zc}, {w - 0.12f, 0.04f, L - 0.2f}, inner, false);
     for (int side = -1; side <= 1; side += 2) {
         const float x = static_cast<float>(side) * (w * 0.5f - 0.07f);
-        box(model, "Dinding", {x, (p.floor + p.winLo) * 0.5f, zc - 0.6f}, {0.03f, p.winLo - p.floor, L - 1.6f}, inner, false);
+        box(cab, "Dinding", {x, (p.floor + p.winLo) * 0.5f, zc - 0.6f}, {0.03f, p.winLo - p.floor, L - 1.6f}, inner, false);
     }
-    box(model, "Dinding belakang", {0.f, (p.floor + ceil) * 0.5f, p.zr + 0.1f}, {w - 0.12f, ceil - p.floor, 0.04f}, inner,
+    box(cab, "Dinding belakang", {0.f, (p.floor + ceil) * 0.5f, p.zr + 0.1f}, {w - 0.12f, ceil - p.floor, 0.04f}, inner,
         false);
 }
 
@@ -706,8 +736,9 @@ GameObject& buildVehicle(const CatalogueEntry& entry, Transform* parent) {
     vm.viewDistance = std::max(10.f, t.bodySize.z * 1.05f);
     vm.viewHeight = std::max(3.5f, h + 1.6f);
     GameObject& model = GameObject::Create("Model", &root.transform());
+    p.cabin = &GameObject::Create("Kabin", &model.transform()).transform();
     buildBody(p, model.transform());
-    buildCab(p, model.transform(), vm);
+    buildCab(p, *p.cabin, vm);
     buildWheels(p, model.transform(), vp.wheels);
     buildLamps(p, model.transform(), vm);
     buildDoors(p, model.transform(), vm);
@@ -836,8 +867,13 @@ const std::vector<CatalogueEntry>& vehicleCatalogue() {
 }
 
 const BusLooks& busLooks(const CatalogueEntry& e) {
+    // Keyed by everything the looks are made of: a modder's second bus with the same id
+    // but other colours gets its own.
     static std::map<std::string, BusLooks> made;
-    if (auto it = made.find(e.id); it != made.end()) return it->second;
+    const std::string key = fmt::format("{}|{}|{}|{}|{} {} {}|{} {} {}|{} {} {}|{} {} {}|{}", e.id, e.name, e.operatorName,
+                                        e.style, e.body.r, e.body.g, e.body.b, e.stripe.r, e.stripe.g, e.stripe.b, e.roof.r,
+                                        e.roof.g, e.roof.b, e.glass.r, e.glass.g, e.glass.b, e.tuning.bodySize.y);
+    if (auto it = made.find(key); it != made.end()) return it->second;
     BusLooks l;
     LiveryLook look{e.name, e.operatorName, e.body, e.stripe, e.roof, e.style};
     // The windows' bottom as a share of the body's height, so the logo sits under them.
@@ -847,13 +883,16 @@ const BusLooks& busLooks(const CatalogueEntry& e) {
     const float bay = e.style == "coach" ? 1.35f : (e.style == "highdeck" || e.style == "tourist") ? 1.75f : 0.8f;
     look.windowLo = std::clamp((y0 + bay - bottom) / std::max(0.1f, y1 - bottom), 0.2f, 0.9f);
     l.livery = makeLiveryTexture(look);
-    l.body = paint("Livery " + e.id, Color::white(), 0.55f);
+    l.body = std::make_shared<Material>(*paint("Livery", Color::white(), 0.55f));
+    l.body->name = "Livery " + e.id;
     l.body->setMainTexture(l.livery);
     // Tinted glass: the livery shows through only faintly, as a film on the window would.
     const Color g = e.glass;
-    l.glass = paint("Kaca " + e.id, Color(g.r * 1.6f + 0.05f, g.g * 1.6f + 0.05f, g.b * 1.6f + 0.06f), 0.95f);
+    l.glass = std::make_shared<Material>(*paint("Kaca", Color::white(), 0.95f));
+    l.glass->name = "Kaca " + e.id;
+    l.glass->setColor(Color(g.r * 1.6f + 0.05f, g.g * 1.6f + 0.05f, g.b * 1.6f + 0.06f));
     l.glass->setMainTexture(l.livery);
-    return made.emplace(e.id, std::move(l)).first->second;
+    return made.emplace(key, std::move(l)).first->second;
 }
 
 Prefab vehiclePrefab(const CatalogueEntry& entry) {

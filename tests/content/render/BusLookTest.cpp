@@ -4,6 +4,7 @@
 #include "content/scenes/LiveryTexture.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/Vehicles.h"
+#include "platform/render/LodSwitch.h"
 #include "platform/render/RenderFixture.h"
 #include "vehicle/VehicleManager.h"
 
@@ -142,6 +143,45 @@ TEST_F(BusLook, TheStandardLiveryPaintsTheBusColourTheNameAndTheStripes) {
         stripe = stripe || (std::fabs(s.r - e.stripe.r) < 0.05f && std::fabs(s.b - e.stripe.b) < 0.05f);
     }
     EXPECT_TRUE(stripe);
+}
+
+TEST_F(BusLook, CopiesShareTheirMeshesAndFarAwayDrawTheSimplerBodyWithoutTheirInsides) {
+    scene(Color(0.5f, 0.7f, 0.9f));
+    GameObject& a = bus(3);
+    GameObject* b = Instantiate(vehiclePrefab(vehicleCatalogue()[3]), Vector3(5.f, 0.f, 0.f), Quaternion::identity());
+    ASSERT_NE(b, nullptr);
+    auto shellOf = [](GameObject& g) {
+        for (MeshFilter* f : g.GetComponentsInChildren<MeshFilter>())
+            if (f->gameObject().name() == "Badan") return f;
+        return static_cast<MeshFilter*>(nullptr);
+    };
+    MeshFilter* fa = shellOf(a);
+    ASSERT_TRUE(fa && shellOf(*b));
+    auto* lod = a.GetComponent<LodSwitch>();
+    ASSERT_NE(lod, nullptr);
+    GameObject* inside = nullptr;
+    for (Transform* t : a.transform().descendants())
+        if (t->gameObject().name() == "Kabin") inside = &t->gameObject();
+    ASSERT_NE(inside, nullptr);
+
+    look({-12.f, 3.f, 8.f}, {0.f, 1.5f, 0.f});
+    renderFrame();
+    EXPECT_EQ(fa->sharedMesh, shellOf(*b)->sharedMesh);
+    EXPECT_FALSE(lod->showingFar());
+    EXPECT_TRUE(inside->activeSelf());
+    const std::shared_ptr<Mesh> near = fa->sharedMesh;
+
+    look({-200.f, 3.f, 8.f}, {0.f, 1.5f, 0.f});
+    renderFrame();
+    EXPECT_TRUE(lod->showingFar());
+    EXPECT_FALSE(inside->activeSelf());
+    EXPECT_LT(fa->sharedMesh->triangleCount(), near->triangleCount() * 3 / 4);
+    EXPECT_NEAR(fa->sharedMesh->bounds().size().z, near->bounds().size().z, 0.05f);  // the same bus, fewer faces
+
+    look({-12.f, 3.f, 8.f}, {0.f, 1.5f, 0.f});
+    renderFrame();
+    EXPECT_EQ(fa->sharedMesh, near);
+    EXPECT_TRUE(inside->activeSelf());
 }
 
 // Pictures for the README: LJ_PICTURES=folder.

@@ -185,6 +185,18 @@ float BusBody::sideTop(float z) const {
     return best;
 }
 
+float BusBody::frontAt(float y) const {
+    float best = s_.rear;
+    const size_t n = outline_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Pt& a = outline_[i];
+        const Pt& b = outline_[(i + 1) % n];
+        if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 1e-6f) continue;
+        best = std::max(best, a.z + (b.z - a.z) * (y - a.y) / (b.y - a.y));
+    }
+    return best;
+}
+
 std::shared_ptr<Mesh> BusBody::shell(const char* name) const {
     Builder m;
     const size_t n = outline_.size();

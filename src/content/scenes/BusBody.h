@@ -53,6 +53,8 @@ public:
                                     const Vector3& origin, bool outerOnly = false) const;
     // The profile's top at z, on the sides' faces (inset by the edges' rounding).
     float sideTop(float z) const;
+    // The profile's front at height y: how far forward the body reaches there.
+    float frontAt(float y) const;
     const BusShape& shape() const { return s_; }
     Vector2 sideUv(int side, float z, float y) const;
 

@@ -317,13 +317,16 @@ void buildBody(Parts& p, Transform& model) {
         box(model, "AC", {0.f, p.y1 + 0.1f, acz}, {w * 0.62f, 0.2f, len}, roof);
         box(model, "AC kisi", {0.f, p.y1 + 0.205f, acz}, {w * 0.45f, 0.02f, len * 0.7f}, paint("Kisi AC", Color(0.3f, 0.3f, 0.32f), 0.2f), false);
     }
-    // The destination board across the top of the windscreen with the route on it; the
-    // side of a coach names its route again over the door.
-    const float boardY = (shape.windscreenHi + p.y1) * 0.5f - 0.02f;
-    const float boardZ = p.zf - shape.rake * std::clamp((boardY - shape.windscreenLo) / std::max(0.1f, p.y1 - shape.windscreenLo), 0.f, 1.f);
-    const float boardH = std::min(0.24f, (p.y1 - shape.windscreenHi) * 0.8f);
-    box(model, "Papan trayek", {0.f, boardY, boardZ - 0.03f}, {w * 0.62f, boardH, 0.04f}, dark, false);
-    routeText(model, "Jakarta - Bandung", {0.f, boardY, boardZ + 0.0f}, 180.f, boardH * 0.55f, Color(1.f, 0.62f, 0.1f));
+    // The destination board with the route, on the windscreen's top edge and leaning back
+    // with the glass.
+    const float boardH = std::clamp((shape.windscreenHi - shape.windscreenLo) * 0.16f, 0.16f, 0.26f);
+    const float boardY = shape.windscreenHi - boardH * 0.5f - 0.03f;
+    const float lean = std::atan2(shape.rake, std::max(0.1f, p.y1 - shape.windscreenLo)) * 57.2958f;
+    GameObject& board = GameObject::Create("Papan trayek", &model);
+    board.transform().setLocalPosition({0.f, boardY, body.frontAt(boardY) + 0.02f});
+    board.transform().setLocalEulerAngles({-lean, 0.f, 0.f});
+    box(board.transform(), "Papan", {0.f, 0.f, 0.f}, {w * 0.66f, boardH, 0.03f}, dark, false);
+    routeText(board.transform(), "Jakarta - Bandung", {0.f, 0.f, 0.02f}, 180.f, boardH * 0.6f, Color(1.f, 0.62f, 0.1f));
 
     // Inside: floor, walls below and above the windows, the ceiling and the rear wall.
     Transform& cab = *p.cabin;

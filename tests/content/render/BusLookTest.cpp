@@ -200,6 +200,9 @@ TEST_F(BusLook, Pictures) {
         look({-d * 0.62f, H * 0.55f + 0.6f, d * 0.8f}, {0.f, H * 0.45f, 0.f});
         test::Pixels p = renderFrame();
         ScreenCapture::WritePng(std::string(out) + "/" + id + "-front.png", PixelImage{p.w, p.h, p.rgba});
+        look({0.f, H * 0.8f, L * 0.5f + 5.f}, {0.f, H * 0.75f, 0.f}, 35.f);
+        p = renderFrame();
+        ScreenCapture::WritePng(std::string(out) + "/" + id + "-nose.png", PixelImage{p.w, p.h, p.rgba});
         sun_->transform().setEulerAngles({50.f, -35.f, 0.f});  // the sun behind the viewer again
         look({d * 0.62f, H * 0.55f + 0.6f, -d * 0.8f}, {0.f, H * 0.45f, 0.f});
         p = renderFrame();

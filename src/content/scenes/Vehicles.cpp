@@ -11,6 +11,7 @@
 #include "platform/core/DataField.h"
 #include "platform/core/UserFile.h"
 #include "platform/render/Animator.h"
+#include "platform/render/GltfModel.h"
 #include "platform/render/Light.h"
 #include "platform/render/LodSwitch.h"
 #include "platform/render/Renderer.h"
@@ -18,6 +19,7 @@
 #include "trip/SpawnManager.h"
 #include "vehicle/LampuReting.h"
 #include "vehicle/Pintu.h"
+#include "vehicle/PintuTengah.h"
 #include "vehicle/StroboLamp.h"
 #include "vehicle/RetingSisi.h"
 #include "vehicle/SpawnHold.h"
@@ -30,6 +32,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -166,7 +169,7 @@ std::vector<DoorGap> doorGaps(const Parts& p) {
 }
 
 // The side windows between their pillars, skipping the doors.
-std::vector<WindowPane> sidePanes(const Parts& p, const BusBody& body, float lo, float hi, bool doors) {
+std::vector<WindowPane> sidePanes(const Parts& p, float lo, float hi, bool doors) {
     std::vector<WindowPane> out;
     const float pillar = 0.12f;
     const float zFront = p.zf - 0.1f, zRear = p.zr + (p.entry.style == "minibus" ? 0.45f : 0.3f);
@@ -198,7 +201,6 @@ std::vector<WindowPane> sidePanes(const Parts& p, const BusBody& body, float lo,
             }
         }
     }
-    (void)body;
     return out;
 }
 
@@ -240,6 +242,35 @@ std::shared_ptr<Mesh> cachedMesh(const std::string& key, const std::function<std
     return made.emplace(key, make()).first->second;
 }
 
+void buildFittings(Parts& p, Transform& model, const BusShape& shape);
+
+// A modder's glTF body in place of the modelled one: parts whose material is named for
+// glass take the window material, the rest the body's. False (logged once per file) when
+// there is none or it cannot be used.
+bool buildModelBody(Parts& p, Transform& model, const BusLooks& looks) {
+    const std::string& path = p.entry.model;
+    if (path.empty()) return false;
+    static std::map<std::string, std::optional<std::vector<GltfPart>>> loaded;
+    auto it = loaded.find(path);
+    if (it == loaded.end()) {
+        std::string why;
+        it = loaded.emplace(path, LoadGltf(path, why)).first;
+        if (!it->second)
+            Debug::LogWarning("Vehicles: the model '{}' of '{}' cannot be used ({}); the bus keeps its modelled body", path,
+                              p.entry.name, why);
+    }
+    if (!it->second) return false;
+    GameObject& holder = GameObject::Create("Badan", &model);
+    for (const GltfPart& part : *it->second) {
+        std::string m = part.material;
+        std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const bool glass = m.find("glass") != std::string::npos || m.find("kaca") != std::string::npos ||
+                           m.find("window") != std::string::npos;
+        meshObject(holder.transform(), "Bagian model", part.mesh, {glass ? looks.glass : looks.body});
+    }
+    return true;
+}
+
 // The body: the modelled shell with its windows, then what stands on it (bumpers,
 // grille, mirrors, the roof's air conditioning, the destination board), and the thin
 // walls inside that close the cab when seen from the driver's seat.
@@ -247,26 +278,27 @@ void buildBody(Parts& p, Transform& model) {
     const CatalogueEntry& s = p.entry;
     const BusLooks& looks = busLooks(s);
     auto dark = paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f);
-    auto chrome = paint("Krom", Color(0.7f, 0.72f, 0.75f), 0.8f);
-    auto roof = paint("Atap " + s.id, s.roof, 0.4f);
-    auto inner = paint("Interior", Color(0.55f, 0.55f, 0.52f), 0.1f);
-    const float L = p.zf - p.zr, zc = (p.zf + p.zr) * 0.5f, w = p.w;
+    const float L = p.zf - p.zr, w = p.w;
     const BusShape shape = shapeOf(p);
     BusBody body(shape, 2);
+    auto& lod = p.root->AddComponent<LodSwitch>();
+    lod.detail.push_back(Ref<GameObject>(p.cabin->gameObject()));
+    lod.distance = 45.f + 3.f * L;
+    if (buildModelBody(p, model, looks)) {
+        buildFittings(p, model, shape);
+        return;
+    }
     // Copies of one bus share their meshes, so the renderer draws them as one run.
     const std::string key = shapeKey(shape) + s.style;
     auto near = cachedMesh(key + "/near", [&] { return body.shell(("Badan " + s.id).c_str()); });
     auto far = cachedMesh(key + "/far", [&] { return BusBody(shape, 1).shell(("Badan jauh " + s.id).c_str()); });
     GameObject& shell = meshObject(model, "Badan", near, {looks.body, looks.glass, dark});
-    auto& lod = p.root->AddComponent<LodSwitch>();
     lod.filters.push_back(Ref<MeshFilter>(*shell.GetComponent<MeshFilter>()));
     lod.nearMeshes.push_back(near);
     lod.farMeshes.push_back(far);
-    lod.detail.push_back(Ref<GameObject>(p.cabin->gameObject()));
-    lod.distance = 45.f + 3.f * L;
-    std::vector<WindowPane> panes = sidePanes(p, body, p.winLo, p.winHi, true);
+    std::vector<WindowPane> panes = sidePanes(p, p.winLo, p.winHi, true);
     if (s.style == "double") {
-        const std::vector<WindowPane> upper = sidePanes(p, body, p.winHi + 0.35f, p.y1 - 0.3f, false);
+        const std::vector<WindowPane> upper = sidePanes(p, p.winHi + 0.35f, p.y1 - 0.3f, false);
         panes.insert(panes.end(), upper.begin(), upper.end());
         // The band between the decks across the windscreen.
         box(model, "Badan tengah", {0.f, p.winHi + 0.17f, p.zf - 0.02f}, {w - 0.2f, 0.3f, 0.06f},
@@ -274,6 +306,18 @@ void buildBody(Parts& p, Transform& model) {
     }
     meshObject(model, "Kaca", cachedMesh(key + "/panes", [&] { return body.panes(("Kaca " + s.id).c_str(), panes); }),
                {looks.glass}, false);
+    buildFittings(p, model, shape);
+}
+
+// What stands on the body, and the inside.
+void buildFittings(Parts& p, Transform& model, const BusShape& shape) {
+    const CatalogueEntry& s = p.entry;
+    auto dark = paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f);
+    auto chrome = paint("Krom", Color(0.7f, 0.72f, 0.75f), 0.8f);
+    auto roof = paint("Atap " + s.id, s.roof, 0.4f);
+    auto inner = paint("Interior", Color(0.55f, 0.55f, 0.52f), 0.1f);
+    const float L = p.zf - p.zr, zc = (p.zf + p.zr) * 0.5f, w = p.w;
+    const BusBody body(shape, 2);  // the shell's own profile, for what stands on its front
 
     // Bumpers wrap the corners; the grille and the number plate sit between the lamps.
     const float by = shape.bottom + 0.22f;
@@ -612,11 +656,15 @@ void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
     }
     vm.PintuKanan = leaf("PintuKanan", {w * 0.5f, sill, p.zf - 0.3f}, 1);
     if (p.entry.style == "city") {
-        // The city bus's middle door: two leaves meeting in the middle of the doorway. It
-        // stays shut on the road; passengers use the front door.
+        // The city bus's middle door: two leaves meeting in the middle of the doorway,
+        // opened and shut with the kerb door.
         doorway(p.middleDoorZ, 1.2f);
-        leaf("PintuTengah depan", {-w * 0.5f, sill, p.middleDoorZ}, -1, 0.6f, -1.f);
-        leaf("PintuTengah belakang", {-w * 0.5f, sill, p.middleDoorZ - 1.2f}, -1, 0.6f, 1.f);
+        GameObject& a = leaf("PintuTengah depan", {-w * 0.5f, sill, p.middleDoorZ}, -1, 0.6f, -1.f);
+        GameObject& b = leaf("PintuTengah belakang", {-w * 0.5f, sill, p.middleDoorZ - 1.2f}, -1, 0.6f, 1.f);
+        auto& middle = p.root->AddComponent<PintuTengah>();
+        middle.leader = vm.PintuKiri;
+        middle.depan = a;
+        middle.belakang = b;
     }
     // At the back: the engine hatch hinged at its top and the lower hatch at its bottom.
     const float hw = w * 0.7f;
@@ -835,6 +883,19 @@ std::vector<CatalogueEntry> parseVehicleCatalogue(const std::string& text, const
             s.glass = readColor(ce, "glass", s.glass);
         }
         s.operatorName = e.text("operator", s.operatorName, 40);
+        if (e.has("model")) {
+            // A model beside the catalogue or below it, never elsewhere on the disk.
+            const std::string name = e.text("model", "", 512);
+            const std::filesystem::path rel(name);
+            bool escapes = rel.is_absolute() || name.empty();
+            for (const auto& part : rel) escapes = escapes || part == "..";
+            if (escapes)
+                Debug::LogWarning("Vehicles: the model '{}' of vehicle {} in '{}' is not a path inside the catalogue's "
+                                  "folder; the bus keeps its modelled body",
+                                  name, i, source);
+            else
+                s.model = (std::filesystem::path(source).parent_path() / rel).string();
+        }
         if (const json* sh = e.object("shape")) {
             DataEntry se(*sh, source, fmt::format("vehicle {} shape", i));
             CatalogueEntry::Shape& f = s.shape;

@@ -27,6 +27,9 @@ struct CatalogueEntry {
           glass = Color(0.08f, 0.1f, 0.14f);
     VehicleTuning tuning;
     std::string operatorName = "PO Lintas Jawa";  // painted with its logo on the standard livery
+    // A glTF 2.0 model (.gltf or .glb) to wear instead of the modelled body: the catalogue
+    // names it relative to its own folder; here it is the resolved path, empty for none.
+    std::string model;
     // The body's side profile (metres): the windscreen's rake and forward bow, the
     // rounding of the nose's and tail's lower corners and of the roof's front and rear
     // corners, and the roof's edge radius across the width.

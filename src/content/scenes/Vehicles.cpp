@@ -18,6 +18,7 @@
 #include "platform/render/TextMesh.h"
 #include "trip/SpawnManager.h"
 #include "vehicle/LampuReting.h"
+#include "vehicle/PapanTrayek.h"
 #include "vehicle/Pintu.h"
 #include "vehicle/PintuTengah.h"
 #include "vehicle/StroboLamp.h"
@@ -214,7 +215,7 @@ GameObject& meshObject(Transform& parent, const char* name, const std::shared_pt
     return g;
 }
 
-void routeText(Transform& parent, const std::string& text, const Vector3& at, float yaw, float size, const Color& c) {
+TextMesh& routeText(Transform& parent, const std::string& text, const Vector3& at, float yaw, float size, const Color& c) {
     GameObject& g = GameObject::Create("Tulisan trayek", &parent);
     g.transform().setLocalPosition(at);
     g.transform().setLocalEulerAngles({0.f, yaw, 0.f});
@@ -225,6 +226,7 @@ void routeText(Transform& parent, const std::string& text, const Vector3& at, fl
     t.alignment = TextAlignment::Center;
     t.color = c;
     t.castShadows = false;
+    return t;
 }
 
 std::string shapeKey(const BusShape& b) {
@@ -370,7 +372,9 @@ void buildFittings(Parts& p, Transform& model, const BusShape& shape) {
     board.transform().setLocalPosition({0.f, boardY, body.frontAt(boardY) + 0.02f});
     board.transform().setLocalEulerAngles({-lean, 0.f, 0.f});
     box(board.transform(), "Papan", {0.f, 0.f, 0.f}, {w * 0.66f, boardH, 0.03f}, dark, false);
-    routeText(board.transform(), "Jakarta - Bandung", {0.f, 0.f, 0.02f}, 180.f, boardH * 0.6f, Color(1.f, 0.62f, 0.1f));
+    TextMesh& words = routeText(board.transform(), PapanTrayek::RouteText(), {0.f, 0.f, 0.02f}, 180.f, boardH * 0.6f,
+                                Color(1.f, 0.62f, 0.1f));
+    board.AddComponent<PapanTrayek>().text = words;
 
     // Inside: floor, walls below and above the windows, the ceiling and the rear wall.
     Transform& cab = *p.cabin;

@@ -11,6 +11,8 @@
 #include "platform/render/Renderer.h"
 #include "support/Support.h"
 #include "trip/SpawnManager.h"
+#include "common/Keys.h"
+#include "vehicle/PapanTrayek.h"
 #include "vehicle/Pintu.h"
 #include "vehicle/VehicleManager.h"
 #include "vehicle/VehiclelInput.h"
@@ -331,6 +333,36 @@ TEST_F(ModelBody, AGoodModelIsWornABadOneLeavesTheModelledBody) {
         EXPECT_GT(modelled->gameObject().GetComponent<MeshFilter>()->sharedMesh->vertexCount(), 100);
     }
     EXPECT_TRUE(log.contains("broken.gltf"));
+}
+
+// The route board names the route the player chose; a stored name that is no city gives
+// way to the default route's.
+class RouteBoard : public test::EngineTest {};
+
+TEST_F(RouteBoard, NamesTheChosenRoute) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Semarang", "Surabaya", "Semarang - Surabaya"},
+        {"Atlantis", "Malang", "Jakarta - Malang"},
+        {nullptr, nullptr, "Jakarta - Bandung"},
+    };
+    for (const Case& c : cases) {
+        PersistentStore::DeleteAll();
+        if (c.from) PersistentStore::SetString(Keys::KotaAsal, c.from);
+        if (c.to) PersistentStore::SetString(Keys::KotaTujuan, c.to);
+        GameObject* bus = Instantiate(vehiclePrefab(vehicleCatalogue()[2]), Vector3::zero(), Quaternion::identity());
+        frames(1);
+        auto* board = bus->GetComponentInChildren<PapanTrayek>();
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(board->text);
+        EXPECT_EQ(board->text->text, c.shown);
+        Destroy(bus);
+        frames(1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, VehicleTemplate, ::testing::Range(0, 6),

@@ -338,12 +338,14 @@ void VehiclePhysics::prePhysicsStep(float dt) {
     float wheelbase = std::max(0.5f, tuning.frontAxleZ - pivotZ);
     float a = std::fabs(steerNow_) * Mathf::Deg2Rad;
     float R = a > 1e-4f ? wheelbase / std::tan(a) : 0.f;
-    auto ackermann = [&](const WheelCollider& wc) {
+    // The axles' places come from the tuning, not from the mounts Bullet reports back, so
+    // a two-axle bus steers to the bit as it always has.
+    const float halfTrack = tuning.track * 0.5f;
+    auto ackermann = [&](const Wheel& w) {
         if (R <= 0.f) return steerNow_;
-        const Vector3 lp = wc.localPosition();
-        const float lever = lp.z - pivotZ;
-        const bool inside = (lp.x > 0.f) == (steerNow_ > 0.f);
-        const float across = inside ? std::max(0.1f, R - std::fabs(lp.x)) : R + std::fabs(lp.x);
+        const float lever = w.rearSteer ? tuning.thirdAxleZ - pivotZ : wheelbase;
+        const bool inside = (w.collider->localPosition().x > 0.f) == (steerNow_ > 0.f);
+        const float across = inside ? std::max(0.1f, R - halfTrack) : R + halfTrack;
         // A wheel behind the centre's line (a steered tag axle) turns against the front.
         return std::atan(lever / across) * Mathf::Rad2Deg * (steerNow_ > 0.f ? 1.f : -1.f);
     };
@@ -400,7 +402,7 @@ void VehiclePhysics::prePhysicsStep(float dt) {
     for (const Wheel& w : wheels) {
         WheelCollider* wc = w.collider.get();
         if (!wc) continue;
-        wc->steerAngle = w.steer ? ackermann(*wc) : 0.f;
+        wc->steerAngle = w.steer ? ackermann(w) : 0.f;
         wc->motorTorque = w.drive && driven ? sign * wheelTorque / static_cast<float>(driven) : 0.f;
         wc->brakeTorque = (w.steer && !w.rearSteer ? brakeFront : brakeRear) +
                           (w.handbrake ? handbrake_ * tuning.handbrakeTorque : 0.f);

@@ -114,6 +114,20 @@ TEST_F(MenuScene, TheGarageShowsTheTripsVehiclesInTheirOrder) {
     GameObject* bus = GameObject::FindWithTag("Player");
     ASSERT_NE(bus, nullptr);
     EXPECT_EQ(m->vehicleNameText->text, cat[1].name);
+    // The bus on the stand wears its own shared body and window materials, the ones a
+    // livery is put on, and they hold its standard livery.
+    ASSERT_EQ(m->vehicleMaterial.size(), cat.size());
+    ASSERT_EQ(m->vehicleKaca.size(), cat.size());
+    ASSERT_EQ(m->vehicleLivery.size(), cat.size());
+    bool body = false, glass = false;
+    for (Renderer* r : bus->GetComponentsInChildren<Renderer>())
+        for (const auto& mat : r->sharedMaterials) {
+            body = body || mat == m->vehicleMaterial[1];
+            glass = glass || mat == m->vehicleKaca[1];
+        }
+    EXPECT_TRUE(body && glass);
+    EXPECT_EQ(m->vehicleMaterial[1]->mainTexture(), m->vehicleLivery[1]);
+    EXPECT_NE(m->vehicleMaterial[0], m->vehicleMaterial[1]);
     // A still showpiece that turns slowly on its stand.
     auto* rb = bus->GetComponent<Rigidbody>();
     ASSERT_NE(rb, nullptr);
@@ -236,7 +250,7 @@ TEST_F(MenuScene, APictureFromTheGalleryIsWornInTheGarageAndOnTheTrip) {
     EXPECT_EQ(count->GetComponent<Text>()->text, "1 images found");
     tapWidget("Kuda 0");
     unsetenv("XDG_PICTURES_DIR");
-    const VehicleLiveryMaterials looks = vehicleLiveryMaterials(vehicleCatalogue()[0]);
+    const BusLooks& looks = busLooks(vehicleCatalogue()[0]);
     ASSERT_TRUE(looks.body && looks.glass);
     ASSERT_TRUE(looks.body->mainTexture());
     EXPECT_EQ(looks.body->mainTexture()->width(), 64);

@@ -34,10 +34,12 @@ void buildMenuScene(Scene&) {
     for (const CatalogueEntry& v : catalogue) {
         mm.vehicleNames.push_back(v.name);
         mm.Values.push_back(v.price);
-        const VehicleLiveryMaterials looks = vehicleLiveryMaterials(v);
+        // The bus's own shared materials: a livery put on them shows on the stand and on
+        // the road alike.
+        const BusLooks& looks = busLooks(v);
         mm.vehicleMaterial.push_back(looks.body);
         mm.vehicleKaca.push_back(looks.glass);
-        mm.vehicleLivery.push_back(looks.standard);
+        mm.vehicleLivery.push_back(looks.livery);
     }
     mm.vehicles = vehiclePrefabs();
 

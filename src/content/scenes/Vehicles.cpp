@@ -2,6 +2,8 @@
 
 #include "content/audio/Sounds.h"
 #include "content/scenes/Atmosphere.h"
+#include "content/scenes/BusBody.h"
+#include "content/scenes/LiveryTexture.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/RouteLife.h"
 #include "platform/audio/AudioSource.h"
@@ -9,11 +11,16 @@
 #include "platform/core/DataField.h"
 #include "platform/core/UserFile.h"
 #include "platform/render/Animator.h"
+#include "platform/render/GltfModel.h"
 #include "platform/render/Light.h"
+#include "platform/render/LodSwitch.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TextMesh.h"
 #include "trip/SpawnManager.h"
 #include "vehicle/LampuReting.h"
+#include "vehicle/PapanTrayek.h"
 #include "vehicle/Pintu.h"
+#include "vehicle/PintuTengah.h"
 #include "vehicle/StroboLamp.h"
 #include "vehicle/RetingSisi.h"
 #include "vehicle/SpawnHold.h"
@@ -26,6 +33,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
 
 namespace lj::content {
 
@@ -58,6 +68,8 @@ struct Parts {
     float floor = 0.9f;   // cab floor height
     float winLo = 1.8f;   // bottom of the (lower) window band
     float winHi = 3.0f;   // its top
+    float middleDoorZ = 0.f;  // the city bus's middle door's front edge
+    Transform* cabin = nullptr;  // the inside, hidden from afar
 };
 
 GameObject& box(Transform& parent, const char* name, const Vector3& centre, const Vector3& size,
@@ -108,92 +120,272 @@ GameObject& lightObject(Transform& parent, const char* name, LightType type, con
     return g;
 }
 
-// The materials a livery paints, one pair per bus, shared by all its instances.
-std::shared_ptr<Material> bodyPaint(const CatalogueEntry& s) { return paint("Cat " + s.id, s.body, 0.55f); }
-std::shared_ptr<Material> glassPaint(const CatalogueEntry& s) { return paint("Kaca " + s.id, s.glass, 0.95f); }
+BusShape shapeOf(const Parts& p) {
+    const CatalogueEntry& e = p.entry;
+    const VehicleTuning& t = e.tuning;
+    BusShape b;
+    b.width = p.w;
+    // The skirt comes down toward the road; the city bus's low floor sits lowest.
+    b.bottom = std::min(p.y0, e.style == "city" ? 0.3f : 0.38f);
+    b.top = p.y1;
+    b.front = p.zf;
+    b.rear = p.zr;
+    b.rake = e.shape.rake;
+    b.bulge = e.shape.bulge;
+    b.noseRadius = e.shape.noseRadius;
+    b.tailRadius = e.shape.tailRadius;
+    b.roofFrontRadius = e.shape.roofFrontRadius;
+    b.roofRearRadius = e.shape.roofRearRadius;
+    b.roofRadius = e.shape.roofRadius;
+    b.windscreenLo = p.winLo - (e.style == "double" ? 0.f : 0.2f);
+    b.windscreenHi = e.style == "double" ? p.y1 - 0.3f : p.y1 - 0.32f;
+    if (e.style == "double") {
+        b.rearGlassLo = p.winHi + 0.35f;
+        b.rearGlassHi = p.y1 - 0.3f;
+    } else if (e.style == "city" || e.style == "minibus") {
+        b.rearGlassLo = p.winLo + 0.05f;
+        b.rearGlassHi = p.winHi - 0.05f;
+    } else {  // a coach's engine sits under a short rear window
+        b.rearGlassLo = p.winLo + 0.35f;
+        b.rearGlassHi = p.winHi - 0.1f;
+    }
+    b.axles = {t.frontAxleZ, t.rearAxleZ};
+    if (t.axles == 3) b.axles.push_back(t.thirdAxleZ);
+    b.wheelCentre = t.wheelRadius + 0.02f;
+    b.archRadius = t.wheelRadius + 0.07f;
+    return b;
+}
 
-// The body shell: lower panels, window band with pillars, roof, stripe, bumpers, and
-// thin inner walls so that the cab is closed when seen from the driver's seat.
+// The doors' places along the sides, front to rear: where the side windows leave a gap.
+struct DoorGap {
+    int side;
+    float zFront, zRear;
+};
+std::vector<DoorGap> doorGaps(const Parts& p) {
+    const float z = p.zf - 0.3f;
+    const float kerb = p.entry.style == "minibus" ? 1.1f : 1.0f;
+    std::vector<DoorGap> g = {{-1, z + 0.05f, z - kerb - 0.05f}, {1, z + 0.05f, z - 1.05f}};
+    if (p.entry.style == "city") g.push_back({-1, p.middleDoorZ + 0.05f, p.middleDoorZ - 1.25f});
+    return g;
+}
+
+// The side windows between their pillars, skipping the doors.
+std::vector<WindowPane> sidePanes(const Parts& p, float lo, float hi, bool doors) {
+    std::vector<WindowPane> out;
+    const float pillar = 0.12f;
+    const float zFront = p.zf - 0.1f, zRear = p.zr + (p.entry.style == "minibus" ? 0.45f : 0.3f);
+    const float paneLen = p.entry.style == "city" ? 1.3f : p.entry.style == "minibus" ? 1.0f : 1.55f;
+    for (int side = -1; side <= 1; side += 2) {
+        // Spans of the side free of doors.
+        std::vector<std::pair<float, float>> spans = {{zFront, zRear}};
+        if (doors)
+            for (const DoorGap& g : doorGaps(p)) {
+                if (g.side != side) continue;
+                std::vector<std::pair<float, float>> next;
+                for (auto [a, b] : spans) {
+                    if (g.zRear >= a || g.zFront <= b) {
+                        next.push_back({a, b});
+                        continue;
+                    }
+                    if (a - g.zFront > 0.2f) next.push_back({a, g.zFront});
+                    if (g.zRear - b > 0.2f) next.push_back({g.zRear, b});
+                }
+                spans = std::move(next);
+            }
+        for (auto [a, b] : spans) {
+            const int n = std::max(1, static_cast<int>(std::round((a - b) / paneLen)));
+            const float len = (a - b) / static_cast<float>(n);
+            for (int k = 0; k < n; ++k) {
+                const float zf = a - len * static_cast<float>(k) - (k == 0 ? 0.f : pillar * 0.5f);
+                const float zr = a - len * static_cast<float>(k + 1) + (k == n - 1 ? 0.f : pillar * 0.5f);
+                out.push_back({side, zf, zr, lo, hi});
+            }
+        }
+    }
+    return out;
+}
+
+GameObject& meshObject(Transform& parent, const char* name, const std::shared_ptr<Mesh>& mesh,
+                       std::vector<std::shared_ptr<Material>> mats, bool shadows = true) {
+    GameObject& g = GameObject::Create(name, &parent);
+    g.AddComponent<MeshFilter>().sharedMesh = mesh;
+    auto& r = g.AddComponent<MeshRenderer>();
+    r.sharedMaterials = std::move(mats);
+    r.castShadows = shadows;
+    return g;
+}
+
+TextMesh& routeText(Transform& parent, const std::string& text, const Vector3& at, float yaw, float size, const Color& c) {
+    GameObject& g = GameObject::Create("Tulisan trayek", &parent);
+    g.transform().setLocalPosition(at);
+    g.transform().setLocalEulerAngles({0.f, yaw, 0.f});
+    auto& t = g.AddComponent<TextMesh>();
+    t.text = text;
+    t.characterSize = size;
+    t.anchor = TextAnchor::MiddleCenter;
+    t.alignment = TextAlignment::Center;
+    t.color = c;
+    t.castShadows = false;
+    return t;
+}
+
+std::string shapeKey(const BusShape& b) {
+    std::string k = fmt::format("{} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {}", b.width, b.bottom, b.top,
+                                b.front, b.rear, b.noseRadius, b.tailRadius, b.roofFrontRadius, b.roofRearRadius, b.roofRadius,
+                                b.bevel, b.rake, b.bulge, b.rearRake, b.windscreenLo, b.windscreenHi, b.rearGlassLo,
+                                b.rearGlassHi, b.wheelCentre, b.archRadius);
+    for (float a : b.axles) k += fmt::format(" {}", a);
+    return k;
+}
+
+std::shared_ptr<Mesh> cachedMesh(const std::string& key, const std::function<std::shared_ptr<Mesh>()>& make) {
+    static std::map<std::string, std::shared_ptr<Mesh>> made;
+    if (auto it = made.find(key); it != made.end()) return it->second;
+    return made.emplace(key, make()).first->second;
+}
+
+void buildFittings(Parts& p, Transform& model, const BusShape& shape);
+
+// A modder's glTF body in place of the modelled one: parts whose material is named for
+// glass take the window material, the rest the body's. False (logged once per file) when
+// there is none or it cannot be used.
+bool buildModelBody(Parts& p, Transform& model, const BusLooks& looks) {
+    const std::string& path = p.entry.model;
+    if (path.empty()) return false;
+    static std::map<std::string, std::optional<std::vector<GltfPart>>> loaded;
+    auto it = loaded.find(path);
+    if (it == loaded.end()) {
+        std::string why;
+        it = loaded.emplace(path, LoadGltf(path, why)).first;
+        if (!it->second)
+            Debug::LogWarning("Vehicles: the model '{}' of '{}' cannot be used ({}); the bus keeps its modelled body", path,
+                              p.entry.name, why);
+    }
+    if (!it->second) return false;
+    GameObject& holder = GameObject::Create("Badan", &model);
+    for (const GltfPart& part : *it->second) {
+        std::string m = part.material;
+        std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const bool glass = m.find("glass") != std::string::npos || m.find("kaca") != std::string::npos ||
+                           m.find("window") != std::string::npos;
+        meshObject(holder.transform(), "Bagian model", part.mesh, {glass ? looks.glass : looks.body});
+    }
+    return true;
+}
+
+// The body: the modelled shell with its windows, then what stands on it (bumpers,
+// grille, mirrors, the roof's air conditioning, the destination board), and the thin
+// walls inside that close the cab when seen from the driver's seat.
 void buildBody(Parts& p, Transform& model) {
     const CatalogueEntry& s = p.entry;
-    auto body = bodyPaint(s);
-    auto stripe = paint("Strip " + s.id, s.stripe, 0.55f);
-    auto roof = paint("Atap " + s.id, s.roof, 0.4f);
-    auto glass = glassPaint(s);
+    const BusLooks& looks = busLooks(s);
     auto dark = paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f);
+    const float L = p.zf - p.zr, w = p.w;
+    const BusShape shape = shapeOf(p);
+    BusBody body(shape, 2);
+    auto& lod = p.root->AddComponent<LodSwitch>();
+    lod.detail.push_back(Ref<GameObject>(p.cabin->gameObject()));
+    lod.distance = 45.f + 3.f * L;
+    if (buildModelBody(p, model, looks)) {
+        buildFittings(p, model, shape);
+        return;
+    }
+    // Copies of one bus share their meshes, so the renderer draws them as one run.
+    const std::string key = shapeKey(shape) + s.style;
+    auto near = cachedMesh(key + "/near", [&] { return body.shell(("Badan " + s.id).c_str()); });
+    auto far = cachedMesh(key + "/far", [&] { return BusBody(shape, 1).shell(("Badan jauh " + s.id).c_str()); });
+    GameObject& shell = meshObject(model, "Badan", near, {looks.body, looks.glass, dark});
+    lod.filters.push_back(Ref<MeshFilter>(*shell.GetComponent<MeshFilter>()));
+    lod.nearMeshes.push_back(near);
+    lod.farMeshes.push_back(far);
+    std::vector<WindowPane> panes = sidePanes(p, p.winLo, p.winHi, true);
+    if (s.style == "double") {
+        const std::vector<WindowPane> upper = sidePanes(p, p.winHi + 0.35f, p.y1 - 0.3f, false);
+        panes.insert(panes.end(), upper.begin(), upper.end());
+        // The band between the decks across the windscreen.
+        box(model, "Badan tengah", {0.f, p.winHi + 0.17f, p.zf - 0.02f}, {w - 0.2f, 0.3f, 0.06f},
+            paint("Cat " + s.id, s.body, 0.55f));
+    }
+    meshObject(model, "Kaca", cachedMesh(key + "/panes", [&] { return body.panes(("Kaca " + s.id).c_str(), panes); }),
+               {looks.glass}, false);
+    buildFittings(p, model, shape);
+}
+
+// What stands on the body, and the inside.
+void buildFittings(Parts& p, Transform& model, const BusShape& shape) {
+    const CatalogueEntry& s = p.entry;
+    auto dark = paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f);
+    auto chrome = paint("Krom", Color(0.7f, 0.72f, 0.75f), 0.8f);
+    auto roof = paint("Atap " + s.id, s.roof, 0.4f);
     auto inner = paint("Interior", Color(0.55f, 0.55f, 0.52f), 0.1f);
     const float L = p.zf - p.zr, zc = (p.zf + p.zr) * 0.5f, w = p.w;
+    const BusBody body(shape, 2);  // the shell's own profile, for what stands on its front
 
-    auto band = [&](float lo, float hi) {
-        // Glass all round, pillars over it on both sides, a frame above and below.
-        box(model, "Kaca", {0.f, (lo + hi) * 0.5f, zc}, {w - 0.02f, hi - lo, L - 0.02f}, glass);
-        const int n = std::max(3, static_cast<int>((L - 2.5f) / 1.4f));
-        for (int i = 0; i <= n; ++i) {
-            const float z = p.zr + 0.4f + (L - 2.8f) * static_cast<float>(i) / static_cast<float>(n);
-            for (int side = -1; side <= 1; side += 2)
-                box(model, "Tiang", {static_cast<float>(side) * (w * 0.5f - 0.02f), (lo + hi) * 0.5f, z},
-                    {0.06f, hi - lo, 0.14f}, body);
-        }
-        for (int side = -1; side <= 1; side += 2)  // corner pillars at the windscreen
-            box(model, "Tiang depan", {static_cast<float>(side) * (w * 0.5f - 0.08f), (lo + hi) * 0.5f, p.zf - 0.04f},
-                {0.16f, hi - lo, 0.1f}, body);
-    };
-
-    // Panels all round between two heights: thin walls, so the cab stays open inside.
-    auto shell = [&](const char* name, float lo, float hi, float width, const std::shared_ptr<Material>& m, bool shadows) {
-        const float t = 0.05f, y = (lo + hi) * 0.5f, h = hi - lo;
-        for (int side = -1; side <= 1; side += 2)
-            box(model, name, {static_cast<float>(side) * (width - t) * 0.5f, y, zc}, {t, h, L + width - w}, m, shadows);
-        box(model, name, {0.f, y, p.zf + (width - w) * 0.5f - t * 0.5f}, {width, h, t}, m, shadows);
-        box(model, name, {0.f, y, p.zr - (width - w) * 0.5f + t * 0.5f}, {width, h, t}, m, shadows);
-    };
-    // Lower panels up to the first window band (luggage bays on coaches).
-    shell("Badan", p.y0, p.winLo, w, body, true);
-    box(model, "Kolong", {0.f, p.y0 + 0.02f, zc}, {w, 0.04f, L}, dark);
-    // The skirt down toward the road, open over the wheels.
-    const VehicleTuning& t = s.tuning;
-    const float skirtLo = std::min(p.y0, 0.35f);
-    if (p.y0 - skirtLo > 0.05f) {
-        const float gap = t.wheelRadius + 0.12f;
-        const float cuts[4] = {t.rearAxleZ - gap, t.rearAxleZ + gap, t.frontAxleZ - gap, t.frontAxleZ + gap};
-        const float from[3] = {p.zr, cuts[1], cuts[3]}, to[3] = {cuts[0], cuts[2], p.zf};
-        const float y = (skirtLo + p.y0) * 0.5f, h = p.y0 - skirtLo + 0.02f;
-        for (int k = 0; k < 3; ++k) {
-            if (to[k] - from[k] < 0.05f) continue;
-            for (int side = -1; side <= 1; side += 2)
-                box(model, "Rok", {static_cast<float>(side) * (w - 0.05f) * 0.5f, y, (from[k] + to[k]) * 0.5f},
-                    {0.05f, h, to[k] - from[k]}, body);
-        }
-        box(model, "Rok depan", {0.f, y, p.zf - 0.025f}, {w, h, 0.05f}, body);
-        box(model, "Rok belakang", {0.f, y, p.zr + 0.025f}, {w, h, 0.05f}, body);
+    // Bumpers wrap the corners; the grille and the number plate sit between the lamps.
+    const float by = shape.bottom + 0.22f;
+    box(model, "Bemper depan", {0.f, by, p.zf + 0.04f}, {w - 0.04f, 0.3f, 0.14f}, dark);
+    box(model, "Bemper belakang", {0.f, by, p.zr - 0.04f}, {w - 0.04f, 0.3f, 0.14f}, dark);
+    const float gy = std::min(p.y0 + 0.55f, shape.windscreenLo - 0.35f);
+    if (s.style != "city") {
+        std::vector<std::pair<Vector3, Vector3>> bars;
+        for (int i = 0; i < 4; ++i)
+            bars.push_back({{0.f, gy - 0.12f + 0.08f * static_cast<float>(i), p.zf + 0.02f}, {w * 0.42f, 0.035f, 0.03f}});
+        boxes(model, "Gril", bars, chrome);
     }
-    const float sy = p.y0 + (p.winLo - p.y0) * 0.55f;
-    shell("Strip", sy - 0.11f, sy + 0.11f, w + 0.02f, stripe, false);
-    if (s.style == "double") {
-        const float mid = p.winHi + 0.35f;
-        const float hi2 = p.y1 - 0.3f;
-        band(p.winLo, p.winHi);
-        shell("Badan tengah", p.winHi, mid, w, body, true);
-        band(mid, hi2);
-        shell("Badan atas", hi2, p.y1 - 0.12f, w, body, true);
-    } else {
-        band(p.winLo, p.winHi);
-        shell("Badan atas", p.winHi, p.y1 - 0.12f, w, body, true);
-    }
-    box(model, "Atap", {0.f, p.y1 - 0.06f, zc}, {w - 0.05f, 0.12f, L - 0.1f}, roof);
-    if (s.style == "coach" || s.style == "highdeck" || s.style == "tourist")
-        box(model, "AC", {0.f, p.y1 + 0.12f, zc - 1.f}, {1.6f, 0.24f, 2.6f}, roof);
-    box(model, "Bemper depan", {0.f, p.y0 + 0.2f, p.zf + 0.05f}, {w + 0.04f, 0.35f, 0.16f}, dark);
-    box(model, "Bemper belakang", {0.f, p.y0 + 0.2f, p.zr - 0.05f}, {w + 0.04f, 0.35f, 0.16f}, dark);
-    // The route board over the windscreen.
-    box(model, "Papan trayek", {0.f, (p.winHi + p.y1) * 0.5f, p.zf + 0.012f}, {w * 0.7f, std::min(0.22f, (p.y1 - p.winHi) * 0.6f), 0.02f},
-        dark, false);
+    boxes(model, "Plat nomor", {{{0.f, by + 0.02f, p.zf + 0.115f}, {0.6f, 0.16f, 0.01f}}, {{0.f, by + 0.02f, p.zr - 0.115f}, {0.6f, 0.16f, 0.01f}}},
+          paint("Plat", Color(0.06f, 0.06f, 0.07f), 0.4f));
 
-    // Inside: floor, side walls below the windows, the ceiling and the rear wall.
-    box(model, "Lantai", {0.f, p.floor - 0.03f, zc}, {w - 0.12f, 0.06f, L - 0.12f}, inner, false);
-    const float ceil = s.style == "double" ? p.winHi + 0.05f : p.winHi + 0.05f;
-    box(model, "Plafon", {0.f, ceil, zc}, {w - 0.12f, 0.04f, L - 0.2f}, inner, false);
-    box(model, "Dinding belakang", {0.f, (p.floor + ceil) * 0.5f, p.zr + 0.1f}, {w - 0.12f, ceil - p.floor, 0.04f}, inner,
+    // Mirrors on arms ahead of the windscreen: coaches' hang from above like rabbit ears,
+    // the minibus and city bus stand on short side arms.
+    const bool ears = s.style != "minibus" && s.style != "city";
+    for (int side = -1; side <= 1; side += 2) {
+        const float sd = static_cast<float>(side);
+        if (ears) {
+            // The arm leaves the body at the windscreen's top corner and reaches forward.
+            const float y = shape.windscreenHi - 0.05f;
+            const float zTop = p.zf - shape.rake * std::clamp((y - shape.windscreenLo) / std::max(0.1f, p.y1 - shape.windscreenLo), 0.f, 1.f);
+            const float zEnd = p.zf + 0.4f;
+            box(model, "Lengan spion", {sd * (w * 0.5f - 0.1f), y, (zTop + zEnd) * 0.5f}, {0.05f, 0.05f, zEnd - zTop + 0.05f}, dark, false);
+            box(model, "Spion", {sd * (w * 0.5f + 0.02f), y - 0.35f, zEnd}, {0.1f, 0.6f, 0.22f}, dark);
+            box(model, "Lengan spion", {sd * (w * 0.5f - 0.05f), y - 0.05f, zEnd}, {0.04f, 0.12f, 0.04f}, dark, false);
+        } else {
+            const float y = p.winLo + 0.25f;
+            box(model, "Lengan spion", {sd * (w * 0.5f + 0.15f), y, p.zf - 0.15f}, {0.3f, 0.04f, 0.04f}, dark, false);
+            box(model, "Spion", {sd * (w * 0.5f + 0.3f), y + 0.1f, p.zf - 0.15f}, {0.06f, 0.35f, 0.2f}, dark);
+        }
+    }
+    // The roof's air conditioning: a long low pod on the coaches, a short one on the city
+    // bus, none on the minibus (its cargo rack sits there).
+    if (s.style != "minibus") {
+        const bool city = s.style == "city";
+        const float len = city ? 2.6f : std::min(4.f, L * 0.3f);
+        const float acz = city ? zc + 1.f : zc - 0.5f;
+        box(model, "AC", {0.f, p.y1 + 0.1f, acz}, {w * 0.62f, 0.2f, len}, roof);
+        box(model, "AC kisi", {0.f, p.y1 + 0.205f, acz}, {w * 0.45f, 0.02f, len * 0.7f}, paint("Kisi AC", Color(0.3f, 0.3f, 0.32f), 0.2f), false);
+    }
+    // The destination board with the route, on the windscreen's top edge and leaning back
+    // with the glass.
+    const float boardH = std::clamp((shape.windscreenHi - shape.windscreenLo) * 0.16f, 0.16f, 0.26f);
+    const float boardY = shape.windscreenHi - boardH * 0.5f - 0.03f;
+    const float lean = std::atan2(shape.rake, std::max(0.1f, p.y1 - shape.windscreenLo)) * 57.2958f;
+    GameObject& board = GameObject::Create("Papan trayek", &model);
+    board.transform().setLocalPosition({0.f, boardY, body.frontAt(boardY) + 0.02f});
+    board.transform().setLocalEulerAngles({-lean, 0.f, 0.f});
+    box(board.transform(), "Papan", {0.f, 0.f, 0.f}, {w * 0.66f, boardH, 0.03f}, dark, false);
+    TextMesh& words = routeText(board.transform(), PapanTrayek::RouteText(), {0.f, 0.f, 0.02f}, 180.f, boardH * 0.6f,
+                                Color(1.f, 0.62f, 0.1f));
+    board.AddComponent<PapanTrayek>().text = words;
+
+    // Inside: floor, walls below and above the windows, the ceiling and the rear wall.
+    Transform& cab = *p.cabin;
+    const float ceil = p.winHi + 0.05f;
+    box(cab, "Lantai", {0.f, p.floor - 0.03f, zc}, {w - 0.12f, 0.06f, L - 0.12f}, inner, false);
+    box(cab, "Plafon", {0.f, ceil, zc}, {w - 0.12f, 0.04f, L - 0.2f}, inner, false);
+    for (int side = -1; side <= 1; side += 2) {
+        const float x = static_cast<float>(side) * (w * 0.5f - 0.07f);
+        box(cab, "Dinding", {x, (p.floor + p.winLo) * 0.5f, zc - 0.6f}, {0.03f, p.winLo - p.floor, L - 1.6f}, inner, false);
+    }
+    box(cab, "Dinding belakang", {0.f, (p.floor + ceil) * 0.5f, p.zr + 0.1f}, {w - 0.12f, ceil - p.floor, 0.04f}, inner,
         false);
 }
 
@@ -208,6 +400,34 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
     box(model, "Dasbor", {0.f, p.winLo - 0.08f, fz - 0.45f}, {w - 0.2f, 0.24f, 0.6f}, dark, false);
     box(model, "Dasbor muka", {0.f, (p.floor + p.winLo - 0.2f) * 0.5f, fz - 0.72f}, {w - 0.2f, p.winLo - 0.2f - p.floor, 0.06f},
         dark, false);
+    // The windscreen's pillars and header as the driver sees them, leaning back with the
+    // glass; the instruments in a hood before the wheel.
+    const BusShape shape = shapeOf(p);
+    const float wsH = std::max(0.3f, p.y1 - 0.1f - shape.windscreenLo);
+    const float lean = std::atan2(shape.rake, wsH) * 57.2958f;
+    for (int side = -1; side <= 1; side += 2) {
+        GameObject& pillar = box(model, "Tiang kaca", {static_cast<float>(side) * (w * 0.5f - 0.1f), shape.windscreenLo + wsH * 0.5f,
+                                                       fz - 0.08f - shape.rake * 0.5f},
+                                 {0.14f, std::hypot(wsH, shape.rake), 0.1f}, dark, false);
+        pillar.transform().setLocalEulerAngles({-lean, 0.f, 0.f});
+    }
+    box(model, "Plafon depan", {0.f, p.y1 - 0.2f, fz - shape.rake - 0.25f}, {w - 0.15f, 0.25f, 0.5f}, dark, false);
+    const float dashTop = p.winLo + 0.04f;
+    box(model, "Panel instrumen", {dx, dashTop + 0.08f, fz - 0.78f}, {0.62f, 0.2f, 0.14f}, dark, false);
+    // Speedometer and rev counter: lit faces with a needle each.
+    auto dial = glow("Muka meter", Color(0.55f, 0.6f, 0.62f), 0.3f);
+    auto needle = glow("Jarum", Color(1.f, 0.35f, 0.1f), 1.f);
+    for (int k = -1; k <= 1; k += 2) {
+        const float x = dx + static_cast<float>(k) * 0.15f;
+        GameObject& g = GameObject::Create("Meter", &model);
+        g.transform().setLocalPosition({x, dashTop + 0.08f, fz - 0.86f});
+        g.transform().setLocalEulerAngles({90.f, 0.f, 0.f});
+        g.transform().setLocalScale({0.14f, 0.01f, 0.14f});
+        g.AddComponent<MeshFilter>().sharedMesh = unitCylinder();
+        g.AddComponent<MeshRenderer>().setSharedMaterial(dial);
+        GameObject& n = box(model, "Jarum meter", {x - 0.02f, dashTop + 0.095f, fz - 0.87f}, {0.05f, 0.008f, 0.004f}, needle, false);
+        n.transform().setLocalEulerAngles({0.f, 0.f, -30.f});
+    }
     // The driver's seat.
     const float sz = fz - 1.55f;
     box(model, "Jok sopir", {dx, p.floor + 0.45f, sz}, {0.55f, 0.12f, 0.5f}, seat, false);
@@ -246,20 +466,31 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
 void buildWheels(Parts& p, Transform& model, const std::vector<VehiclePhysics::Wheel>& wheels) {
     auto tyre = paint("Ban", Color(0.06f, 0.06f, 0.06f), 0.15f);
     auto rimMat = paint("Velg", Color(0.75f, 0.75f, 0.78f), 0.7f);
+    auto hubMat = paint("Tromol", Color(0.22f, 0.22f, 0.24f), 0.5f);
     const float r = p.entry.tuning.wheelRadius;
     for (const auto& wh : wheels) {
         WheelCollider* wc = wh.collider.get();
         if (!wc) continue;
         GameObject& g = GameObject::Create(wc->gameObject().name() + " model", &model);
-        GameObject& t = GameObject::Create("Ban", &g.transform());
-        t.transform().setLocalEulerAngles({0.f, 0.f, 90.f});  // the cylinder's axis along X
-        t.transform().setLocalScale({2.f * r, 0.32f, 2.f * r});
-        t.AddComponent<MeshFilter>().sharedMesh = unitCylinder();
-        t.AddComponent<MeshRenderer>().setSharedMaterial(tyre);
-        // Hub and one spoke each side, so the roll can be seen.
+        // Tyre, the rim inside it, the hub and its wheel nuts: the nuts show the roll.
         const float side = wc->transform().localPosition().x < 0.f ? -1.f : 1.f;
-        box(g.transform(), "Velg", {side * 0.165f, 0.f, 0.f}, {0.02f, r * 1.1f, r * 1.1f}, rimMat, false);
-        box(g.transform(), "Jari velg", {side * 0.18f, 0.f, 0.f}, {0.02f, r * 1.6f, 0.08f}, tyre, false);
+        auto disc = [&](const char* name, float diameter, float width, float at, const std::shared_ptr<Material>& m) {
+            GameObject& d = GameObject::Create(name, &g.transform());
+            d.transform().setLocalPosition({side * at, 0.f, 0.f});
+            d.transform().setLocalEulerAngles({0.f, 0.f, 90.f});  // the cylinder's axis along X
+            d.transform().setLocalScale({diameter, width, diameter});
+            d.AddComponent<MeshFilter>().sharedMesh = unitCylinder();
+            d.AddComponent<MeshRenderer>().setSharedMaterial(m);
+        };
+        disc("Ban", 2.f * r, 0.3f, 0.f, tyre);
+        disc("Velg", 1.3f * r, 0.3f, 0.006f, rimMat);
+        disc("Tromol", 0.5f * r, 0.3f, 0.012f, hubMat);
+        std::vector<std::pair<Vector3, Vector3>> nuts;
+        for (int k = 0; k < 8; ++k) {
+            const float a = static_cast<float>(k) * 0.785398f;
+            nuts.push_back({{side * 0.165f, std::sin(a) * r * 0.42f, std::cos(a) * r * 0.42f}, {0.03f, 0.06f, 0.06f}});
+        }
+        boxes(g.transform(), "Mur roda", nuts, hubMat);
         g.AddComponent<WheelSpin>().wheel = wc;
     }
 }
@@ -312,7 +543,8 @@ void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
     vm.LampuRetingKananG = renderer(boxes(model, "LampuRetingKananG", {{{ix, hy + 0.25f, zr}, ind}}, vm.LampuMati));
     vm.LampuRetingKiriG = renderer(boxes(model, "LampuRetingKiriG", {{{-ix, hy + 0.25f, zr}, ind}}, vm.LampuMati));
     // The strobe bar over the windscreen: its lamps and the strip they sit on.
-    const float sy = p.y1 + 0.06f, sz = p.zf - 0.4f;
+    // On the roof just behind the windscreen's top.
+    const float sy = p.y1 + 0.06f, sz = p.zf - std::max(0.4f, p.entry.shape.rake + 0.3f);
     std::vector<std::pair<Vector3, Vector3>> heads;
     for (int i = -2; i <= 2; ++i) heads.push_back({{static_cast<float>(i) * 0.3f, sy + 0.02f, sz}, {0.2f, 0.1f, 0.14f}});
     vm.StroboLamp = renderer(boxes(model, "StroboLamp", heads, vm.LampuStroboOff));
@@ -364,28 +596,49 @@ void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
     vm.Reting = reting;
 }
 
-// Door leaves hang on pivots at their hinges; the leaf models are children of the pivots.
+// Door leaves hang on pivots at their hinges; the leaf models are children of the pivots,
+// painted with the livery where they stand so a shut door continues the side's picture.
 void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
-    auto body = paint("Cat " + p.entry.id, p.entry.body, 0.55f);
+    const BusLooks& looks = busLooks(p.entry);
+    auto dark = paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f);
+    const BusBody body(shapeOf(p), 1);
     const float w = p.w, doorW = p.entry.style == "minibus" ? 0.8f : 1.0f;
-    const float doorH = p.winHi - p.y0 - 0.1f;
+    const float sill = std::min(p.y0 + 0.05f, p.floor - 0.35f);
+    const float doorTop = p.winHi;
     // `reach` -1: the leaf reaches back from a hinge at its front edge; +1 forward from one
     // at its rear edge.
-    auto leaf = [&](const char* name, const Vector3& hinge, float side, float len = 0.f, float reach = -1.f) -> GameObject& {
+    auto leaf = [&](const char* name, const Vector3& hinge, int side, float len = 0.f, float reach = -1.f) -> GameObject& {
         if (len <= 0.f) len = doorW;
         GameObject& pivot = GameObject::Create(name, &model);
         pivot.transform().setLocalPosition(hinge);
-        // Panel below the window line, glass above it, so the leaf does not hide the view.
-        const float panelH = std::max(0.4f, p.winLo - hinge.y);
-        box(pivot.transform(), "Daun pintu", {side * 0.03f, panelH * 0.5f, reach * len * 0.5f}, {0.05f, panelH, len}, body);
-        // The window of the leaf is the body's glass behind it, clear from inside.
-        box(pivot.transform(), "Bingkai pintu", {side * 0.03f, panelH + (doorH - panelH) * 0.5f, reach * (len - 0.04f)},
-            {0.05f, doorH - panelH, 0.08f}, body, false);
+        const float z0 = hinge.z, z1 = hinge.z + reach * len;
+        const float out = std::fabs(hinge.x) - w * 0.5f + 0.055f;
+        // A painted panel below the window line, glass above it in a thin frame.
+        const float panelTop = std::max(sill + 0.4f, p.winLo);
+        const Vector3 panelAt(hinge.x + static_cast<float>(side) * 0.03f, (sill + panelTop) * 0.5f, (z0 + z1) * 0.5f);
+        GameObject& panel = GameObject::Create("Daun pintu", &pivot.transform());
+        panel.transform().setLocalPosition(panelAt - hinge);
+        panel.AddComponent<MeshFilter>().sharedMesh = body.sidePanel("Daun pintu", side, z0, z1, sill, panelTop, out, panelAt);
+        panel.AddComponent<MeshRenderer>().setSharedMaterial(looks.body);
+        const Vector3 glassAt(panelAt.x, (panelTop + doorTop) * 0.5f, panelAt.z);
+        GameObject& pane = GameObject::Create("Kaca pintu", &pivot.transform());
+        pane.transform().setLocalPosition(glassAt - hinge);
+        pane.AddComponent<MeshFilter>().sharedMesh =
+            body.sidePanel("Kaca pintu", side, z0 - reach * 0.04f, z1 + reach * 0.04f, panelTop + 0.04f, doorTop - 0.04f, out - 0.005f, glassAt, true);
+        pane.AddComponent<MeshRenderer>().setSharedMaterial(looks.glass);
+        // A dark rubber edge all round, so a shut door still reads as a door.
+        const float sx = static_cast<float>(side) * 0.035f, hgt = doorTop - sill;
+        boxes(pivot.transform(), "Bingkai pintu",
+              {{{sx, hgt, reach * len * 0.5f}, {0.05f, 0.06f, len}},
+               {{sx, hgt * 0.5f, 0.02f * reach}, {0.05f, hgt, 0.04f}},
+               {{sx, hgt * 0.5f, reach * (len - 0.02f)}, {0.05f, hgt, 0.04f}},
+               {{sx, panelTop - sill, reach * len * 0.5f}, {0.05f, 0.05f, len}}},
+              dark);
         return pivot;
     };
     // The doorway behind the kerb door: dark steps and the inside, seen once the door opens.
     auto doorway = [&](float zFront, float len) {
-        box(model, "Lubang pintu", {-w * 0.5f - 0.004f, p.y0 + 0.05f + doorH * 0.5f, zFront - len * 0.5f}, {0.01f, doorH, len},
+        box(model, "Lubang pintu", {-w * 0.5f - 0.004f, (sill + doorTop) * 0.5f, zFront - len * 0.5f}, {0.01f, doorTop - sill, len},
             paint("Lubang pintu", Color(0.06f, 0.06f, 0.07f), 0.1f), false);
     };
     // Passengers board on the kerb side (left), the driver has his own door on the right.
@@ -395,26 +648,38 @@ void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
         // one swings out on its rear hinge, the front one folds flat forward along the body.
         // Its own component works them; the dashboard's left-door button reaches it.
         const float z = p.zf - 0.3f, half = 0.55f;
-        GameObject& front = leaf("Pintu2", {-w * 0.5f - 0.07f, p.y0 + 0.05f, z}, -1.f, half, -1.f);
-        GameObject& rear = leaf("Pintu1", {-w * 0.5f - 0.07f, p.y0 + 0.05f, z - 2.f * half}, -1.f, half, 1.f);
+        GameObject& front = leaf("Pintu2", {-w * 0.5f - 0.07f, sill, z}, -1, half, -1.f);
+        GameObject& rear = leaf("Pintu1", {-w * 0.5f - 0.07f, sill, z - 2.f * half}, -1, half, 1.f);
         auto& part = p.root->AddComponent<PintuAngkotPart>();
         part.Pintu1 = rear;
         part.Pintu2 = front;
         GameObject::Create("PintuAngkot", &p.root->transform()).AddComponent<PintuAngkot>();
     } else {
         doorway(p.zf - 0.3f, doorW);
-        vm.PintuKiri = leaf("PintuKiri", {-w * 0.5f, p.y0 + 0.05f, p.zf - 0.3f}, -1.f);
+        vm.PintuKiri = leaf("PintuKiri", {-w * 0.5f, sill, p.zf - 0.3f}, -1);
     }
-    vm.PintuKanan = leaf("PintuKanan", {w * 0.5f, p.y0 + 0.05f, p.zf - 0.3f}, 1.f);
+    vm.PintuKanan = leaf("PintuKanan", {w * 0.5f, sill, p.zf - 0.3f}, 1);
+    if (p.entry.style == "city") {
+        // The city bus's middle door: two leaves meeting in the middle of the doorway,
+        // opened and shut with the kerb door.
+        doorway(p.middleDoorZ, 1.2f);
+        GameObject& a = leaf("PintuTengah depan", {-w * 0.5f, sill, p.middleDoorZ}, -1, 0.6f, -1.f);
+        GameObject& b = leaf("PintuTengah belakang", {-w * 0.5f, sill, p.middleDoorZ - 1.2f}, -1, 0.6f, 1.f);
+        auto& middle = p.root->AddComponent<PintuTengah>();
+        middle.leader = vm.PintuKiri;
+        middle.depan = a;
+        middle.belakang = b;
+    }
     // At the back: the engine hatch hinged at its top and the lower hatch at its bottom.
     const float hw = w * 0.7f;
     GameObject& atas = GameObject::Create("PintuAtas", &model);
     atas.transform().setLocalPosition({0.f, p.y0 + 1.2f, p.zr - 0.03f});
-    box(atas.transform(), "Tutup mesin", {0.f, -0.4f, -0.03f}, {hw, 0.8f, 0.05f}, body);
+    boxes(atas.transform(), "Kisi mesin", {{{0.f, -0.3f, -0.03f}, {hw, 0.04f, 0.04f}}, {{0.f, -0.45f, -0.03f}, {hw, 0.04f, 0.04f}},
+                                          {{0.f, -0.6f, -0.03f}, {hw, 0.04f, 0.04f}}}, dark);
     vm.PintuAtas = atas;
     GameObject& bawah = GameObject::Create("PintuBawah", &model);
     bawah.transform().setLocalPosition({0.f, p.y0 + 0.05f, p.zr - 0.03f});
-    box(bawah.transform(), "Tutup bagasi", {0.f, 0.17f, -0.03f}, {hw, 0.34f, 0.05f}, paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f));
+    box(bawah.transform(), "Tutup bagasi", {0.f, 0.17f, -0.03f}, {hw, 0.3f, 0.03f}, dark, false);
     vm.PintuBawah = bawah;
 }
 
@@ -426,11 +691,17 @@ std::shared_ptr<AnimatorController> wiperController(float from, float to) {
 
 void buildWipers(Parts& p, Transform& model, VehicleManager& vm) {
     auto arm = paint("Wiper", Color(0.05f, 0.05f, 0.05f), 0.3f);
+    // The arms lie on the windscreen: their pivots sit at its foot, tilted back with its rake.
+    const BusShape shape = shapeOf(p);
+    const float foot = shape.windscreenLo + 0.06f;
+    const float tilt = std::atan2(shape.rake, std::max(0.1f, shape.top - shape.windscreenLo)) * 57.2958f;
     auto make = [&](const char* name, float x, float from, float to) -> GameObject& {
-        GameObject& pivot = GameObject::Create(name, &model);
-        pivot.transform().setLocalPosition({x, p.winLo + 0.05f, p.zf + 0.02f});
+        GameObject& seat = GameObject::Create(std::string(name) + " dudukan", &model);
+        seat.transform().setLocalPosition({x, foot, p.zf + 0.03f});
+        seat.transform().setLocalEulerAngles({-tilt, 0.f, 0.f});
+        GameObject& pivot = GameObject::Create(name, &seat.transform());
         pivot.transform().setLocalEulerAngles({0.f, 0.f, from});
-        const float len = std::min(0.9f, (p.winHi - p.winLo) * 0.85f);
+        const float len = std::min(0.9f, (shape.windscreenHi - shape.windscreenLo) * 0.75f);
         box(pivot.transform(), "Lengan", {0.f, len * 0.5f, 0.f}, {0.03f, len, 0.02f}, arm, false);
         auto& a = pivot.AddComponent<Animator>();
         a.runtimeAnimatorController = wiperController(from, to);
@@ -504,6 +775,7 @@ GameObject& buildVehicle(const CatalogueEntry& entry, Transform* parent) {
         p.floor = p.y0 + 0.1f;
         p.winLo = p.y0 + 0.85f;
         p.winHi = p.y1 - 0.35f;
+        p.middleDoorZ = t.rearAxleZ + 2.1f;
     } else if (entry.style == "double") {
         p.floor = p.y0 + 0.1f;
         p.winLo = p.y0 + 0.8f;
@@ -519,8 +791,9 @@ GameObject& buildVehicle(const CatalogueEntry& entry, Transform* parent) {
     vm.viewDistance = std::max(10.f, t.bodySize.z * 1.05f);
     vm.viewHeight = std::max(3.5f, h + 1.6f);
     GameObject& model = GameObject::Create("Model", &root.transform());
+    p.cabin = &GameObject::Create("Kabin", &model.transform()).transform();
     buildBody(p, model.transform());
-    buildCab(p, model.transform(), vm);
+    buildCab(p, *p.cabin, vm);
     buildWheels(p, model.transform(), vp.wheels);
     buildLamps(p, model.transform(), vm);
     buildDoors(p, model.transform(), vm);
@@ -613,6 +886,31 @@ std::vector<CatalogueEntry> parseVehicleCatalogue(const std::string& text, const
             s.roof = readColor(ce, "roof", s.roof);
             s.glass = readColor(ce, "glass", s.glass);
         }
+        s.operatorName = e.text("operator", s.operatorName, 40);
+        if (e.has("model")) {
+            // A model beside the catalogue or below it, never elsewhere on the disk.
+            const std::string name = e.text("model", "", 512);
+            const std::filesystem::path rel(name);
+            bool escapes = rel.is_absolute() || name.empty();
+            for (const auto& part : rel) escapes = escapes || part == "..";
+            if (escapes)
+                Debug::LogWarning("Vehicles: the model '{}' of vehicle {} in '{}' is not a path inside the catalogue's "
+                                  "folder; the bus keeps its modelled body",
+                                  name, i, source);
+            else
+                s.model = (std::filesystem::path(source).parent_path() / rel).string();
+        }
+        if (const json* sh = e.object("shape")) {
+            DataEntry se(*sh, source, fmt::format("vehicle {} shape", i));
+            CatalogueEntry::Shape& f = s.shape;
+            f.rake = se.number("rake", f.rake, 0.f, 2.f);
+            f.bulge = se.number("bulge", f.bulge, 0.f, 0.4f);
+            f.noseRadius = se.number("noseRadius", f.noseRadius, 0.f, 1.f);
+            f.tailRadius = se.number("tailRadius", f.tailRadius, 0.f, 1.f);
+            f.roofFrontRadius = se.number("roofFrontRadius", f.roofFrontRadius, 0.f, 1.5f);
+            f.roofRearRadius = se.number("roofRearRadius", f.roofRearRadius, 0.f, 1.5f);
+            f.roofRadius = se.number("roofRadius", f.roofRadius, 0.02f, 0.6f);
+        }
         if (const json* t = e.object("tuning"))
             LoadVehicleTuning(t->dump(), s.tuning, fmt::format("{}' in '{}", s.name, source));
         out.push_back(std::move(s));
@@ -636,10 +934,33 @@ const std::vector<CatalogueEntry>& vehicleCatalogue() {
     return c;
 }
 
-VehicleLiveryMaterials vehicleLiveryMaterials(const CatalogueEntry& entry) {
-    VehicleLiveryMaterials m{bodyPaint(entry), glassPaint(entry), nullptr};
-    m.standard = m.body->mainTexture() ? m.body->mainTexture() : Texture2D::whiteTexture();
-    return m;
+const BusLooks& busLooks(const CatalogueEntry& e) {
+    // Keyed by everything the looks are made of: a modder's second bus with the same id
+    // but other colours gets its own.
+    static std::map<std::string, BusLooks> made;
+    const std::string key = fmt::format("{}|{}|{}|{}|{} {} {}|{} {} {}|{} {} {}|{} {} {}|{}", e.id, e.name, e.operatorName,
+                                        e.style, e.body.r, e.body.g, e.body.b, e.stripe.r, e.stripe.g, e.stripe.b, e.roof.r,
+                                        e.roof.g, e.roof.b, e.glass.r, e.glass.g, e.glass.b, e.tuning.bodySize.y);
+    if (auto it = made.find(key); it != made.end()) return it->second;
+    BusLooks l;
+    LiveryLook look{e.name, e.operatorName, e.body, e.stripe, e.roof, e.style};
+    // The windows' bottom as a share of the body's height, so the logo sits under them.
+    const VehicleTuning& t = e.tuning;
+    const float y0 = t.bodyCenter.y - t.bodySize.y * 0.5f, y1 = t.bodyCenter.y + t.bodySize.y * 0.5f;
+    const float bottom = std::min(y0, e.style == "city" ? 0.3f : 0.38f);
+    const float bay = e.style == "coach" ? 1.35f : (e.style == "highdeck" || e.style == "tourist") ? 1.75f : 0.8f;
+    look.windowLo = std::clamp((y0 + bay - bottom) / std::max(0.1f, y1 - bottom), 0.2f, 0.9f);
+    l.livery = makeLiveryTexture(look);
+    l.body = std::make_shared<Material>(*paint("Livery", Color::white(), 0.55f));
+    l.body->name = "Livery " + e.id;
+    l.body->setMainTexture(l.livery);
+    // Tinted glass: the livery shows through only faintly, as a film on the window would.
+    const Color g = e.glass;
+    l.glass = std::make_shared<Material>(*paint("Kaca", Color::white(), 0.95f));
+    l.glass->name = "Kaca " + e.id;
+    l.glass->setColor(Color(g.r * 1.6f + 0.05f, g.g * 1.6f + 0.05f, g.b * 1.6f + 0.06f));
+    l.glass->setMainTexture(l.livery);
+    return made.emplace(key, std::move(l)).first->second;
 }
 
 Prefab vehiclePrefab(const CatalogueEntry& entry) {

@@ -26,7 +26,28 @@ struct CatalogueEntry {
     Color body = Color(0.9f, 0.9f, 0.9f), stripe = Color(0.2f, 0.4f, 0.8f), roof = Color(0.9f, 0.9f, 0.9f),
           glass = Color(0.08f, 0.1f, 0.14f);
     VehicleTuning tuning;
+    std::string operatorName = "PO Lintas Jawa";  // painted with its logo on the standard livery
+    // A glTF 2.0 model (.gltf or .glb) to wear instead of the modelled body: the catalogue
+    // names it relative to its own folder; here it is the resolved path, empty for none.
+    std::string model;
+    // The body's side profile (metres): the windscreen's rake and forward bow, the
+    // rounding of the nose's and tail's lower corners and of the roof's front and rear
+    // corners, and the roof's edge radius across the width.
+    struct Shape {
+        float rake = 0.3f, bulge = 0.05f, noseRadius = 0.2f, tailRadius = 0.15f;
+        float roofFrontRadius = 0.3f, roofRearRadius = 0.25f, roofRadius = 0.15f;
+    } shape;
 };
+
+// The shared looks of one bus: the body and window materials, whose main texture is the
+// livery (the garage puts a picture of the player's on them), and the standard livery
+// painted from the catalogue. Made once per bus id; the garage's stand and the trip's
+// bus draw with the same materials.
+struct BusLooks {
+    std::shared_ptr<Material> body, glass;
+    std::shared_ptr<Texture2D> livery;
+};
+const BusLooks& busLooks(const CatalogueEntry& entry);
 
 // Reads a catalogue; a file that is missing or broken gives one logged error and the
 // built-in coach as the only vehicle, so the garage and the trip always have vehicle 0.
@@ -37,14 +58,6 @@ std::vector<CatalogueEntry> loadVehicleCatalogue(const std::string& path);
 std::vector<CatalogueEntry> parseVehicleCatalogue(const std::string& text, const std::string& source);
 // assets/vehicles.json, read once.
 const std::vector<CatalogueEntry>& vehicleCatalogue();
-
-// What a livery paints on a bus: its body and window materials (shared by every instance,
-// so the garage's bus and the trip's wear the same) and the standard livery they start with.
-struct VehicleLiveryMaterials {
-    std::shared_ptr<Material> body, glass;
-    std::shared_ptr<Texture> standard;
-};
-VehicleLiveryMaterials vehicleLiveryMaterials(const CatalogueEntry& entry);
 
 // The template of one vehicle.
 Prefab vehiclePrefab(const CatalogueEntry& entry);

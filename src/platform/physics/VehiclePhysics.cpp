@@ -37,6 +37,11 @@ bool SanitizeTuning(VehicleTuning& t, std::string_view what) {
     for (float* v : {&t.centerOfMass.x, &t.centerOfMass.y, &t.centerOfMass.z}) f.fix(*v, -20.f, 20.f, 0.f, "centerOfMass");
     f.fix(t.frontAxleZ, -20.f, 20.f, d.frontAxleZ, "frontAxleZ");
     f.fix(t.rearAxleZ, -20.f, t.frontAxleZ - 0.5f, t.frontAxleZ - 0.5f, "rearAxleZ");
+    if (t.axles != 2 && t.axles != 3) {
+        t.axles = std::clamp(t.axles, 2, 3);
+        f.names += f.names.empty() ? "axles" : ", axles";
+    }
+    f.fix(t.thirdAxleZ, -20.f, t.rearAxleZ - 0.5f, t.rearAxleZ - 1.3f, "thirdAxleZ");
     f.fix(t.track, 0.3f, 5.f, d.track, "track");
     f.fix(t.wheelRadius, 0.1f, 2.f, d.wheelRadius, "wheelRadius");
     f.fix(t.wheelMass, 1.f, 1000.f, d.wheelMass, "wheelMass");
@@ -116,6 +121,19 @@ bool LoadVehicleTuning(std::string_view text, VehicleTuning& out, std::string_vi
     vec("centerOfMass", t.centerOfMass);
     num("frontAxleZ", t.frontAxleZ);
     num("rearAxleZ", t.rearAxleZ);
+    if (auto it = j.find("axles"); it != j.end()) {
+        if (it->is_number_integer()) t.axles = static_cast<int>(std::clamp<long long>(it->get<long long>(), -1000, 1000));
+        else bad = "axles";
+    }
+    num("thirdAxleZ", t.thirdAxleZ);
+    auto flag = [&](const char* key, bool& v) {
+        auto it = j.find(key);
+        if (it == j.end()) return;
+        if (it->is_boolean()) v = it->get<bool>();
+        else bad = key;
+    };
+    flag("thirdAxleDriven", t.thirdAxleDriven);
+    flag("thirdAxleSteered", t.thirdAxleSteered);
     num("track", t.track);
     num("wheelRadius", t.wheelRadius);
     num("wheelMass", t.wheelMass);
@@ -207,13 +225,18 @@ VehiclePhysics& VehiclePhysics::Build(GameObject& root, const VehicleTuning& tun
         float x, z;
         bool front;
     };
-    const WheelPlace places[4] = {{"Wheel FL", -t.track * 0.5f, t.frontAxleZ, true},
-                           {"Wheel FR", t.track * 0.5f, t.frontAxleZ, true},
-                           {"Wheel RL", -t.track * 0.5f, t.rearAxleZ, false},
-                           {"Wheel RR", t.track * 0.5f, t.rearAxleZ, false}};
+    std::vector<WheelPlace> places = {{"Wheel FL", -t.track * 0.5f, t.frontAxleZ, true},
+                                      {"Wheel FR", t.track * 0.5f, t.frontAxleZ, true},
+                                      {"Wheel RL", -t.track * 0.5f, t.rearAxleZ, false},
+                                      {"Wheel RR", t.track * 0.5f, t.rearAxleZ, false}};
+    if (t.axles == 3) {
+        places.push_back({"Wheel TL", -t.track * 0.5f, t.thirdAxleZ, false});
+        places.push_back({"Wheel TR", t.track * 0.5f, t.thirdAxleZ, false});
+    }
     auto& vp = root.AddComponent<VehiclePhysics>();
     vp.tuning = t;
-    for (const WheelPlace& s : places) {
+    for (size_t i = 0; i < places.size(); ++i) {
+        const WheelPlace& s = places[i];
         auto& wo = GameObject::Create(s.name, &root.transform());
         wo.transform().setLocalPosition({s.x, t.mountHeight, s.z});
         auto& w = wo.AddComponent<WheelCollider>();
@@ -224,7 +247,12 @@ VehiclePhysics& VehiclePhysics::Build(GameObject& root, const VehicleTuning& tun
         w.suspensionSpring.damper = s.front ? t.damperFront : t.damperRear;
         w.grip = t.grip;
         w.rollInfluence = t.rollInfluence;
-        vp.wheels.push_back({Ref<WheelCollider>(w), s.front, !s.front, !s.front});
+        if (i < 4) {
+            vp.wheels.push_back({Ref<WheelCollider>(w), s.front, !s.front, !s.front});
+        } else {
+            // The third axle carries the handbrake as the first rear axle does.
+            vp.wheels.push_back({Ref<WheelCollider>(w), t.thirdAxleSteered, t.thirdAxleDriven, true, t.thirdAxleSteered});
+        }
     }
     return vp;
 }
@@ -303,15 +331,24 @@ void VehiclePhysics::prePhysicsStep(float dt) {
     float fade = tuning.steerFadeSpeed > 0.f ? Mathf::Clamp01(aspeed / tuning.steerFadeSpeed) : 0.f;
     float lock = tuning.maxSteerAngle + (tuning.highSpeedSteerAngle - tuning.maxSteerAngle) * fade;
     steerNow_ = Mathf::MoveTowards(steerNow_, steer_ * lock, std::max(0.f, tuning.steerRate) * dt);
-    float wheelbase = std::max(0.5f, tuning.frontAxleZ - tuning.rearAxleZ);
-    float halfTrack = tuning.track * 0.5f;
+    // The turn's centre lies on the line of the unsteered rear axles (between the two of
+    // a tandem); every steered wheel points square to its radius from there.
+    float pivotZ = tuning.rearAxleZ;
+    if (tuning.axles == 3 && !tuning.thirdAxleSteered) pivotZ = (tuning.rearAxleZ + tuning.thirdAxleZ) * 0.5f;
+    float wheelbase = std::max(0.5f, tuning.frontAxleZ - pivotZ);
     float a = std::fabs(steerNow_) * Mathf::Deg2Rad;
-    float inner = steerNow_, outer = steerNow_;
-    if (a > 1e-4f) {
-        float R = wheelbase / std::tan(a);
-        inner = std::copysign(std::atan(wheelbase / std::max(0.1f, R - halfTrack)) * Mathf::Rad2Deg, steerNow_);
-        outer = std::copysign(std::atan(wheelbase / (R + halfTrack)) * Mathf::Rad2Deg, steerNow_);
-    }
+    float R = a > 1e-4f ? wheelbase / std::tan(a) : 0.f;
+    // The axles' places come from the tuning, not from the mounts Bullet reports back, so
+    // a two-axle bus steers to the bit as it always has.
+    const float halfTrack = tuning.track * 0.5f;
+    auto ackermann = [&](const Wheel& w) {
+        if (R <= 0.f) return steerNow_;
+        const float lever = w.rearSteer ? tuning.thirdAxleZ - pivotZ : wheelbase;
+        const bool inside = (w.collider->localPosition().x > 0.f) == (steerNow_ > 0.f);
+        const float across = inside ? std::max(0.1f, R - halfTrack) : R + halfTrack;
+        // A wheel behind the centre's line (a steered tag axle) turns against the front.
+        return std::atan(lever / across) * Mathf::Rad2Deg * (steerNow_ > 0.f ? 1.f : -1.f);
+    };
 
     // Drivetrain.
     int driven = 0;
@@ -358,18 +395,17 @@ void VehiclePhysics::prePhysicsStep(float dt) {
     float sign = gear_ < 0 ? -1.f : 1.f;
 
     int nFront = 0, nRear = 0;
-    for (const Wheel& w : wheels) (w.steer ? nFront : nRear)++;
+    for (const Wheel& w : wheels) (w.steer && !w.rearSteer ? nFront : nRear)++;
     float brakeFront = nFront ? brake_ * tuning.brakeTorque * tuning.brakeBiasFront / static_cast<float>(nFront) : 0.f;
     float brakeRear =
         nRear ? brake_ * tuning.brakeTorque * (1.f - tuning.brakeBiasFront) / static_cast<float>(nRear) : 0.f;
     for (const Wheel& w : wheels) {
         WheelCollider* wc = w.collider.get();
         if (!wc) continue;
-        bool right = wc->localPosition().x > 0.f;
-        if (w.steer) wc->steerAngle = (right == (steerNow_ > 0.f)) ? inner : outer;
-        else wc->steerAngle = 0.f;
+        wc->steerAngle = w.steer ? ackermann(w) : 0.f;
         wc->motorTorque = w.drive && driven ? sign * wheelTorque / static_cast<float>(driven) : 0.f;
-        wc->brakeTorque = (w.steer ? brakeFront : brakeRear) + (w.handbrake ? handbrake_ * tuning.handbrakeTorque : 0.f);
+        wc->brakeTorque = (w.steer && !w.rearSteer ? brakeFront : brakeRear) +
+                          (w.handbrake ? handbrake_ * tuning.handbrakeTorque : 0.f);
     }
 
     // Anti-roll bars, from the last step's compressions of each left/right pair.
@@ -403,7 +439,7 @@ float VehiclePhysics::steerAngle() const {
     float sum = 0.f;
     int n = 0;
     for (const Wheel& w : wheels)
-        if (w.steer && w.collider) {
+        if (w.steer && !w.rearSteer && w.collider) {
             sum += w.collider->steerAngle;
             ++n;
         }

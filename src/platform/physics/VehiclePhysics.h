@@ -27,9 +27,14 @@ struct VehicleTuning {
     Vector3 bodySize{2.5f, 2.6f, 12.f};     // m, the box of the body
     Vector3 bodyCenter{0.f, 2.05f, 0.3f};   // centre of that box in the vehicle's space
     Vector3 centerOfMass{0.f, 1.15f, 0.1f};
-    // Wheels: two axles, four wheels.
+    // Wheels: two axles, or three with a second rear axle behind the first (a tandem
+    // when it is driven too, a tag axle when it only carries and perhaps steers).
     float frontAxleZ = 3.3f;
     float rearAxleZ = -2.9f;                // wheelbase 6.2 m
+    int axles = 2;                          // 2 or 3
+    float thirdAxleZ = -4.3f;               // behind rearAxleZ; only with three axles
+    bool thirdAxleDriven = false;
+    bool thirdAxleSteered = false;          // a steered tag axle turns against the front
     float track = 2.05f;
     float wheelRadius = 0.52f;
     float wheelMass = 90.f;
@@ -86,6 +91,7 @@ public:
         bool steer = false;
         bool drive = false;
         bool handbrake = false;
+        bool rearSteer = false;  // steers against the front wheels and brakes as a rear one
     };
 
     VehicleTuning tuning;
@@ -97,7 +103,7 @@ public:
     float minImpactSpeed = 1.f;     // m/s of approach
     float impactInterval = 0.5f;    // s between two impact reports
 
-    // Builds a vehicle on `root`: rigid body, body box, four wheels and this component.
+    // Builds a vehicle on `root`: rigid body, body box, four or six wheels and this component.
     static VehiclePhysics& Build(GameObject& root, const VehicleTuning& tuning = {});
 
     // Inputs, taken at the next physics step. Out-of-range values are clamped; a value

@@ -3,6 +3,7 @@
 #include "content/scenes/Looks.h"
 #include "content/scenes/Vehicles.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/VehiclePhysics.h"
@@ -10,12 +11,15 @@
 #include "platform/render/Renderer.h"
 #include "support/Support.h"
 #include "trip/SpawnManager.h"
+#include "common/Keys.h"
+#include "vehicle/PapanTrayek.h"
 #include "vehicle/Pintu.h"
 #include "vehicle/VehicleManager.h"
 #include "vehicle/VehiclelInput.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -185,7 +189,8 @@ TEST_P(VehicleTemplate, StandsStillOnAFlatRoadAndRollsWhenDriven) {
     for (auto& w : vp->wheels)
         for (Transform* t : bus->transform().descendants())
             if (t->gameObject().name() == w.collider->gameObject().name() + " model") wheels.push_back({t, w.collider.get()});
-    ASSERT_EQ(wheels.size(), 4u);
+    ASSERT_EQ(wheels.size(), static_cast<size_t>(vp->wheelCount()));
+    ASSERT_GE(wheels.size(), 4u);
     const Quaternion before = wheels[2].first->rotation();
     VirtualInput::SetAxis("Vertical", 1.f);
     advance(3.f);
@@ -234,6 +239,129 @@ TEST_P(VehicleTemplate, WipersSweepWhenSwitchedOnAndDoorsSwingAboutTheirHinges) 
         EXPECT_LT(bus->transform().InverseTransformPoint(leaf->GetChild(0)->position()).x, -vm->m_vehicle->tuning.bodySize.x * 0.5f)
             << leaf->gameObject().name() << ": open, the leaf lies outside the body";
         leaf->setLocalRotation(shut);
+    }
+}
+
+// The city bus's middle door opens and shuts with the kerb door, its two leaves parting
+// outward to the left.
+class CityBusDoors : public test::EngineTest {};
+
+TEST_F(CityBusDoors, TheMiddleDoorOpensAndShutsWithTheKerbDoor) {
+    flatRoad();
+    const CatalogueEntry* city = nullptr;
+    for (const CatalogueEntry& c : vehicleCatalogue())
+        if (c.style == "city") city = &c;
+    ASSERT_NE(city, nullptr);
+    GameObject* bus = Instantiate(vehiclePrefab(*city), Vector3::zero(), Quaternion::identity());
+    auto* vm = bus->GetComponent<VehicleManager>();
+    ASSERT_TRUE(vm && vm->PintuKiri);
+    std::vector<Transform*> middle;
+    for (Transform* t : bus->transform().descendants())
+        if (t->gameObject().name().rfind("PintuTengah", 0) == 0) middle.push_back(t);
+    ASSERT_EQ(middle.size(), 2u);
+    advance(0.2f);
+    std::vector<Vector3> shut;
+    for (Transform* t : middle) shut.push_back(bus->transform().InverseTransformPoint(t->GetChild(0)->position()));
+    Transform& kerb = vm->PintuKiri->transform();
+    const Quaternion rest = kerb.localRotation();
+    kerb.setLocalRotation(rest * Quaternion::AngleAxis(75.f, Vector3::up()));
+    advance(0.05f);
+    const float side = -city->tuning.bodySize.x * 0.5f;
+    for (size_t i = 0; i < middle.size(); ++i) {
+        const Vector3 open = bus->transform().InverseTransformPoint(middle[i]->GetChild(0)->position());
+        EXPECT_LT(open.x, side - 0.15f) << middle[i]->gameObject().name() << " swings out to the left";
+        EXPECT_LT(std::fabs(open.z - shut[i].z), std::fabs(shut[0].z - shut[1].z)) << "and stays by its doorway";
+    }
+    kerb.setLocalRotation(rest);
+    advance(0.05f);
+    for (size_t i = 0; i < middle.size(); ++i)
+        EXPECT_LT(Vector3::Distance(bus->transform().InverseTransformPoint(middle[i]->GetChild(0)->position()), shut[i]), 1e-3f);
+}
+
+// A modder's glTF body: worn in place of the modelled one when it reads, its glass part
+// in the window material; a broken one or one outside the catalogue's folder is logged
+// and the bus keeps its modelled body.
+class ModelBody : public test::EngineTest {};
+
+TEST_F(ModelBody, AGoodModelIsWornABadOneLeavesTheModelledBody) {
+    test::TempDir dir;
+    const std::string d = dir.str();
+    std::filesystem::create_directories(d + "/models");
+    {
+        const float pos[12] = {-1, 0.5f, 0, 1, 0.5f, 0, 1, 2, 0, -1, 2, 0};
+        const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+        std::ofstream f(d + "/models/quad.bin", std::ios::binary);
+        f.write(reinterpret_cast<const char*>(pos), sizeof pos);
+        f.write(reinterpret_cast<const char*>(idx), sizeof idx);
+    }
+    std::ofstream(d + "/models/bus.gltf") << R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+ "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}],
+ "materials": [{"name": "Window glass"}], "buffers": [{"uri": "quad.bin", "byteLength": 60}],
+ "bufferViews": [{"buffer": 0, "byteLength": 48}, {"buffer": 0, "byteOffset": 48, "byteLength": 12}],
+ "accessors": [{"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3"},
+               {"bufferView": 1, "componentType": 5123, "count": 6, "type": "SCALAR"}]})";
+    std::ofstream(d + "/models/broken.gltf") << "{ half a model";
+    std::ofstream(d + "/vehicles.json") << R"({"vehicles": [
+        {"id": "a", "name": "Model A", "model": "models/bus.gltf"},
+        {"id": "b", "name": "Model B", "model": "models/broken.gltf"},
+        {"id": "c", "name": "Model C", "model": "../elsewhere.gltf"}]})";
+    LogCapture log;
+    const auto cat = loadVehicleCatalogue(d + "/vehicles.json");
+    ASSERT_EQ(cat.size(), 3u);
+    EXPECT_TRUE(log.contains("../elsewhere.gltf"));
+    EXPECT_TRUE(cat[2].model.empty());
+
+    auto bodyOf = [](GameObject& bus) -> Transform* {
+        for (Transform* t : bus.transform().descendants())
+            if (t->gameObject().name() == "Badan") return t;
+        return nullptr;
+    };
+    GameObject* a = Instantiate(vehiclePrefab(cat[0]), Vector3::zero(), Quaternion::identity());
+    Transform* body = bodyOf(*a);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->childCount(), 1);
+    auto* part = body->GetChild(0)->gameObject().GetComponent<MeshFilter>();
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->sharedMesh->vertexCount(), 4);
+    EXPECT_EQ(body->GetChild(0)->gameObject().GetComponent<MeshRenderer>()->sharedMaterial(), busLooks(cat[0]).glass);
+
+    for (const CatalogueEntry* e : {&cat[1], &cat[2]}) {
+        GameObject* b = Instantiate(vehiclePrefab(*e), Vector3(10.f, 0.f, 0.f), Quaternion::identity());
+        Transform* modelled = bodyOf(*b);
+        ASSERT_NE(modelled, nullptr);
+        ASSERT_NE(modelled->gameObject().GetComponent<MeshFilter>(), nullptr) << e->name << " keeps its modelled shell";
+        EXPECT_GT(modelled->gameObject().GetComponent<MeshFilter>()->sharedMesh->vertexCount(), 100);
+    }
+    EXPECT_TRUE(log.contains("broken.gltf"));
+}
+
+// The route board names the route the player chose; a stored name that is no city gives
+// way to the default route's.
+class RouteBoard : public test::EngineTest {};
+
+TEST_F(RouteBoard, NamesTheChosenRoute) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Semarang", "Surabaya", "Semarang - Surabaya"},
+        {"Atlantis", "Malang", "Jakarta - Malang"},
+        {nullptr, nullptr, "Jakarta - Bandung"},
+    };
+    for (const Case& c : cases) {
+        PersistentStore::DeleteAll();
+        if (c.from) PersistentStore::SetString(Keys::KotaAsal, c.from);
+        if (c.to) PersistentStore::SetString(Keys::KotaTujuan, c.to);
+        GameObject* bus = Instantiate(vehiclePrefab(vehicleCatalogue()[2]), Vector3::zero(), Quaternion::identity());
+        frames(1);
+        auto* board = bus->GetComponentInChildren<PapanTrayek>();
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(board->text);
+        EXPECT_EQ(board->text->text, c.shown);
+        Destroy(bus);
+        frames(1);
     }
 }
 

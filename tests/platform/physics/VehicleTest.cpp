@@ -330,6 +330,89 @@ TEST_F(VehicleTest, BadInputsAreRefusedWithOneWarning) {
 namespace lj::test {
 namespace {
 
+// Big coaches carry a second rear axle: a tag axle that only carries, one that steers
+// against the front, or a driven tandem. Each must settle, track, turn and stop as the
+// two-axle bus does.
+struct AxleCase {
+    const char* name;
+    bool driven, steered;
+};
+class ThreeAxleTest : public PhysicsTest, public ::testing::WithParamInterface<AxleCase> {
+protected:
+    VehicleTuning tuning() const {
+        VehicleTuning t;
+        t.mass = 15000.f;
+        t.axles = 3;
+        t.rearAxleZ = -2.6f;
+        t.thirdAxleZ = -3.95f;
+        t.thirdAxleDriven = GetParam().driven;
+        t.thirdAxleSteered = GetParam().steered;
+        t.brakeTorque = 40000.f;
+        return t;
+    }
+};
+
+TEST_P(ThreeAxleTest, SettlesTracksTurnsAndStopsLikeATwoAxleBus) {
+    ground();
+    auto& v = bus({0.f, 0.2f, 0.f}, Quaternion::identity(), tuning());
+    ASSERT_EQ(v.wheelCount(), 6);
+    steps(100);
+    for (int i = 0; i < v.wheelCount(); ++i) EXPECT_TRUE(v.wheelGrounded(i)) << i;
+    EXPECT_GT(Vector3::Dot(v.transform().up(), Vector3::up()), 0.999f);
+    int driven = 0;
+    for (int i = 0; i < v.wheelCount(); ++i) driven += v.wheelDriven(i) ? 1 : 0;
+    EXPECT_EQ(driven, GetParam().driven ? 4 : 2);
+
+    // Straight on: up to 80 km/h without wandering off the line.
+    const float target = 80.f / 3.6f;
+    for (int i = 0; i < 3000 && v.speed() < target; ++i) drive(v, 1, 0.f, 1.f, 0.f, 0.f);
+    ASSERT_GE(v.speed(), target);
+    EXPECT_NEAR(v.transform().position().x, 0.f, 0.5f);
+    EXPECT_GT(v.transform().forward().z, 0.999f);
+    // Full brakes: within a bus's distance, upright.
+    const Vector3 start = v.transform().position();
+    for (int n = 0; v.speed() > 0.05f && n < 1000; ++n) drive(v, 1, 0.f, 0.f, 1.f, 0.f);
+    const float d = Vector3::Distance(start, v.transform().position());
+    EXPECT_GT(d, 35.f);
+    EXPECT_LT(d, 60.f);
+    EXPECT_GT(Vector3::Dot(v.transform().up(), Vector3::up()), 0.99f);
+
+    // A right turn beside the same bus on two axles: it swings right as that one does, the
+    // front steers right, a steered tag axle left.
+    VehicleTuning two = tuning();
+    two.axles = 2;
+    auto& t = bus({60.f, 0.2f, 0.f}, Quaternion::identity(), tuning());
+    auto& ref = bus({120.f, 0.2f, 0.f}, Quaternion::identity(), two);
+    steps(50);
+    for (int i = 0; i < 300; ++i) {
+        const float steer = i < 150 ? 0.f : 1.f, throttle = i < 150 ? 0.6f : 0.3f;
+        ref.SetInputs(steer, throttle, 0.f, 0.f);
+        t.SetInputs(steer, throttle, 0.f, 0.f);
+        steps(1);
+    }
+    EXPECT_GT(t.transform().position().x, 60.5f);
+    EXPECT_GT(t.transform().forward().x, 0.3f);
+    // Heading within a third of the two-axle bus's: a tandem turns a little wider.
+    const float heading = std::atan2(t.transform().forward().x, t.transform().forward().z);
+    const float refHeading = std::atan2(ref.transform().forward().x, ref.transform().forward().z);
+    EXPECT_GT(heading, refHeading * 0.66f);
+    EXPECT_LT(heading, refHeading * 1.5f);
+    EXPECT_GT(t.steerAngle(), 0.f);
+    for (const VehiclePhysics::Wheel& w : t.wheels) {
+        if (w.rearSteer) {
+            EXPECT_LT(w.collider->steerAngle, 0.f);
+        }
+    }
+    // Tyres that fight the turn would scrub it to a crawl and lift the body.
+    EXPECT_GT(t.speed(), ref.speed() * 0.6f);
+    EXPECT_GT(Vector3::Dot(t.transform().up(), Vector3::up()), 0.95f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axles, ThreeAxleTest,
+                         ::testing::Values(AxleCase{"TagAxle", false, false}, AxleCase{"SteeredTag", false, true},
+                                           AxleCase{"DrivenTandem", true, false}),
+                         [](const ::testing::TestParamInfo<AxleCase>& p) { return std::string(p.param.name); });
+
 TEST(VehicleTuningTest, LoadsFromJsonAndKeepsMissingFields) {
     VehicleTuning t;
     ASSERT_TRUE(LoadVehicleTuning(R"({"mass": 15000, "topSpeed": 25, "centerOfMass": [0, 1.3, 0.2],
@@ -355,6 +438,8 @@ TEST(VehicleTuningTest, BadTextOrValuesAreLoggedAndMadeSafe) {
         {R"({"mass": "heavy"})", false, "'mass'"},
         {R"({"torqueCurve": [[1, 2, 3]]})", false, "'torqueCurve'"},
         {R"({"mass": -5, "wheelRadius": 1e9})", true, "mass, wheelRadius"},
+        {R"({"axles": 5, "thirdAxleZ": 4})", true, "axles, thirdAxleZ"},
+        {R"({"thirdAxleSteered": 1})", false, "'thirdAxleSteered'"},
     };
     for (const Case& c : cases) {
         VehicleTuning t;

@@ -1,5 +1,6 @@
 #include "content/audio/Sounds.h"
 
+#include "content/CacheVersions.h"
 #include "content/audio/SoundSynth.h"
 #include "platform/core/Log.h"
 
@@ -21,19 +22,6 @@ std::shared_ptr<AudioClip> makeClip(std::string_view name) {
     return AudioClip::Create(s.name, std::move(s.samples), 1, s.rate);
 }
 
-// Old versions' folders are ours to remove: "v" and digits, directly under cache/sounds.
-void removeStaleVersions(const fs::path& soundsDir, const fs::path& keep) {
-    std::error_code ec;
-    for (auto it = fs::directory_iterator(soundsDir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::path& p = it->path();
-        const std::string n = p.filename().string();
-        if (p == keep || n.size() < 2 || n[0] != 'v' || !it->is_directory(ec)) continue;
-        if (n.find_first_not_of("0123456789", 1) != std::string::npos) continue;
-        std::error_code rmEc;
-        fs::remove_all(p, rmEc);
-    }
-}
-
 }  // namespace
 
 const std::vector<std::string>& Sounds::names() { return SoundSynth::names(); }
@@ -51,7 +39,7 @@ void Sounds::init(const fs::path& dataDir) {
     fs::create_directories(dir, ec);
     bool canWrite = !ec;
     if (!canWrite) Debug::LogWarning("Sounds: cannot make the cache folder '{}': {}; sounds stay in memory", dir.string(), ec.message());
-    else removeStaleVersions(dir.parent_path(), dir);
+    else removeStaleCacheVersions(dir.parent_path(), dir);
 
     auto& lib = library();
     int made = 0;

@@ -1,5 +1,6 @@
 #include "content/textures/Textures.h"
 
+#include "content/CacheVersions.h"
 #include "content/textures/TextureSynth.h"
 #include "platform/core/Log.h"
 #include "platform/media/ScreenCapture.h"
@@ -31,19 +32,6 @@ std::shared_ptr<Texture2D> makeTexture(std::string_view name) {
     return toTexture(std::move(s));
 }
 
-// Old versions' folders are ours to remove: "v" and digits, directly under cache/textures.
-void removeStaleVersions(const fs::path& texturesDir, const fs::path& keep) {
-    std::error_code ec;
-    for (auto it = fs::directory_iterator(texturesDir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::path& p = it->path();
-        const std::string n = p.filename().string();
-        if (p == keep || n.size() < 2 || n[0] != 'v' || !it->is_directory(ec)) continue;
-        if (n.find_first_not_of("0123456789", 1) != std::string::npos) continue;
-        std::error_code rmEc;
-        fs::remove_all(p, rmEc);
-    }
-}
-
 }  // namespace
 
 const std::vector<std::string>& Textures::names() { return TextureSynth::names(); }
@@ -60,7 +48,7 @@ void Textures::init(const fs::path& dataDir) {
     fs::create_directories(dir, ec);
     bool canWrite = !ec;
     if (!canWrite) Debug::LogWarning("Textures: cannot make the cache folder '{}': {}; textures stay in memory", dir.string(), ec.message());
-    else removeStaleVersions(dir.parent_path(), dir);
+    else removeStaleCacheVersions(dir.parent_path(), dir);
 
     auto& lib = library();
     int made = 0;

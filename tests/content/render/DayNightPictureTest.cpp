@@ -10,6 +10,7 @@
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "support/Support.h"
+#include "support/TripDisplay.h"
 #include "trip/GameManager.h"
 #include "world/NightLights.h"
 
@@ -28,27 +29,10 @@ struct Picture {
     int bright = 0;  // pixels above 0.7
 };
 
-class DayNightPicture : public test::EngineTest {
+class DayNightPicture : public test::TripDisplayTest {
 protected:
     static constexpr int kW = 320, kH = 180;
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        EngineTest::SetUp();
-        DisplayOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.vsync = false;
-        o.hidden = true;
-        ASSERT_TRUE(Display::open(o)) << "no offscreen GL context";
-        Screen::setSize(kW, kH);
-        Ads::setBackend(std::make_shared<ScriptedAds>());
-        content::registerScenes();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Ads::setBackend(nullptr);
-        Display::close();
-    }
+    DayNightPicture() : TripDisplayTest(kW, kH) {}
     Picture tripAt(int hour, int choice, bool lamps = true) {
         Engine::instance().reset();
         PersistentStore::SetInt(Keys::Hora, hour);

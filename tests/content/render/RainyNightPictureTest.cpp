@@ -12,6 +12,7 @@
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "support/Support.h"
+#include "support/TripDisplay.h"
 #include "trip/GameManager.h"
 #include "world/RainController.h"
 
@@ -24,26 +25,9 @@ using namespace lj;
 
 namespace {
 
-class RainyNightPicture : public test::EngineTest {
+class RainyNightPicture : public test::TripDisplayTest {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        EngineTest::SetUp();
-        DisplayOptions o;
-        o.width = 1280;
-        o.height = 720;
-        o.vsync = false;
-        o.hidden = true;
-        ASSERT_TRUE(Display::open(o)) << "no offscreen GL context";
-        Screen::setSize(1280, 720);
-        Ads::setBackend(std::make_shared<ScriptedAds>());
-        content::registerScenes();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Ads::setBackend(nullptr);
-        Display::close();
-    }
+    RainyNightPicture() : TripDisplayTest(1280, 720) {}
 };
 
 TEST_F(RainyNightPicture, DropsGatherOnTheWindscreenAndTheWipersClearThem) {

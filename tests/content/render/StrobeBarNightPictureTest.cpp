@@ -14,6 +14,7 @@
 #include "platform/services/Ads.h"
 #include "platform/store/PersistentStore.h"
 #include "support/Support.h"
+#include "support/TripDisplay.h"
 #include "trip/GameManager.h"
 #include "vehicle/VehicleManager.h"
 
@@ -31,27 +32,10 @@ struct Lit {
     int green = 0, red = 0;
 };
 
-class StrobeBarNightPicture : public test::EngineTest {
+class StrobeBarNightPicture : public test::TripDisplayTest {
 protected:
     static constexpr int kW = 1280, kH = 720;
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        EngineTest::SetUp();
-        DisplayOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.vsync = false;
-        o.hidden = true;
-        ASSERT_TRUE(Display::open(o)) << "no offscreen GL context";
-        Screen::setSize(kW, kH);
-        Ads::setBackend(std::make_shared<ScriptedAds>());
-        content::registerScenes();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Ads::setBackend(nullptr);
-        Display::close();
-    }
+    StrobeBarNightPicture() : TripDisplayTest(kW, kH) {}
 
     // Vivid green and red pixels in the bar's rectangle on the screen.
     static Lit litPixels(const PixelImage& img, int x0, int y0, int x1, int y1) {

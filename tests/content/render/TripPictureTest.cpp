@@ -11,6 +11,7 @@
 #include "platform/render/Texture.h"
 #include "platform/services/Ads.h"
 #include "support/Support.h"
+#include "support/TripDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,10 @@ struct Shot {
     }
 };
 
-class TripPicture : public test::EngineTest {
+class TripPicture : public test::TripDisplayTest {
 protected:
     static constexpr int kW = 320, kH = 180;
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        EngineTest::SetUp();
-        DisplayOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.vsync = false;
-        o.hidden = true;
-        ASSERT_TRUE(Display::open(o)) << "no offscreen GL context";
-        Screen::setSize(kW, kH);
-        Ads::setBackend(std::make_shared<ScriptedAds>());
-        content::registerScenes();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Ads::setBackend(nullptr);
-        Display::close();
-    }
+    TripPicture() : TripDisplayTest(kW, kH) {}
     Shot frame() {
         Engine::instance().frame(1.f / 20.f);
         Shot s;

@@ -8,6 +8,19 @@ namespace media {
 
 std::string StemOf(const std::string& path) { return fs::path(path).stem().string(); }
 
+const fs::path* At(const std::vector<fs::path>& files, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= files.size()) return nullptr;
+    return &files[static_cast<std::size_t>(index)];
+}
+
+void StepIndex(int& index, std::size_t count, bool forward) {
+    // Compared before stepping, so no stored value can overflow the int.
+    const long long n = static_cast<long long>(count), i = index;
+    if (n == 0) index = 0;
+    else if (forward) index = (i >= 0 && i + 1 < n) ? index + 1 : 0;
+    else index = (i >= 1 && i <= n) ? index - 1 : static_cast<int>(n - 1);
+}
+
 bool TargetDir(const std::string& dir, fs::path& out) {
     if (dir.empty()) return false;
     std::error_code ec;

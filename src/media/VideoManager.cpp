@@ -129,29 +129,24 @@ bool VideoManager::getTargetDir(fs::path& out) const {
     return false;
 }
 
-const fs::path* VideoManager::getCurrentSong() const {
-    if (currentSong_index < 0 || static_cast<size_t>(currentSong_index) >= songs.size()) return nullptr;
-    return &songs[static_cast<size_t>(currentSong_index)];
-}
+const fs::path* VideoManager::getCurrentSong() const { return media::At(songs, currentSong_index); }
 
 const fs::path* VideoManager::getNextSong() {
-    if (!songs.empty()) ++currentSong_index;
-    else {
+    if (songs.empty()) {
         LoadSongs();
         currentSong_index = 0;
+    } else {
+        media::StepIndex(currentSong_index, songs.size(), true);
     }
-    if (currentSong_index >= static_cast<int>(songs.size()) || currentSong_index < 0) currentSong_index = 0;
     return getCurrentSong();
 }
 
 const fs::path* VideoManager::getPreSong() {
-    if (!songs.empty()) {
-        --currentSong_index;
-        if (currentSong_index < 0 || currentSong_index >= static_cast<int>(songs.size()))
-            currentSong_index = static_cast<int>(songs.size()) - 1;
-    } else {
+    if (songs.empty()) {
         LoadSongs();
         currentSong_index = 0;
+    } else {
+        media::StepIndex(currentSong_index, songs.size(), false);
     }
     return getCurrentSong();
 }

@@ -6,6 +6,7 @@
 #include "platform/services/FileBrowser.h"
 
 #include <algorithm>
+#include <climits>
 
 using namespace lj;
 using namespace lj::test;
@@ -74,7 +75,9 @@ TEST_F(MusicTest, NextAndPreviousWrapAroundTheList) {
         bool next;
         int to;
     };
-    const Case cases[] = {{0, true, 1}, {2, true, 0}, {0, false, 2}, {2, false, 1}};
+    // Stored indexes out of range (a folder that lost songs) start again at an end.
+    const Case cases[] = {{0, true, 1},  {2, true, 0},        {0, false, 2},       {2, false, 1},
+                          {-5, true, 0}, {INT_MAX, true, 0}, {INT_MIN, false, 2}, {7, false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << (c.next ? " next" : " previous"));
         fresh();

@@ -6,8 +6,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/services/Ads.h"
+#include "trip/Teleport.h"
 
-#include <limits>
 
 void GameManager::RewardedTeleport() {
     if (rewardWatched_) {
@@ -33,33 +33,14 @@ void GameManager::RewardedTeleport() {
 }
 
 lj::GameObject* GameManager::GetClosestTeleportPosition() {
-    lj::GameObject* t = target.get();
-    if (!t) return closestPosition.get();
-    float best = std::numeric_limits<float>::infinity();
-    const lj::Vector3 from = t->transform().position();
-    for (const auto& r : teleportPositions) {
-        lj::GameObject* g = r.get();
-        if (!g) continue;
-        const lj::Vector3 d = g->transform().position() - from;
-        const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-        if (d2 < best) {  // a tie keeps the point collected first
-            best = d2;
-            closestPosition = g;
-        }
-    }
-    return closestPosition.get();
+    return teleport::Closest(target.get(), teleportPositions, closestPosition);
 }
 
 void GameManager::TeleportToClosest() {
     lj::GameObject* t = target.get();
     // An earlier point that went away with its chunk reads as empty: nothing moves.
     lj::GameObject* best = GetClosestTeleportPosition();
-    if (!t || !best) return;
-    t->transform().SetPositionAndRotation(best->transform().position(), best->transform().rotation());
-    if (auto* body = t->GetComponent<lj::Rigidbody>()) {
-        body->setVelocity({0.f, 0.f, 0.f});
-        body->setAngularVelocity({0.f, 0.f, 0.f});
-    }
+    if (t && best) teleport::MoveTo(*t, *best);
 }
 
 void GameManager::teleportPlayerPay() {

@@ -23,33 +23,44 @@ void Teleport::Update() {
     if (reload) reload = false;
 }
 
-lj::GameObject* Teleport::GetClosestTeleportPosition() {
-    lj::GameObject* t = target.get();
-    if (!t) return closestPosition.get();
+namespace teleport {
+
+lj::GameObject* Closest(const lj::GameObject* target, const std::vector<lj::Ref<lj::GameObject>>& points,
+                        lj::Ref<lj::GameObject>& closest) {
+    if (!target) return closest.get();
     float best = std::numeric_limits<float>::infinity();
-    const lj::Vector3 from = t->transform().position();
-    for (const auto& r : teleportPositions) {
+    const lj::Vector3 from = target->transform().position();
+    for (const auto& r : points) {
         lj::GameObject* g = r.get();
         if (!g) continue;
         const lj::Vector3 d = g->transform().position() - from;
         const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
         if (d2 < best) {
             best = d2;
-            closestPosition = g;
+            closest = g;
         }
     }
-    return closestPosition.get();
+    return closest.get();
+}
+
+void MoveTo(lj::GameObject& vehicle, const lj::GameObject& point) {
+    vehicle.transform().SetPositionAndRotation(point.transform().position(), point.transform().rotation());
+    if (auto* body = vehicle.GetComponent<lj::Rigidbody>()) {
+        body->setVelocity({0.f, 0.f, 0.f});
+        body->setAngularVelocity({0.f, 0.f, 0.f});
+    }
+}
+
+}  // namespace teleport
+
+lj::GameObject* Teleport::GetClosestTeleportPosition() {
+    return teleport::Closest(target.get(), teleportPositions, closestPosition);
 }
 
 void Teleport::moveToClosest() {
     lj::GameObject* t = target.get();
     lj::GameObject* best = GetClosestTeleportPosition();
-    if (!t || !best) return;
-    t->transform().SetPositionAndRotation(best->transform().position(), best->transform().rotation());
-    if (auto* body = t->GetComponent<lj::Rigidbody>()) {
-        body->setVelocity({0.f, 0.f, 0.f});
-        body->setAngularVelocity({0.f, 0.f, 0.f});
-    }
+    if (t && best) teleport::MoveTo(*t, *best);
 }
 
 void Teleport::teleportPlayerPay() {

@@ -8,6 +8,17 @@
 #include <string_view>
 #include <vector>
 
+// Shared with the trip controller's teleports.
+namespace teleport {
+// The point nearest `target` (squared distance; a tie keeps the one listed first) written
+// into `closest`; points gone with their chunk are skipped. Without a target, `closest`
+// stays as it was.
+lj::GameObject* Closest(const lj::GameObject* target, const std::vector<lj::Ref<lj::GameObject>>& points,
+                        lj::Ref<lj::GameObject>& closest);
+// Puts the vehicle on the point, at rest.
+void MoveTo(lj::GameObject& vehicle, const lj::GameObject& point);
+}  // namespace teleport
+
 class Teleport : public lj::Behaviour {
 public:
     static constexpr int kPrice = 200;

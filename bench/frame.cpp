@@ -16,6 +16,8 @@
 //   LJ_ALLOC_TRACE=1 bench_frame   prints the call stack of each of our allocations in
 //                                  the first steady frame that has any (addresses for
 //                                  addr2line when the symbols are not exported)
+//   LJ_ALLOC_TRACE=all bench_frame the same for every steady frame, each headed by
+//                                  "-- frame N", to tell the rare frames from the usual
 #include "app/Autopilot.h"
 #include "content/Content.h"
 #include "platform/core/Core.h"
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace lj;
@@ -77,6 +80,8 @@ Steady driveSteady(bool windowed, bool rain, int settle, int frames) {
     using Clock = std::chrono::steady_clock;
     bool over = false;
     bool trace = allocs::traceWanted();
+    const char* traceHow = std::getenv("LJ_ALLOC_TRACE");
+    const bool traceAll = trace && std::string_view(traceHow) == "all";
     for (int frame = 0; frame < settle && !over; ++frame) {
         engine.frame(1.f / 60.f);
         over = pilot.afterFrame(out, err).has_value();
@@ -88,6 +93,7 @@ Steady driveSteady(bool windowed, bool rain, int settle, int frames) {
     for (int guard = 0; !over && static_cast<int>(run.frameUs.size()) < frames && guard < frames * 20; ++guard) {
         bool busy = SceneManager::busy();
         const allocs::Counts c0 = allocs::counts();
+        if (trace && traceAll && !busy) std::fprintf(stderr, "-- frame %zu\n", run.frameUs.size());
         allocs::trace(trace && !busy);
         auto t0 = Clock::now();
         engine.frame(1.f / 60.f);
@@ -100,7 +106,7 @@ Steady driveSteady(bool windowed, bool rain, int settle, int frames) {
             run.ours.push_back(o);
             run.libs.push_back(l);
         }
-        if (trace && o > 0 && !busy) trace = false;
+        if (trace && !traceAll && o > 0 && !busy) trace = false;
         over = pilot.afterFrame(out, err).has_value();
     }
     allocs::stop();

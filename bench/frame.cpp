@@ -47,6 +47,7 @@ struct Steady {
     bool ok = false;
     std::vector<double> frameUs;
     std::vector<long> ours, libs;  // per steady frame
+    std::vector<long> libsMain;    // the libraries' on the main thread (the GL driver in our calls)
 };
 
 double median(std::vector<double> v) {
@@ -101,12 +102,14 @@ Steady driveSteady(bool windowed, bool rain, int settle, int frames) {
         allocs::trace(false);
         const allocs::Counts c1 = allocs::counts();
         long o = c1.ours - c0.ours, l = (c1.library + c1.workers) - (c0.library + c0.workers);
+        long lm = c1.library - c0.library;
         if (!busy && !SceneManager::busy()) {
             run.frameUs.push_back(us);
             run.ours.push_back(o);
             run.libs.push_back(l);
+            run.libsMain.push_back(lm);
         }
-        if (trace && !traceAll && o > 0 && !busy) trace = false;
+        if (trace && !traceAll && (o > 0 || (traceHow && std::string_view(traceHow) == "libs" && lm > 0)) && !busy) trace = false;
         over = pilot.afterFrame(out, err).has_value();
     }
     allocs::stop();
@@ -132,13 +135,14 @@ void BM_SteadyFrame(benchmark::State& state) {
         for (long x : v) sum += x;
         return static_cast<double>(sum) / static_cast<double>(v.size());
     };
-    const double ours = mean(run.ours), libs = mean(run.libs);
+    const double ours = mean(run.ours), libs = mean(run.libs), libsMain = mean(run.libsMain);
     const long oursMax = *std::max_element(run.ours.begin(), run.ours.end());
-    std::printf("%s trip%s: allocations per frame %.2f ours (worst frame %ld), %.2f libraries\n",
-                windowed ? "windowed" : "headless", rain ? " in the rain" : "", ours, oursMax, libs);
+    std::printf("%s trip%s: allocations per frame %.2f ours (worst frame %ld), %.2f libraries (%.2f on the main thread)\n",
+                windowed ? "windowed" : "headless", rain ? " in the rain" : "", ours, oursMax, libs, libsMain);
     state.counters["allocs_ours"] = ours;
     state.counters["allocs_ours_worst"] = static_cast<double>(oursMax);
     state.counters["allocs_libraries"] = libs;
+    state.counters["allocs_libraries_main"] = libsMain;
     state.counters["frame_median_us"] = median(run.frameUs);
     state.SetLabel(std::string(windowed ? "windowed, quality 2" : "headless") + (rain ? ", rain" : ""));
 }

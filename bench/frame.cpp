@@ -137,10 +137,13 @@ void BM_SteadyFrame(benchmark::State& state) {
     };
     const double ours = mean(run.ours), libs = mean(run.libs), libsMain = mean(run.libsMain);
     const long oursMax = *std::max_element(run.ours.begin(), run.ours.end());
-    std::printf("%s trip%s: allocations per frame %.2f ours (worst frame %ld), %.2f libraries (%.2f on the main thread)\n",
-                windowed ? "windowed" : "headless", rain ? " in the rain" : "", ours, oursMax, libs, libsMain);
+    // The few frames that allocate are told apart from the rest (a traffic car spawned).
+    const long quiet = std::count(run.ours.begin(), run.ours.end(), 0L);
+    std::printf("%s trip%s: allocations per frame %.2f ours (worst frame %ld; %ld of %zu frames none), %.2f libraries (%.2f on the main thread)\n",
+                windowed ? "windowed" : "headless", rain ? " in the rain" : "", ours, oursMax, quiet, run.ours.size(), libs, libsMain);
     state.counters["allocs_ours"] = ours;
     state.counters["allocs_ours_worst"] = static_cast<double>(oursMax);
+    state.counters["frames_without_ours"] = static_cast<double>(quiet);
     state.counters["allocs_libraries"] = libs;
     state.counters["allocs_libraries_main"] = libsMain;
     state.counters["frame_median_us"] = median(run.frameUs);

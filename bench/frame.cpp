@@ -16,6 +16,8 @@
 //   LJ_ALLOC_TRACE=1 bench_frame   prints the call stack of each of our allocations in
 //                                  the first steady frame that has any (addresses for
 //                                  addr2line when the symbols are not exported)
+//   LJ_ALLOC_TRACE=all bench_frame the same for every steady frame, each headed by
+//                                  "-- frame N", to tell the rare frames from the usual
 #include "app/Autopilot.h"
 #include "content/Content.h"
 #include "platform/core/Core.h"
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace lj;
@@ -44,6 +47,7 @@ struct Steady {
     bool ok = false;
     std::vector<double> frameUs;
     std::vector<long> ours, libs;  // per steady frame
+    std::vector<long> libsMain;    // the libraries' on the main thread (the GL driver in our calls)
 };
 
 double median(std::vector<double> v) {
@@ -77,6 +81,8 @@ Steady driveSteady(bool windowed, bool rain, int settle, int frames) {
     using Clock = std::chrono::steady_clock;
     bool over = false;
     bool trace = allocs::traceWanted();
+    const char* traceHow = std::getenv("LJ_ALLOC_TRACE");
+    const bool traceAll = trace && std::string_view(traceHow) == "all";
     for (int frame = 0; frame < settle && !over; ++frame) {
         engine.frame(1.f / 60.f);
         over = pilot.afterFrame(out, err).has_value();
@@ -88,6 +94,7 @@ Steady driveSteady(bool windowed, bool rain, int settle, int frames) {
     for (int guard = 0; !over && static_cast<int>(run.frameUs.size()) < frames && guard < frames * 20; ++guard) {
         bool busy = SceneManager::busy();
         const allocs::Counts c0 = allocs::counts();
+        if (trace && traceAll && !busy) std::fprintf(stderr, "-- frame %zu\n", run.frameUs.size());
         allocs::trace(trace && !busy);
         auto t0 = Clock::now();
         engine.frame(1.f / 60.f);
@@ -95,12 +102,14 @@ Steady driveSteady(bool windowed, bool rain, int settle, int frames) {
         allocs::trace(false);
         const allocs::Counts c1 = allocs::counts();
         long o = c1.ours - c0.ours, l = (c1.library + c1.workers) - (c0.library + c0.workers);
+        long lm = c1.library - c0.library;
         if (!busy && !SceneManager::busy()) {
             run.frameUs.push_back(us);
             run.ours.push_back(o);
             run.libs.push_back(l);
+            run.libsMain.push_back(lm);
         }
-        if (trace && o > 0 && !busy) trace = false;
+        if (trace && !traceAll && (o > 0 || (traceHow && std::string_view(traceHow) == "libs" && lm > 0)) && !busy) trace = false;
         over = pilot.afterFrame(out, err).has_value();
     }
     allocs::stop();
@@ -126,13 +135,17 @@ void BM_SteadyFrame(benchmark::State& state) {
         for (long x : v) sum += x;
         return static_cast<double>(sum) / static_cast<double>(v.size());
     };
-    const double ours = mean(run.ours), libs = mean(run.libs);
+    const double ours = mean(run.ours), libs = mean(run.libs), libsMain = mean(run.libsMain);
     const long oursMax = *std::max_element(run.ours.begin(), run.ours.end());
-    std::printf("%s trip%s: allocations per frame %.2f ours (worst frame %ld), %.2f libraries\n",
-                windowed ? "windowed" : "headless", rain ? " in the rain" : "", ours, oursMax, libs);
+    // The few frames that allocate are told apart from the rest (a traffic car spawned).
+    const long quiet = std::count(run.ours.begin(), run.ours.end(), 0L);
+    std::printf("%s trip%s: allocations per frame %.2f ours (worst frame %ld; %ld of %zu frames none), %.2f libraries (%.2f on the main thread)\n",
+                windowed ? "windowed" : "headless", rain ? " in the rain" : "", ours, oursMax, quiet, run.ours.size(), libs, libsMain);
     state.counters["allocs_ours"] = ours;
     state.counters["allocs_ours_worst"] = static_cast<double>(oursMax);
+    state.counters["frames_without_ours"] = static_cast<double>(quiet);
     state.counters["allocs_libraries"] = libs;
+    state.counters["allocs_libraries_main"] = libsMain;
     state.counters["frame_median_us"] = median(run.frameUs);
     state.SetLabel(std::string(windowed ? "windowed, quality 2" : "headless") + (rain ? ", rain" : ""));
 }

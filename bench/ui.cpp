@@ -152,6 +152,7 @@ void BM_HudEngineFrame(benchmark::State& state) {
     };
     for (int i = 0; i < 200; ++i) step();
     long before = g_allocs.load();
+    const uint64_t walksBefore = ui.layoutWalks();
     long frames = 0;
     for (auto _ : state) {
         step();
@@ -159,6 +160,8 @@ void BM_HudEngineFrame(benchmark::State& state) {
     }
     long allocs = g_allocs.load() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    // Nothing here moves a widget: the layout should stand, walked 0 times a frame.
+    state.counters["layout_walks_per_frame"] = static_cast<double>(ui.layoutWalks() - walksBefore) / static_cast<double>(frames);
     state.counters["widgets"] = h.widgets;
     ui.pointerUp(0, w);
     Engine::instance().reset();

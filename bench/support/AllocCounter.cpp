@@ -34,6 +34,7 @@ int g_rangeCount = 0;
 pthread_t g_main;
 std::atomic<bool> g_on{false};
 std::atomic<bool> g_trace{false};
+bool g_traceLibraries = false;  // LJ_ALLOC_TRACE=libs: the libraries' main-thread ones too
 std::atomic<long> g_ours{0}, g_library{0}, g_workers{0};
 thread_local bool t_inside = false;
 
@@ -84,8 +85,8 @@ __attribute__((noinline)) void note() {
             if (k != Runtime) break;
         }
         (k == Ours ? g_ours : g_library).fetch_add(1, std::memory_order_relaxed);
-        if (k == Ours && g_trace.load(std::memory_order_relaxed)) {
-            std::fputs("-- our allocation:\n", stderr);
+        if (g_trace.load(std::memory_order_relaxed) && (k == Ours || g_traceLibraries)) {
+            std::fputs(k == Ours ? "-- our allocation:\n" : "-- library allocation:\n", stderr);
             backtrace_symbols_fd(frames, n, 2);
         }
     }
@@ -112,7 +113,11 @@ void stop() { g_on = false; }
 Counts counts() { return {g_ours.load(), g_library.load(), g_workers.load()}; }
 
 bool traceWanted() { return std::getenv("LJ_ALLOC_TRACE") != nullptr; }
-void trace(bool on) { g_trace = on && traceWanted(); }
+void trace(bool on) {
+    const char* how = std::getenv("LJ_ALLOC_TRACE");
+    g_traceLibraries = how && std::strcmp(how, "libs") == 0;
+    g_trace = on && traceWanted();
+}
 
 PerFrame perFrame(benchmark::State& state, const Counts& c, long frames, const char* others) {
     const double n = static_cast<double>(std::max(frames, 1L));

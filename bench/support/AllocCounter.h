@@ -9,6 +9,8 @@
 //   LJ_ALLOC_TRACE=1   prints the call stack of each of our allocations while tracing is
 //                      on (see trace()); addresses for addr2line when symbols are not
 //                      exported
+//   LJ_ALLOC_TRACE=libs  the same, and of the libraries' allocations on the main thread
+//                      (the GL driver's inside our draw calls)
 #include <benchmark/benchmark.h>
 
 namespace allocs {

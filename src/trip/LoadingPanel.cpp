@@ -51,7 +51,7 @@ void LoadingPanel::Begin(std::string_view origin, std::string_view destination, 
         auto* rt = line->GetComponent<lj::RectTransform>();
         const lj::Vector2 d = to_ - from_;
         rt->anchoredPosition = (from_ + to_) * 0.5f;
-        rt->sizeDelta = {d.magnitude(), rt->sizeDelta.y};
+        rt->sizeDelta = lj::Vector2{d.magnitude(), rt->sizeDelta.get().y};
         line->transform().setLocalEulerAngles({0.f, 0.f, std::atan2(d.y, d.x) * 57.2957795f});
     }
     if (lj::Text* n = next.get()) {

@@ -79,7 +79,7 @@ void TouchControls::apply() {
     }
     const bool fold = folded();
     if (GameObject* b = dashButtons.get(); b && b->activeSelf() == fold) b->SetActive(!fold);
-    if (RectTransform* r = dashPanel.get()) r->sizeDelta.x = fold ? foldedWidth : openWidth;
+    if (RectTransform* r = dashPanel.get()) r->sizeDelta = Vector2(fold ? foldedWidth : openWidth, r->sizeDelta.get().y);
     if (Text* t = foldLabel.get()) {
         const char want = fold ? '+' : '-';
         if (t->text.size() != 1 || t->text[0] != want) t->text = std::string(1, want);

@@ -224,7 +224,7 @@ TEST_F(LoadingPanelTest, TheBarMovesAllThroughTheChangeAndTheBusMovesAlongTheRou
     // At the exit the bus had done little of the route; at the next chunk's entry a third.
     EXPECT_LT(before, 0.05f);
     EXPECT_NEAR(lp->progress(), 1.f / 3.f, 0.01f);
-    EXPECT_NEAR(lp->bus->GetComponent<RectTransform>()->anchoredPosition.x,
+    EXPECT_NEAR(lp->bus->GetComponent<RectTransform>()->anchoredPosition.get().x,
                 LoadingPanel::MapPoint(106.85f, -6.2f, lp->mapSize).x * (2.f / 3.f) +
                     LoadingPanel::MapPoint(107.6f, -6.92f, lp->mapSize).x / 3.f,
                 0.5f);

@@ -33,7 +33,7 @@ void buildRouteButtons(GameManager& gm, Transform* hud, Transform* topBar) {
 
     // A row under the top bar's middle, clear of the mirrors and the minimap: the count of
     // passengers on board, then the teleports, paid or for a video.
-    const float rowY = -(topBar->gameObject().GetComponent<RectTransform>()->sizeDelta.y + 30.f);
+    const float rowY = -(topBar->gameObject().GetComponent<RectTransform>()->sizeDelta.get().y + 30.f);
     Text& count = label("JumlahPenumpang", hud, "Penumpang 0", 22, Color(0.85f, 0.95f, 1.f));
     count.GetComponent<RectTransform>()->Anchor({0.5f, 1.f}, {170.f, 44.f}, {-215.f, rowY});
     count.raycastTarget = false;

@@ -9,6 +9,7 @@ Component::~Component() = default;
 void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
+    Engine::instance().structureChanged();
     Engine::instance().refreshLive(this);
 }
 

@@ -29,6 +29,7 @@ void Engine::removeSystem(EngineSystem* s) { systems_.erase(std::remove(systems_
 // ---------------------------------------------------------------- objects
 
 GameObject& Engine::createObject(std::string name, Transform* parent) {
+    structureChanged();
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject* go = owned.get();
     go->worldIndex_ = objects_.size();
@@ -64,6 +65,7 @@ void Engine::wake(Component* c) {
 void Engine::refreshLive(Component* c) {
     bool should = c->awoken_ && c->enabled_ && !c->destroyed() && c->gameObject_->activeInHierarchy_;
     if (should == c->live_) return;
+    structureChanged();
     c->live_ = should;
     if (should) {
         if (!c->started_) unstarted_.push_back(c);
@@ -115,6 +117,7 @@ void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out)
 
 void Engine::markDestroy(GameObject* go) {
     if (go->destroyMarked_) return;
+    structureChanged();
     auto mark = [this](GameObject& g) {
         g.destroyMarked_ = true;
         for (auto& c : g.components_) {
@@ -129,6 +132,7 @@ void Engine::markDestroy(GameObject* go) {
 
 void Engine::markDestroy(Component* c) {
     if (c->destroyMarked_) return;
+    structureChanged();
     c->destroyMarked_ = true;
     RoutineScheduler::instance().stopAll(c);
     needsCleanup_ = true;
@@ -160,6 +164,7 @@ void Engine::removeNow(GameObject* go) {
 
 void Engine::cleanup() {
     if (!needsCleanup_) return;
+    structureChanged();
     // Callbacks below may destroy more; loop until nothing new is marked.
     std::vector<GameObject*> deadObjects;
     while (needsCleanup_) {

@@ -87,12 +87,18 @@ public:
     void refreshLive(Component* c);
     void tagChanged(GameObject* go, const std::string& oldTag);
     void removeNow(GameObject* go);  // used by scene unloads: removes the subtree at once
+    // Counts changes of the object tree: objects made, parented, reordered, switched on or
+    // off, destroyed; components added, enabled or disabled. What keeps results derived
+    // from the tree (the UI's layout) compares it to know when to look again.
+    uint64_t structureVersion() const { return structure_; }
+    void structureChanged() { ++structure_; }
     void cleanup();
     int constructionDepth = 0;
     std::vector<Component*> pendingWake;
 
 private:
     Engine();
+    uint64_t structure_ = 1;
     void runFixed();
     void runPhase(std::vector<Component*>& list, unsigned mask, void (Component::*fn)());
     void runStarts();

@@ -21,6 +21,7 @@ void GameObject::setTag(std::string t) {
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
+    Engine::instance().structureChanged();
     activeSelf_ = active;
     Transform* p = transform_.parent();
     refreshActive(p ? p->gameObject().activeInHierarchy() : true);
@@ -31,6 +32,7 @@ void GameObject::refreshActive(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     Engine& e = Engine::instance();
+    e.structureChanged();
     // Index loop: a callback may add components to this object.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -55,6 +57,7 @@ void GameObject::setSceneRecursive(Scene* s) {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
+    Engine::instance().structureChanged();
     raw->gameObject_ = this;
     raw->callbackMask_ = raw->callbacks();
     if (destroyMarked_) raw->destroyMarked_ = true;

@@ -1,5 +1,6 @@
 #include "platform/core/Transform.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -36,6 +37,7 @@ void Transform::updateWorld() const {
 }
 
 void Transform::setLocalPosition(const Vector3& p) {
+    if (watched_ && localPosition_ != glm::vec3(p)) ++s_watchedMoves;
     localPosition_ = p;
     markDirty();
 }
@@ -70,6 +72,7 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(const Vector3& p) {
+    if (watched_) ++s_watchedMoves;
     if (parent_) {
         glm::vec4 l = glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(glm::vec3(p), 1.f);
         localPosition_ = Vector3(l.x, l.y, l.z);
@@ -154,6 +157,7 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
     if (parent == parent_) return;
+    Engine::instance().structureChanged();
     if (parent && parent->IsChildOf(*this)) {
         Debug::LogError("SetParent: '{}' cannot become a child of itself or of its descendant '{}'",
                         owner_->name(), parent->gameObject().name());
@@ -219,6 +223,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
+    Engine::instance().structureChanged();
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     index = std::clamp(index, 0, static_cast<int>(sib.size()));

@@ -96,6 +96,12 @@ public:
     // Set whenever this transform or an ancestor moves; systems clear it after reading.
     bool hasChanged = false;
 
+    // A transform whose own local position a system derives something from (a widget's
+    // anchored position): every change of it, here or on any other watched transform,
+    // advances watchedMoves(). Rotations and scales are read live and not counted.
+    void watchLocalMoves() { watched_ = true; }
+    static uint64_t watchedMoves() { return s_watchedMoves; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -113,6 +119,8 @@ private:
     mutable glm::mat4 world_{1.f};
     mutable uint64_t worldVersion_ = 0;
     mutable Quaternion worldRotation_;
+    bool watched_ = false;
+    static inline uint64_t s_watchedMoves = 1;
 };
 
 }  // namespace lj

@@ -52,7 +52,7 @@ void SpectrumBars::Update() {
         float& l = levels_[i];
         l = want > l ? want : std::max(want, l - fallPerSecond * dt);
         if (RectTransform* rt = bars[i].get())
-            rt->sizeDelta.y = minHeight + (maxHeight - minHeight) * l;
+            rt->sizeDelta = Vector2(rt->sizeDelta.get().x, minHeight + (maxHeight - minHeight) * l);
     }
 }
 

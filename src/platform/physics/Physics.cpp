@@ -20,6 +20,9 @@ constexpr float kJumpDistance = 2.f;
 
 PhysicsWorld::PhysicsWorld() {
     createWorld();
+    // Trigger overlaps come and go all drive long (stops, chunk edges, cars passing a
+    // sensor); room for the usual crowd keeps a new high from allocating mid-frame.
+    overlaps_.reserve(128);
     Engine::instance().addSystem(this);
 }
 

@@ -44,12 +44,16 @@ private:
 // A group at alpha 0 still blocks and takes clicks.
 class CanvasGroup : public UiBehaviour {
 public:
-    bool interactable = true;
-    bool blocksRaycasts = true;
-    bool ignoreParentGroups = false;
+    LayoutValue<bool> interactable{true};
+    LayoutValue<bool> blocksRaycasts{true};
+    LayoutValue<bool> ignoreParentGroups{false};
 
     float alpha() const { return alpha_; }
-    void setAlpha(float a) { alpha_ = Mathf::IsFinite(a) ? Mathf::Clamp01(a) : 1.f; }
+    void setAlpha(float a) {
+        float v = Mathf::IsFinite(a) ? Mathf::Clamp01(a) : 1.f;
+        if (v != alpha_) ++g_uiSettingChanges;
+        alpha_ = v;
+    }
     unsigned uiKind() const override { return kGroup; }
 
 private:

@@ -102,7 +102,7 @@ void Image::populate(UiDrawList& out, const RectTransform& rt, const Color& tint
     if (preserveAspect && type != ImageType::Sliced && s && s->rect.width > 0.f && s->rect.height > 0.f &&
         r.width > 0.f && r.height > 0.f) {
         float want = s->rect.width / s->rect.height;
-        const Vector2& pv = rt.pivot;
+        const Vector2& pv = rt.pivot.get();
         if (r.width / r.height > want) {
             float w = r.height * want;
             r.x += (r.width - w) * pv.x;

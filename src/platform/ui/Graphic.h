@@ -15,7 +15,7 @@ class Graphic : public UiBehaviour {
 public:
     Color color = Color::white();
     // Takes pointers when true (and no canvas group above says otherwise).
-    bool raycastTarget = true;
+    LayoutValue<bool> raycastTarget{true};
 
     // Appends this graphic's quads; `tint` carries the canvas groups' alpha and the
     // pressed look of a button.

@@ -26,8 +26,12 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     if (Transform* p = transform().parent())
         if (auto* prt = p->gameObject().GetComponent<RectTransform>())
             parentSize = axis == 0 ? prt->rect().width : prt->rect().height;
-    float span = axis == 0 ? anchorMax.x - anchorMin.x : anchorMax.y - anchorMin.y;
-    (axis == 0 ? sizeDelta.x : sizeDelta.y) = size - span * parentSize;
+    const Vector2& lo = anchorMin.get();
+    const Vector2& hi = anchorMax.get();
+    float span = axis == 0 ? hi.x - lo.x : hi.y - lo.y;
+    Vector2 d = sizeDelta;
+    (axis == 0 ? d.x : d.y) = size - span * parentSize;
+    sizeDelta = d;
 }
 
 void RectTransform::setRect(const UiRect& r) {
@@ -40,14 +44,19 @@ void RectTransform::layoutIn(const UiRect& p) {
     // A hand-made move of the Transform since the last layout shifts the anchored position.
     const Vector3& lp = t.localPosition();
     if (hasWritten_ && (lp.x != written_.x || lp.y != written_.y))
-        anchoredPosition = anchoredPosition + Vector2(lp.x - written_.x, lp.y - written_.y);
+        anchoredPosition = anchoredPosition.get() + Vector2(lp.x - written_.x, lp.y - written_.y);
+    // From now on a hand-made move tells the UI to lay out again.
+    t.watchLocalMoves();
 
-    Vector2 aMin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
-    Vector2 aMax{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
-    Vector2 size = (aMax - aMin) + sizeDelta;
-    Vector2 ref{Mathf::LerpUnclamped(aMin.x, aMax.x, pivot.x), Mathf::LerpUnclamped(aMin.y, aMax.y, pivot.y)};
-    Vector2 pos = ref + anchoredPosition;
-    setRect({-size.x * pivot.x, -size.y * pivot.y, size.x, size.y});
+    const Vector2& lo = anchorMin.get();
+    const Vector2& hi = anchorMax.get();
+    const Vector2& pv = pivot.get();
+    Vector2 aMin{p.x + lo.x * p.width, p.y + lo.y * p.height};
+    Vector2 aMax{p.x + hi.x * p.width, p.y + hi.y * p.height};
+    Vector2 size = (aMax - aMin) + sizeDelta.get();
+    Vector2 ref{Mathf::LerpUnclamped(aMin.x, aMax.x, pv.x), Mathf::LerpUnclamped(aMin.y, aMax.y, pv.y)};
+    Vector2 pos = ref + anchoredPosition.get();
+    setRect({-size.x * pv.x, -size.y * pv.y, size.x, size.y});
 
     if (lp.x != pos.x || lp.y != pos.y) t.setLocalPosition({pos.x, pos.y, lp.z});
     written_ = pos;
@@ -56,12 +65,13 @@ void RectTransform::layoutIn(const UiRect& p) {
 
 void RectTransform::layoutAsRoot(const Vector2& size, float scale, const Vector2& screenCenter) {
     Transform& t = transform();
+    t.watchLocalMoves();
     Vector3 wantPos{screenCenter.x, screenCenter.y, 0.f};
     if (t.position() != glm::vec3(wantPos)) t.setPosition(wantPos);
     Vector3 wantScale{scale, scale, 1.f};
     if (t.localScale() != glm::vec3(wantScale)) t.setLocalScale(wantScale);
     if (t.localRotation() != glm::quat(Quaternion::identity())) t.setLocalRotation(Quaternion::identity());
-    anchorMin = anchorMax = pivot = {0.5f, 0.5f};
+    anchorMin = anchorMax = pivot = Vector2{0.5f, 0.5f};
     sizeDelta = size;
     anchoredPosition = {0.f, 0.f};
     setRect({-size.x * 0.5f, -size.y * 0.5f, size.x, size.y});
@@ -95,13 +105,14 @@ Vector2 RectTransform::screenCenter() const {
 }
 
 bool RectTransform::ScreenToLocal(const Vector2& screen, Vector2& local) const {
-    // The UI lies in the z = 0 plane, so the 2-D part of the matrix is enough.
+    // The UI lies in the z = 0 plane, so the 2-D affine part of the matrix is enough,
+    // inverted by hand: the pointer's hit test asks this of every widget above the hit.
     const glm::mat4& m = transform().localToWorldMatrix();
-    glm::mat3 a(glm::vec3(m[0].x, m[0].y, 0.f), glm::vec3(m[1].x, m[1].y, 0.f), glm::vec3(m[3].x, m[3].y, 1.f));
-    float det = glm::determinant(a);
+    const float a = m[0].x, b = m[0].y, c = m[1].x, d = m[1].y;
+    float det = a * d - b * c;
     if (!(std::fabs(det) > 1e-12f)) return false;
-    glm::vec3 l = glm::inverse(a) * glm::vec3(screen.x, screen.y, 1.f);
-    local = {l.x, l.y};
+    const float x = screen.x - m[3].x, y = screen.y - m[3].y;
+    local = {(d * x - c * y) / det, (a * y - b * x) / det};
     return true;
 }
 

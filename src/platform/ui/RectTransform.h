@@ -15,11 +15,12 @@ namespace lj {
 
 class RectTransform final : public UiBehaviour {
 public:
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 pivot{0.5f, 0.5f};
-    Vector2 sizeDelta{100.f, 100.f};
-    Vector2 anchoredPosition{0.f, 0.f};
+    // Assigned whole (`sizeDelta = {w, h}`); `.get()` reads the parts.
+    LayoutValue<Vector2> anchorMin{Vector2{0.5f, 0.5f}};
+    LayoutValue<Vector2> anchorMax{Vector2{0.5f, 0.5f}};
+    LayoutValue<Vector2> pivot{Vector2{0.5f, 0.5f}};
+    LayoutValue<Vector2> sizeDelta{Vector2{100.f, 100.f}};
+    LayoutValue<Vector2> anchoredPosition{Vector2{0.f, 0.f}};
 
     unsigned uiKind() const override { return kRect; }
 

@@ -107,7 +107,11 @@ void Slider::updateVisuals() {
     float t = normalizedValue();
     bool reverse = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     int axis = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1;
-    auto set = [](Vector2& v, int a, float x) { (a == 0 ? v.x : v.y) = x; };
+    auto set = [](LayoutValue<Vector2>& field, int a, float x) {
+        Vector2 v = field;
+        (a == 0 ? v.x : v.y) = x;
+        field = v;
+    };
     if (RectTransform* f = fillRect.get()) {
         set(f->anchorMin, axis, reverse ? 1.f - t : 0.f);
         set(f->anchorMax, axis, reverse ? 1.f : t);

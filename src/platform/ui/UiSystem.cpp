@@ -111,12 +111,50 @@ void UiSystem::onReset() {
     for (PointerState& p : pointers_) p = PointerState{};
     drawItems_.clear();
     rayItems_.clear();
+    tints_.clear();
+    sliders_.clear();
+    canvasesSeen_.clear();
+    walked_ = false;
     drawList_.clear();
 }
 
 void UiSystem::updateLayout() {
+    if (unchangedSinceWalk()) {
+        refreshTints();
+        return;
+    }
+    walk();
+}
+
+bool UiSystem::unchangedSinceWalk() {
+    // Another object, component or parent anywhere: the lists below may hold the gone.
+    if (!walked_ || Engine::instance().structureVersion() != seenStructure_) return false;
+    // A slider whose value moved moves its fill's anchors, which counts as a setting.
+    for (Slider* s : sliders_) s->updateVisuals();
+    if (Transform::watchedMoves() != seenMoves_ || g_uiSettingChanges != seenSettings_ || screen_ != glm::vec2(seenScreen_))
+        return false;
+    if (canvasesSeen_.size() != canvases_.size()) return false;
+    for (size_t i = 0; i < canvases_.size(); ++i)
+        if (canvases_[i]->sortingOrder != canvasesSeen_[i].sortingOrder || canvases_[i]->scaleFor(screen_) != canvasesSeen_[i].scale)
+            return false;
+    return true;
+}
+
+void UiSystem::refreshTints() {
+    for (const TintItem& t : tints_) {
+        Graphic* tg = t.selectable->targetGraphic.get();
+        if (!tg) tg = t.shown;
+        if (tg) tg->stateTint = t.selectable->stateColor(t.groupsAllow);
+    }
+}
+
+void UiSystem::walk() {
+    ++walks_;
     drawItems_.clear();
     rayItems_.clear();
+    tints_.clear();
+    sliders_.clear();
+    canvasesSeen_.clear();
     std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order_ < b->order_;
     });
@@ -131,6 +169,14 @@ void UiSystem::updateLayout() {
         rt->layoutAsRoot({screen_.x / s, screen_.y / s}, s, screen_ * 0.5f);
         visit(c->gameObject(), rt, {1.f, true, GroupsAllowInteraction(c->transform().parent()), s});
     }
+    refreshTints();
+    for (const Canvas* c : canvases_) canvasesSeen_.push_back({c->sortingOrder, c->scaleFor(screen_)});
+    // Counted after the walk: its own writes (positions, a slider's anchors) are not changes.
+    walked_ = true;
+    seenStructure_ = Engine::instance().structureVersion();
+    seenMoves_ = Transform::watchedMoves();
+    seenSettings_ = g_uiSettingChanges;
+    seenScreen_ = screen_;
 }
 
 void UiSystem::visit(GameObject& go, RectTransform* rt, WalkContext ctx) {
@@ -158,7 +204,10 @@ void UiSystem::visit(GameObject& go, RectTransform* rt, WalkContext ctx) {
             }
             groupsAllow = groupsAllow && cg->interactable;
         }
-        if (k & UiBehaviour::kSlider) static_cast<Slider*>(ub)->updateVisuals();
+        if (k & UiBehaviour::kSlider) {
+            static_cast<Slider*>(ub)->updateVisuals();
+            sliders_.push_back(static_cast<Slider*>(ub));
+        }
         if (k & UiBehaviour::kSelectable) hasSelectable = true;
         if ((k & UiBehaviour::kGraphic) && !g) g = static_cast<Graphic*>(ub);
     }
@@ -169,10 +218,7 @@ void UiSystem::visit(GameObject& go, RectTransform* rt, WalkContext ctx) {
         for (auto& comp : comps) {
             UiBehaviour* ub = UiBehaviour::from(comp.get());
             if (!ub || !(ub->uiKind() & UiBehaviour::kSelectable) || !ub->isActiveAndEnabled()) continue;
-            auto* sel = static_cast<Selectable*>(ub);
-            Graphic* tg = sel->targetGraphic.get();
-            if (!tg) tg = shown;
-            if (tg) tg->stateTint = sel->stateColor(ctx.interactable);
+            tints_.push_back({static_cast<Selectable*>(ub), shown, ctx.interactable});
         }
     if (g && rt) {
         g->canvasScale = ctx.scale;

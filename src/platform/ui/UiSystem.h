@@ -19,6 +19,8 @@ namespace lj {
 class Canvas;
 class Graphic;
 class RectTransform;
+class Selectable;
+class Slider;
 
 // Draws a finished draw list (the GL renderer; tests may record it instead).
 class UiRenderer {
@@ -54,7 +56,11 @@ public:
     GameObject* raycast(const Vector2& position);
 
     // Lays out every canvas now (the frame does this by itself before input and drawing).
+    // Nothing is walked again while no widget, canvas, group or hand-made move has changed
+    // since the last layout; only the buttons' pressed and disabled tints are refreshed.
     void updateLayout();
+    // Full walks of the widgets so far (a layout that found nothing changed is not one).
+    uint64_t layoutWalks() const { return walks_; }
     // Lays out and fills the draw list.
     const UiDrawList& buildDrawList();
     const UiDrawList& drawList() const { return drawList_; }
@@ -97,6 +103,19 @@ private:
         Graphic* graphic;
         RectTransform* rect;
     };
+    struct TintItem {
+        Selectable* selectable;
+        Graphic* shown;    // its default target: the first graphic on its object
+        bool groupsAllow;  // the canvas groups above allow interaction
+    };
+    struct CanvasSeen {
+        int sortingOrder;
+        float scale;
+    };
+
+    void walk();
+    bool unchangedSinceWalk();
+    void refreshTints();
 
     void visit(GameObject& go, RectTransform* rt, WalkContext ctx);
     static UiBehaviour* firstOfKind(const GameObject& go, unsigned kind, bool skipDestroyed);
@@ -115,6 +134,14 @@ private:
     uint64_t canvasCounter_ = 0;
     std::vector<DrawItem> drawItems_;
     std::vector<RayItem> rayItems_;
+    std::vector<TintItem> tints_;
+    std::vector<Slider*> sliders_;
+    std::vector<CanvasSeen> canvasesSeen_;
+    // What the last walk saw: the tree's, the watched moves' and the settings' counts.
+    bool walked_ = false;
+    uint64_t seenStructure_ = 0, seenMoves_ = 0, seenSettings_ = 0;
+    Vector2 seenScreen_;
+    uint64_t walks_ = 0;
     UiDrawList drawList_;
     UiRenderer* renderer_ = nullptr;
     std::array<PointerState, kMaxPointers> pointers_{};

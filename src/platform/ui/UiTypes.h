@@ -31,6 +31,34 @@ struct UiTexture {
     }
 };
 
+// Counts changes of the widget settings the layout depends on (LayoutValue below, a
+// canvas group's alpha, a slider's value); the UI lays out again when it moves.
+inline uint64_t g_uiSettingChanges = 1;
+
+// A widget setting the layout depends on: it reads as its value, and assigning a
+// different value tells the UI to lay out again. Only whole values are assigned (there
+// is no writable `.x`), so no change goes unseen.
+template <class T>
+class LayoutValue {
+public:
+    LayoutValue() = default;
+    LayoutValue(const T& v) : v_(v) {}
+    LayoutValue(const LayoutValue&) = default;
+    LayoutValue& operator=(const LayoutValue& o) { return *this = o.v_; }
+    LayoutValue& operator=(const T& v) {
+        if (!(v_ == v)) {
+            v_ = v;
+            ++g_uiSettingChanges;
+        }
+        return *this;
+    }
+    operator const T&() const { return v_; }
+    const T& get() const { return v_; }
+
+private:
+    T v_{};
+};
+
 struct UiRect {
     float x = 0.f, y = 0.f, width = 0.f, height = 0.f;
     float xMax() const { return x + width; }

@@ -246,7 +246,7 @@ TEST_F(HudLayout, TouchControlsHideForTheKeyboardAndComeBackOnATouch) {
         advance(3.f);
         EXPECT_EQ(shown(), c.afterKeys);
         EXPECT_EQ(dashOpen(), c.afterKeys);
-        EXPECT_NEAR(dash->gameObject().GetComponent<RectTransform>()->sizeDelta.x, c.afterKeys ? 560.f : 520.f, 0.5f);
+        EXPECT_NEAR(dash->gameObject().GetComponent<RectTransform>()->sizeDelta.get().x, c.afterKeys ? 560.f : 520.f, 0.5f);
 
         ScriptedInput::tap({640.f, 400.f});
         frames(3);

@@ -250,7 +250,7 @@ TEST_F(TextTest, LaysOutAgainOnlyWhenSomethingChanged) {
     t.text = "121";
     ui().buildDrawList();
     EXPECT_EQ(t.layoutCount(), n + 1);
-    go.GetComponent<RectTransform>()->sizeDelta.x = 300.f;
+    go.GetComponent<RectTransform>()->sizeDelta = Vector2(300.f, go.GetComponent<RectTransform>()->sizeDelta.get().y);
     ui().buildDrawList();
     EXPECT_EQ(t.layoutCount(), n + 2);
     go.transform().setLocalScale({0.95f, 0.95f, 1.f});  // a press animation is not a new layout

@@ -1,5 +1,8 @@
 #include "UiFixture.h"
 
+#include <cmath>
+#include <functional>
+
 namespace lj::test {
 namespace {
 
@@ -112,7 +115,7 @@ TEST_F(LayoutTest, MovingTheTransformByHandMovesTheAnchoredPosition) {
     w.transform().setLocalPosition({lp.x + 100.f, lp.y, lp.z});
     ui().updateLayout();
     auto* rt = w.GetComponent<RectTransform>();
-    EXPECT_FLOAT_EQ(rt->anchoredPosition.x, 105.f);
+    EXPECT_FLOAT_EQ(rt->anchoredPosition.get().x, 105.f);
     EXPECT_FLOAT_EQ(w.transform().localPosition().x, 105.f);
 }
 
@@ -143,6 +146,74 @@ TEST_F(LayoutTest, InactiveBranchesAreNeitherDrawnNorHit) {
     tap({640.f, 360.f});
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(ui().buildDrawList().quadCount(), 1u);
+}
+
+// A layout with nothing changed since the last walks nothing; each kind of change that
+// moves, hides or stops a widget is seen, and the layout after it shows it.
+TEST_F(LayoutTest, ALayoutWalksAgainOnlyAfterAChangeAndSeesEveryKind) {
+    struct Case {
+        const char* what;
+        bool walks;
+        // Makes the change on the panel `p` (a group, stretched) or its button `b`.
+        std::function<void(GameObject& p, Button& b, Slider& s)> change;
+        // True when the layout after it shows the change.
+        std::function<bool(GameObject& p, Button& b, Slider& s)> shows;
+    };
+    auto hitsButton = [this](Button& b) { return ui().raycast(b.GetComponent<RectTransform>()->screenCenter()) == &b.gameObject(); };
+    const Vector2 at{640.f + 100.f, 360.f};  // where the button stands before any change
+    const std::vector<Case> cases = {
+        {"nothing", false, [](GameObject&, Button&, Slider&) {},
+         [&](GameObject&, Button& b, Slider&) { return b.GetComponent<RectTransform>()->screenCenter() == glm::vec2(at); }},
+        {"anchored position", true,
+         [](GameObject&, Button& b, Slider&) { b.GetComponent<RectTransform>()->anchoredPosition = Vector2{-200.f, 0.f}; },
+         [](GameObject&, Button& b, Slider&) { return std::fabs(b.GetComponent<RectTransform>()->screenCenter().x - 440.f) < 1e-3f; }},
+        {"moved by hand", true,
+         [](GameObject&, Button& b, Slider&) { b.transform().setLocalPosition({100.f, 50.f, 0.f}); },
+         [](GameObject&, Button& b, Slider&) { return b.GetComponent<RectTransform>()->anchoredPosition.get() == glm::vec2(100.f, 50.f); }},
+        {"switched off", true, [](GameObject&, Button& b, Slider&) { b.gameObject().SetActive(false); },
+         [&](GameObject&, Button& b, Slider&) { return !hitsButton(b); }},
+        {"group stops raycasts", true, [](GameObject& p, Button&, Slider&) { p.GetComponent<CanvasGroup>()->blocksRaycasts = false; },
+         [&](GameObject&, Button& b, Slider&) { return !hitsButton(b); }},
+        {"group faded", true, [](GameObject& p, Button&, Slider&) { p.GetComponent<CanvasGroup>()->setAlpha(0.f); },
+         [this](GameObject&, Button&, Slider&) { return ui().buildDrawList().quadCount() == 0u; }},
+        {"graphic not a target", true, [](GameObject&, Button& b, Slider&) { b.GetComponent<Image>()->raycastTarget = false; },
+         [&](GameObject&, Button& b, Slider&) { return !hitsButton(b); }},
+        {"disabled by its group", true, [](GameObject& p, Button&, Slider&) { p.GetComponent<CanvasGroup>()->interactable = false; },
+         [](GameObject&, Button& b, Slider&) { return b.GetComponent<Image>()->stateTint == b.disabledColor; }},
+        {"disabled by its flag (a tint, not a walk)", false, [](GameObject&, Button& b, Slider&) { b.interactable = false; },
+         [](GameObject&, Button& b, Slider&) { return b.GetComponent<Image>()->stateTint == b.disabledColor; }},
+        {"slider's range (its value stays, its fill moves)", true, [](GameObject&, Button&, Slider& s) { s.maxValue = 2.f; },
+         [](GameObject&, Button&, Slider& s) { return s.fillRect->anchorMax.get().x == 0.25f; }},
+        {"screen size", true, [this](GameObject&, Button&, Slider&) { ui().setScreenSize(2560, 1440); },
+         [](GameObject&, Button& b, Slider&) { return std::fabs(b.GetComponent<RectTransform>()->screenCenter().x - 1480.f) < 1e-3f; }},
+        {"canvas in front", true, [this](GameObject&, Button&, Slider&) { canvas->sortingOrder = 5; },
+         [&](GameObject&, Button& b, Slider&) { return hitsButton(b); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::instance().reset();
+        ui().setScreenSize(1280, 720);
+        canvasObject = &GameObject::Create("Canvas");
+        canvas = &canvasObject->AddComponent<Canvas>();
+        GameObject& panel = CreateWidget("Panel", &canvasObject->transform());
+        panel.GetComponent<RectTransform>()->Stretch();
+        panel.AddComponent<CanvasGroup>();
+        Button& b = button("Tombol", &panel.transform(), {0.5f, 0.5f}, {120.f, 60.f}, {100.f, 0.f}, nullptr);
+        GameObject& sliderObject = widget("Slider", &panel.transform(), {0.5f, 0.1f}, {400.f, 30.f});
+        Slider& s = sliderObject.AddComponent<Slider>();
+        GameObject& fill = CreateWidget("Fill", &sliderObject.transform());
+        s.fillRect = fill.GetComponent<RectTransform>();
+        s.setValue(0.5f);
+        ui().updateLayout();
+        ui().updateLayout();
+        const uint64_t walks = ui().layoutWalks();
+        ui().updateLayout();
+        EXPECT_EQ(ui().layoutWalks(), walks) << "a second layout with nothing changed walked again";
+        c.change(panel, b, s);
+        ui().updateLayout();
+        EXPECT_EQ(ui().layoutWalks() > walks, c.walks);
+        EXPECT_TRUE(c.shows(panel, b, s));
+    }
 }
 
 }  // namespace

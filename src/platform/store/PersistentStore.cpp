@@ -78,6 +78,10 @@ struct Batch {
 class FlushTimer : public EngineSystem {
 public:
     void afterCleanup() override;
+    // A game sent to the background may be closed without another frame.
+    void applicationPause(bool paused) override {
+        if (paused) PersistentStore::Save();
+    }
 };
 
 struct State {

@@ -7,10 +7,11 @@
 // The file follows: every change since the last flush goes to it in one transaction,
 // about once a second of real time while the engine runs (all the writes of that second
 // in one), at the end of the frame after SaveSoon(), and at Save(): after every scene
-// change and when the store is closed (also at program exit). The timer's flushes are
-// committed by a writer thread with a connection of its own, so neither a write every
-// physics step nor the flush's wait for the disk costs a frame; Save() waits for the
-// disk, for the moments a player must not lose anything (leaving a scene, quitting).
+// change, when the game is sent to the background and when the store is closed (also
+// at program exit). The timer's flushes are committed by a writer thread with the
+// connection to itself, so neither a write every physics step nor the flush's wait for
+// the disk costs a frame; Save() waits for the disk, for the moments a player must not
+// lose anything (leaving a scene, quitting).
 //
 // Until Open() is called the store lives in memory only (tests of other parts use it
 // that way). Engine::reset() flushes and closes an open store and empties the memory,

@@ -229,6 +229,7 @@ TEST_F(StoreTest, FlushPoints) {
              Engine::instance().frame(0.f);
          }},
         {"Close", [] { PersistentStore::Close(); }},
+        {"sent to the background", [] { Engine::instance().applicationPause(true); }},
         {"engine reset", [] { Engine::instance().reset(); }},
     };
     for (const Case& c : cases) {

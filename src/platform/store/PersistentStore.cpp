@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <ostream>
 #include <system_error>
 #include <variant>
@@ -494,17 +495,22 @@ Entry* find(std::string_view key) {
     return &it->second;
 }
 
+// `T` is int, float or std::string_view. Compared and assigned in place, so rewriting a
+// key with what it holds (or a text with a new one that fits) takes no allocation.
 template <class T>
-void writeValue(std::string_view key, T&& value) {
+void writeValue(std::string_view key, T value) {
+    using Stored = std::conditional_t<std::is_same_v<T, std::string_view>, std::string, T>;
     State& s = st();
     auto it = s.entries.find(key);
     if (it == s.entries.end()) {
-        s.entries.emplace(std::string(key), Entry{Value(std::forward<T>(value)), true, ++s.seq, 0, {}});
+        s.entries.emplace(std::string(key), Entry{Value(Stored(value)), true, ++s.seq, 0, {}});
     } else {
         Entry& e = it->second;
+        Stored* held = std::get_if<Stored>(&e.value);
         // Rewriting the same value every physics step must not wake the disk.
-        if (e.present && e.unreadable.empty() && e.value == Value(value)) return;
-        e.value = std::forward<T>(value);
+        if (e.present && e.unreadable.empty() && held && *held == value) return;
+        if (held) *held = value;
+        else e.value = Stored(value);
         e.present = true;
         e.version = ++s.seq;
         e.unreadable.clear();
@@ -783,7 +789,7 @@ std::vector<std::string> PersistentStore::keys() {
 
 void PersistentStore::SetInt(std::string_view key, int value) { writeValue(key, value); }
 void PersistentStore::SetFloat(std::string_view key, float value) { writeValue(key, value); }
-void PersistentStore::SetString(std::string_view key, std::string_view value) { writeValue(key, std::string(value)); }
+void PersistentStore::SetString(std::string_view key, std::string_view value) { writeValue(key, value); }
 
 void PersistentStore::DeleteKey(std::string_view key) {
     State& s = st();

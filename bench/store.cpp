@@ -55,6 +55,15 @@ void BM_FrameWithWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithWrites);
 
+// A text written again with what it holds (the route board's words every frame, say):
+// a compare, no copy.
+void BM_RewriteSameText(benchmark::State& state) {
+    TempStore store;
+    PersistentStore::SetString("Setir", "Tombol kiri dan kanan");
+    for (auto _ : state) PersistentStore::SetString("Setir", "Tombol kiri dan kanan");
+}
+BENCHMARK(BM_RewriteSameText);
+
 void BM_ReadText(benchmark::State& state) {
     TempStore store;
     PersistentStore::SetString("Setir", "Kiri");

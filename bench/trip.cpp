@@ -4,6 +4,8 @@
 // their seat paths into it, then rides a ferry across with them aboard (the frame's time
 // and our heap allocations per frame, for each of the two).
 //
+//   LJ_SLOW_FRAMES=1, LJ_ALLOC_FRAMES=1   list the stop's frames over 4 ms, or those that
+//                                         allocate
 //   LJ_ENGINE_WAV=FILE bench_trip   also records the first 70 s of the drive's sound (the
 //                                   engine through the gears) to a WAV file through the
 //                                   loopback device, to listen to or to analyse with sox
@@ -233,7 +235,7 @@ void BM_StopEightPassengers(benchmark::State& state) {
     long allocs = 0, steadyFrames = 0, allocatingFrames = 0, payingFrames = 0;
     bool seated = false, landed = false;
     std::vector<double> ferryUs;
-    long ferryAllocs = 0, ferrySteady = 0;
+    long ferryAllocs = 0, ferrySteady = 0, stopCommits = 0;
     for (auto _ : state) {
         Debug::setQuiet(true);
         Engine& engine = Engine::instance();
@@ -244,6 +246,7 @@ void BM_StopEightPassengers(benchmark::State& state) {
         DisplayOptions d;
         d.headless = true;
         Display::open(d);
+        Keuangan::LoadCurrency();  // a player's store always holds the balance, as the menu makes sure
         auto& ground = GameObject::Create("Jalan");
         auto mesh = std::make_shared<CollisionMesh>();
         mesh->vertices = {{-200.f, 0.f, -200.f}, {200.f, 0.f, -200.f}, {200.f, 0.f, 200.f}, {-200.f, 0.f, 200.f}};
@@ -272,6 +275,7 @@ void BM_StopEightPassengers(benchmark::State& state) {
         if (ride) group.transform().SetParent(ride, true);
         for (WaypointMover* m : movers) m->setEnabled(true);
         using Clock = std::chrono::steady_clock;
+        const long commitsBefore = PersistentStore::commits();
         for (int f = 0; f < 60 * 30; ++f) {
             const long before = g_news.load(std::memory_order_relaxed);
             const int balance = Keuangan::currency;
@@ -280,7 +284,8 @@ void BM_StopEightPassengers(benchmark::State& state) {
             const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
             const long made = g_news.load(std::memory_order_relaxed) - before;  // before our own lists grow
             frameUs.push_back(us);
-            // A fare paid at the door saves the balance to the disk in that frame.
+            // A fare paid at the door changes the balance; the store's writer takes it to
+            // the disk off the frame.
             if (Keuangan::currency != balance) ++payingFrames;
             if (us > 4000.0 && std::getenv("LJ_SLOW_FRAMES")) std::fprintf(stderr, "slow frame %d: %.0f us%s\n", f, us, Keuangan::currency != balance ? " (paid)" : "");
             if (Keuangan::currency == balance) quietUs.push_back(us);
@@ -288,10 +293,13 @@ void BM_StopEightPassengers(benchmark::State& state) {
                 ++steadyFrames;
                 allocs += made;
                 allocatingFrames += made > 0;
+                if (made > 0 && std::getenv("LJ_ALLOC_FRAMES")) std::fprintf(stderr, "allocating frame %d: %ld\n", f, made);
             }
             seated = std::all_of(movers.begin(), movers.end(), [](const WaypointMover* m) { return m->currentWaypoint < 0; });
             if (seated && f > 90) break;
         }
+        PersistentStore::waitForWrites();
+        stopCommits = PersistentStore::commits() - commitsBefore;
         // The ferry: what the go button does (the ferry sails, the bus rides it, carried).
         FerryRide crossing = ferryUnder(*bus);
         for (int f = 0; f < 10; ++f) engine.frame(1.f / 60.f);
@@ -333,6 +341,18 @@ void BM_StopEightPassengers(benchmark::State& state) {
         static_cast<double>(std::count_if(ferryUs.begin(), ferryUs.end(), [](double us) { return us > 4000.0; }));
     state.counters["ferry_allocs_per_steady_frame"] =
         ferrySteady ? static_cast<double>(ferryAllocs) / static_cast<double>(ferrySteady) : 0.0;
+    state.counters["store_commits"] = static_cast<double>(stopCommits);
+    // The one line to read: the fares saved at the door must not cost the frame.
+    const auto over4 = [](const std::vector<double>& us) {
+        return std::count_if(us.begin(), us.end(), [](double u) { return u > 4000.0; });
+    };
+    std::printf("stop with eight walking passengers: %zu frames, worst %.2f ms, %ld over 4 ms, %ld paying, "
+                "%ld saves, allocations per steady frame %g; ferry ride: %zu frames, worst %.2f ms, %ld over 4 ms, "
+                "allocations per steady frame %g\n",
+                frameUs.size(), percentile(frameUs, 1.0) / 1000.0, static_cast<long>(over4(frameUs)), payingFrames,
+                stopCommits, state.counters["allocs_per_steady_frame"].value, ferryUs.size(),
+                percentile(ferryUs, 1.0) / 1000.0, static_cast<long>(over4(ferryUs)),
+                state.counters["ferry_allocs_per_steady_frame"].value);
 }
 BENCHMARK(BM_StopEightPassengers)->Iterations(1)->Unit(benchmark::kMillisecond);
 

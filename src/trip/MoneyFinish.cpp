@@ -17,5 +17,7 @@ void MoneyFinish::Start() {
     const std::optional<int> fare = Fare(asal, tujuan);
     if (!fare) return;
     Keuangan::AddCurrency(*fare);
+    // The trip's pay goes to the disk now, off the frame, not with the next second's flush.
+    lj::PersistentStore::SaveSoon();
     if (lj::Text* t = Money.get()) t->text = std::to_string(*fare);
 }

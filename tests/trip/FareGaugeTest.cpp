@@ -10,6 +10,7 @@
 #include "vehicle/VehicleManager.h"
 
 #include <cmath>
+#include <sstream>
 
 namespace lj::test {
 namespace {
@@ -84,6 +85,21 @@ TEST_F(FinishPanelTest, PaysTheFareOnceWhenShownAndShowsIt) {
     p.SetActive(true);
     frames(2);
     EXPECT_EQ(PersistentStore::GetInt(Keys::Currency), 1300);
+}
+
+// The trip's pay is on the disk at the end of the finish frame, not a second later: a
+// player who closes the game from the finish panel keeps it even without a clean exit.
+TEST_F(FinishPanelTest, TheFareReachesTheDiskAtTheEndOfTheFinishFrame) {
+    PersistentStore::setFlushInterval(1e6f);
+    route("Jakarta", "Bandung");
+    GameObject& p = panel();
+    ASSERT_TRUE(PersistentStore::Save());
+    p.SetActive(true);
+    frames(1);
+    PersistentStore::waitForWrites();
+    std::ostringstream disk;
+    ASSERT_EQ(printStore(dir.str(), disk), 0);
+    EXPECT_NE(disk.str().find("Currency (int) = 1300\n"), std::string::npos) << disk.str();
 }
 
 TEST_F(FinishPanelTest, LongWayBackAndPairsThatPayNothing) {

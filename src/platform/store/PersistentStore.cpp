@@ -10,15 +10,22 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <type_traits>
 #include <ostream>
 #include <system_error>
 #include <variant>
@@ -43,23 +50,49 @@ using store::Value;
 
 struct Entry {
     Value value;
-    bool present = true;  // false: deleted, waiting for the flush to remove the row
-    bool dirty = true;
+    bool present = true;  // false: deleted, waiting for the writer to remove the row
+    // Every change bumps `version`; `saved` is the version the file holds. The writer
+    // works on a copy, so a key changed while its old value is being written stays dirty.
+    std::uint64_t version = 0;
+    std::uint64_t saved = 0;
     // The file's row could not be read as its kind: the key exists, reads give the
     // defaults, and the row stays in the file untouched until the key is written.
     std::string unreadable;
+    bool dirty() const { return version != saved; }
+};
+
+// What one flush hands to the writer: a copy of every dirty entry. Its slots are kept
+// from one flush to the next, so a steady trip's flushes reuse their memory.
+struct Op {
+    std::string key;
+    Value value;
+    bool present = true;
+    std::uint64_t version = 0;
+};
+struct Batch {
+    std::vector<Op> ops;
+    std::size_t count = 0;
+    bool clearAll = false;
+    std::uint64_t clearSeq = 0;
 };
 
 class FlushTimer : public EngineSystem {
 public:
     void afterCleanup() override;
+    // A game sent to the background may be closed without another frame.
+    void applicationPause(bool paused) override {
+        if (paused) PersistentStore::Save();
+    }
 };
 
 struct State {
     std::map<std::string, Entry, std::less<>> entries;
-    bool clearAll = false;  // DeleteAll since the last flush
-    bool dirty = false;
-    sqlite3* db = nullptr;
+    bool clearAll = false;    // DeleteAll since the file last took one
+    std::uint64_t clearSeq = 0;  // counts DeleteAll, so a late reply cannot clear a newer one
+    std::uint64_t seq = 0;       // the last version given to a change
+    bool changed = false;     // a change not yet handed to the writer
+    bool soon = false;        // hand it over at the end of this frame, not after the interval
+    sqlite3* db = nullptr;    // while the writer runs, only the writer touches it
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* eraseAll = nullptr;
@@ -67,23 +100,31 @@ struct State {
     float interval = 1.f;
     double lastFlush = 0.0;
     bool failing = false;  // the last flush failed; its error was logged
+    long commits = 0;
     // Why changes do not reach the disk: the last failed flush, or a file that could not
     // be used at Open. Kept through a reset, so a run can still report it on its way out.
     std::string lostWrites, openProblem;
     int lockFd = -1;  // the data folder, locked while this process owns its store
     bool hooked = false;
     FlushTimer timer;
+
+    // The writer: a thread of its own commits each batch, so a flush (an fsync of the
+    // log) never holds up a frame. One batch at a time; `batch` belongs to the writer
+    // from the hand-over until the main thread has collected the reply.
+    Batch batch;
+    bool inflight = false;  // main thread only
+    std::thread writer;
+    std::mutex m;
+    std::condition_variable wake, replied;
+    bool jobReady = false, quit = false;  // under m
+    std::atomic<bool> jobDone{false};
+    int jobRc = SQLITE_OK;  // the reply, written before jobDone
+    std::string jobError;
 };
 
 State& st() {
     static State s;
     return s;
-}
-
-void FlushTimer::afterCleanup() {
-    State& s = st();
-    if (!s.db || !s.dirty) return;
-    if (Time::unscaledTime() - s.lastFlush >= s.interval) PersistentStore::Save();
 }
 
 StoreKind kindOfValue(const Value& v) { return static_cast<StoreKind>(v.index()); }
@@ -259,6 +300,164 @@ bool prepareStatements(State& s) {
     return true;
 }
 
+// ---------------------------------------------------------------- the writer
+
+// Commits one batch: the writer thread's whole work. Touches only the connection, its
+// statements and the batch; the reply goes back through State::jobRc and jobError.
+int writeBatch(State& s, std::string& error) {
+    auto step = [&](sqlite3_stmt* q) {
+        int rc = sqlite3_step(q);
+        sqlite3_reset(q);
+        sqlite3_clear_bindings(q);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    const Batch& b = s.batch;
+    int rc = execSql(s.db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK && b.clearAll) rc = step(s.eraseAll);
+    for (std::size_t i = 0; i < b.count && rc == SQLITE_OK; ++i) {
+        const Op& op = b.ops[i];
+        if (op.present) {
+            sqlite3_bind_text(s.upsert, 1, op.key.data(), static_cast<int>(op.key.size()), SQLITE_STATIC);
+            sqlite3_bind_int(s.upsert, 2, static_cast<int>(op.value.index()));
+            switch (op.value.index()) {
+                case 0: sqlite3_bind_int(s.upsert, 3, std::get<int>(op.value)); break;
+                case 1: sqlite3_bind_double(s.upsert, 3, static_cast<double>(std::get<float>(op.value))); break;
+                default: {
+                    const std::string& t = std::get<std::string>(op.value);
+                    sqlite3_bind_text(s.upsert, 3, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+                }
+            }
+            rc = step(s.upsert);
+        } else {
+            sqlite3_bind_text(s.erase, 1, op.key.data(), static_cast<int>(op.key.size()), SQLITE_STATIC);
+            rc = step(s.erase);
+        }
+    }
+    if (rc == SQLITE_OK) rc = execSql(s.db, "COMMIT");
+    if (rc != SQLITE_OK) {
+        error = sqliteError(s.db, rc);
+        if (!sqlite3_get_autocommit(s.db)) execSql(s.db, "ROLLBACK");
+    }
+    return rc;
+}
+
+void writerLoop(State& s) {
+    std::unique_lock lock(s.m);
+    for (;;) {
+        s.wake.wait(lock, [&] { return s.jobReady || s.quit; });
+        if (!s.jobReady) return;
+        lock.unlock();
+        std::string error;
+        const int rc = writeBatch(s, error);
+        lock.lock();
+        s.jobRc = rc;
+        s.jobError = std::move(error);
+        s.jobReady = false;
+        s.jobDone.store(true, std::memory_order_release);
+        s.replied.notify_all();
+    }
+}
+
+bool startWriter(State& s) {
+    s.quit = false;
+    s.jobReady = false;
+    s.jobDone.store(false);
+    s.inflight = false;
+    try {
+        s.writer = std::thread([&s] { writerLoop(s); });
+    } catch (const std::system_error& e) {
+        Debug::LogError("PersistentStore: cannot start the writer: {}; keeping settings in memory only", e.what());
+        s.openProblem = fmt::format("cannot start the store's writer: {}", e.what());
+        return false;
+    }
+    return true;
+}
+
+void stopWriter(State& s) {
+    if (!s.writer.joinable()) return;
+    {
+        std::lock_guard lock(s.m);
+        s.quit = true;
+    }
+    s.wake.notify_one();
+    s.writer.join();
+}
+
+// Copies every dirty entry into the batch and wakes the writer. Main thread, no batch
+// in flight.
+void submit(State& s) {
+    Batch& b = s.batch;
+    b.count = 0;
+    b.clearAll = s.clearAll;
+    b.clearSeq = s.clearSeq;
+    for (const auto& [key, e] : s.entries) {
+        if (!e.dirty()) continue;
+        if (b.count == b.ops.size()) b.ops.emplace_back();
+        Op& op = b.ops[b.count++];
+        op.key.assign(key);
+        op.value = e.value;
+        op.present = e.present;
+        op.version = e.version;
+    }
+    s.changed = false;
+    s.soon = false;
+    s.lastFlush = Time::unscaledTime();
+    if (b.count == 0 && !b.clearAll) return;
+    {
+        std::lock_guard lock(s.m);
+        s.jobReady = true;
+    }
+    s.inflight = true;
+    s.wake.notify_one();
+}
+
+// Takes the writer's reply, if there is one (or waits for it): entries whose value is
+// now in the file are clean, deleted ones leave the memory; after a failure everything
+// stays dirty and goes out again with the next flush.
+void collect(State& s, bool wait) {
+    if (!s.inflight) return;
+    if (wait) {
+        std::unique_lock lock(s.m);
+        s.replied.wait(lock, [&] { return !s.jobReady; });
+    } else if (!s.jobDone.load(std::memory_order_acquire)) {
+        return;
+    }
+    s.jobDone.store(false, std::memory_order_relaxed);
+    s.inflight = false;
+    if (s.jobRc != SQLITE_OK) {
+        s.changed = true;
+        // Say so once, not every second.
+        if (!s.failing)
+            Debug::LogError("PersistentStore: cannot save to {}: {}; the changes are kept in memory and tried again",
+                            s.path, s.jobError);
+        s.failing = true;
+        s.lostWrites = fmt::format("cannot save to {}: {}", s.path, s.jobError);
+        return;
+    }
+    ++s.commits;
+    const Batch& b = s.batch;
+    for (std::size_t i = 0; i < b.count; ++i) {
+        const Op& op = b.ops[i];
+        auto it = s.entries.find(op.key);
+        // Gone (DeleteAll since), or changed again while the old value was written.
+        if (it == s.entries.end() || it->second.version != op.version) continue;
+        if (it->second.present) it->second.saved = op.version;
+        else s.entries.erase(it);
+    }
+    if (b.clearAll && s.clearSeq == b.clearSeq) s.clearAll = false;
+    if (s.failing) Debug::Log("PersistentStore: saving to {} works again", s.path);
+    s.failing = false;
+    s.lostWrites.clear();
+}
+
+void FlushTimer::afterCleanup() {
+    State& s = st();
+    if (!s.db) return;
+    collect(s, false);
+    if (s.inflight || !s.changed) return;
+    if (s.soon || Time::unscaledTime() - s.lastFlush >= s.interval) submit(s);
+}
+
 void hookIntoEngine(State& s) {
     if (s.hooked) return;
     s.hooked = true;
@@ -270,14 +469,19 @@ void hookIntoEngine(State& s) {
     std::atexit([] { PersistentStore::Close(); });
 }
 
+void forgetChanges(State& s) {
+    s.entries.clear();
+    s.clearAll = false;
+    s.changed = false;
+    s.soon = false;
+    s.failing = false;
+}
+
 const bool kResetHooked = [] {
     Engine::addResetHook([] {
         PersistentStore::Close();
         State& s = st();
-        s.entries.clear();
-        s.clearAll = false;
-        s.dirty = false;
-        s.failing = false;
+        forgetChanges(s);
         s.lastFlush = 0.0;
         s.interval = 1.f;
     });
@@ -291,22 +495,27 @@ Entry* find(std::string_view key) {
     return &it->second;
 }
 
+// `T` is int, float or std::string_view. Compared and assigned in place, so rewriting a
+// key with what it holds (or a text with a new one that fits) takes no allocation.
 template <class T>
-void writeValue(std::string_view key, T&& value) {
+void writeValue(std::string_view key, T value) {
+    using Stored = std::conditional_t<std::is_same_v<T, std::string_view>, std::string, T>;
     State& s = st();
     auto it = s.entries.find(key);
     if (it == s.entries.end()) {
-        s.entries.emplace(std::string(key), Entry{Value(std::forward<T>(value)), true, true});
+        s.entries.emplace(std::string(key), Entry{Value(Stored(value)), true, ++s.seq, 0, {}});
     } else {
         Entry& e = it->second;
+        Stored* held = std::get_if<Stored>(&e.value);
         // Rewriting the same value every physics step must not wake the disk.
-        if (e.present && e.unreadable.empty() && e.value == Value(value)) return;
-        e.value = std::forward<T>(value);
+        if (e.present && e.unreadable.empty() && held && *held == value) return;
+        if (held) *held = value;
+        else e.value = Stored(value);
         e.present = true;
-        e.dirty = true;
+        e.version = ++s.seq;
         e.unreadable.clear();
     }
-    s.dirty = true;
+    s.changed = true;
 }
 
 // Takes the lock on the data folder, so two copies of the game never write one store.
@@ -342,16 +551,37 @@ int openForReading(const std::string& path, sqlite3*& db, std::vector<Row>& rows
     return rc;
 }
 
+// A file URI for `path`, every byte outside the unreserved set escaped, so a folder
+// name with '?', '#' or '%' stays a name.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') uri += static_cast<char>(c);
+        else uri += fmt::format("%{:02X}", c);
+    }
+    return uri + query;
+}
+
+// Reads a file this process may not write (a read-only disk or folder, another user's
+// file). A store in WAL mode needs its shared-memory file beside it even to be read; where
+// that cannot be made, the file is read as immutable: nobody else writes it, since the
+// folder lock is ours.
+int openReadOnly(const std::string& path, sqlite3*& db, std::vector<Row>& rows, std::string& why) {
+    int rc = openForReading(path, db, rows, why);
+    if (rc == SQLITE_OK || meansUnreadable(rc)) return rc;
+    return openAndRead(fileUri(path, "?immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db, rows, why);
+}
+
 void loadRows(State& s, std::vector<Row>& rows, const std::string& file) {
     for (Row& r : rows) {
         if (r.value) {
-            s.entries.emplace(std::move(r.key), Entry{std::move(*r.value), true, false, {}});
+            s.entries.emplace(std::move(r.key), Entry{std::move(*r.value), true, 0, 0, {}});
             continue;
         }
         Debug::LogError("PersistentStore: key '{}' in {} cannot be read ({}); it is kept as it is, and reads give "
                         "their defaults until the game writes it again",
                         store::forLog(r.key), file, r.problem);
-        s.entries.emplace(std::move(r.key), Entry{0, true, false, r.problem.empty() ? "unreadable" : r.problem});
+        s.entries.emplace(std::move(r.key), Entry{0, true, 0, 0, r.problem.empty() ? "unreadable" : r.problem});
     }
 }
 
@@ -392,10 +622,7 @@ std::string PersistentStore::defaultDataDir() {
 bool PersistentStore::Open(const std::string& dataDir) {
     Close();
     State& s = st();
-    s.entries.clear();
-    s.clearAll = false;
-    s.dirty = false;
-    s.failing = false;
+    forgetChanges(s);
     s.lostWrites.clear();
     s.openProblem.clear();
     hookIntoEngine(s);
@@ -445,8 +672,19 @@ bool PersistentStore::openFile(const std::string& dataDir) {
         rc = openAndRead(file.string(), SQLITE_OPEN_READWRITE, db, rows, why);
         if (rc != SQLITE_OK) {
             if (!meansUnreadable(rc)) {
-                Debug::LogError("PersistentStore: cannot open {}: {}; keeping settings in memory only",
-                                file.string(), why);
+                // Not ours to write: the player's progress is still shown, and this run's
+                // changes stay in memory.
+                std::string readWhy;
+                if (openReadOnly(file.string(), db, rows, readWhy) == SQLITE_OK) {
+                    sqlite3_close_v2(db);
+                    loadRows(s, rows, file.string());
+                    Debug::LogError("PersistentStore: cannot write {}: {}; its values are read, and this run's "
+                                    "progress is kept in memory only",
+                                    file.string(), why);
+                } else {
+                    Debug::LogError("PersistentStore: cannot open {}: {}; keeping settings in memory only",
+                                    file.string(), why);
+                }
                 s.openProblem = fmt::format("cannot open {}: {}", file.string(), why);
                 return false;
             }
@@ -474,7 +712,14 @@ bool PersistentStore::openFile(const std::string& dataDir) {
         finalizeAll(s);
         return false;
     }
+    if (!startWriter(s)) {
+        finalizeAll(s);
+        return false;
+    }
     s.path = file.string();
+    s.commits = 0;
+    // Room for a flush of every key and then some, so a trip's flushes never grow it.
+    s.batch.ops.reserve(rows.size() + 64);
     loadRows(s, rows, s.path);
     s.lastFlush = Time::unscaledTime();
     return true;
@@ -484,6 +729,7 @@ void PersistentStore::Close() {
     State& s = st();
     if (!s.db) return;
     Save();
+    stopWriter(s);
     finalizeAll(s);
     unlockFolder(s);
     s.path.clear();
@@ -543,17 +789,17 @@ std::vector<std::string> PersistentStore::keys() {
 
 void PersistentStore::SetInt(std::string_view key, int value) { writeValue(key, value); }
 void PersistentStore::SetFloat(std::string_view key, float value) { writeValue(key, value); }
-void PersistentStore::SetString(std::string_view key, std::string_view value) { writeValue(key, std::string(value)); }
+void PersistentStore::SetString(std::string_view key, std::string_view value) { writeValue(key, value); }
 
 void PersistentStore::DeleteKey(std::string_view key) {
     State& s = st();
     auto it = s.entries.find(key);
     if (it == s.entries.end() || !it->second.present) return;
     it->second.present = false;
-    it->second.dirty = true;
+    it->second.version = ++s.seq;
     it->second.unreadable.clear();
     it->second.value = 0;
-    s.dirty = true;
+    s.changed = true;
 }
 
 void PersistentStore::DeleteAll() {
@@ -561,72 +807,27 @@ void PersistentStore::DeleteAll() {
     // The file may hold rows skipped on load, so the flush clears the whole table.
     s.entries.clear();
     s.clearAll = true;
-    s.dirty = true;
+    ++s.clearSeq;
+    s.changed = true;
 }
 
-bool PersistentStore::hasUnsavedChanges() { return st().dirty; }
+bool PersistentStore::hasUnsavedChanges() { return st().changed || st().inflight; }
 float PersistentStore::flushInterval() { return st().interval; }
 void PersistentStore::setFlushInterval(float seconds) { st().interval = std::max(0.f, seconds); }
+long PersistentStore::commits() { return st().commits; }
+void PersistentStore::SaveSoon() { st().soon = true; }
+
+void PersistentStore::waitForWrites() { collect(st(), true); }
 
 bool PersistentStore::Save() {
     State& s = st();
     s.lastFlush = Time::unscaledTime();
-    if (!s.db || !s.dirty) return true;
-
-    auto step = [&](sqlite3_stmt* q) {
-        int rc = sqlite3_step(q);
-        sqlite3_reset(q);
-        sqlite3_clear_bindings(q);
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    };
-    int rc = execSql(s.db, "BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK && s.clearAll) rc = step(s.eraseAll);
-    for (auto& [key, e] : s.entries) {
-        if (rc != SQLITE_OK) break;
-        if (!e.dirty) continue;
-        if (e.present) {
-            sqlite3_bind_text(s.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            sqlite3_bind_int(s.upsert, 2, static_cast<int>(e.value.index()));
-            switch (e.value.index()) {
-                case 0: sqlite3_bind_int(s.upsert, 3, std::get<int>(e.value)); break;
-                case 1: sqlite3_bind_double(s.upsert, 3, static_cast<double>(std::get<float>(e.value))); break;
-                default: {
-                    const std::string& t = std::get<std::string>(e.value);
-                    sqlite3_bind_text(s.upsert, 3, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-                }
-            }
-            rc = step(s.upsert);
-        } else {
-            sqlite3_bind_text(s.erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            rc = step(s.erase);
-        }
-    }
-    if (rc == SQLITE_OK) rc = execSql(s.db, "COMMIT");
-    if (rc != SQLITE_OK) {
-        std::string err = sqliteError(s.db, rc);
-        if (!sqlite3_get_autocommit(s.db)) execSql(s.db, "ROLLBACK");
-        // Keep the changes for the next flush; say so once, not every second.
-        if (!s.failing)
-            Debug::LogError("PersistentStore: cannot save to {}: {}; the changes are kept in memory and tried again",
-                            s.path, err);
-        s.failing = true;
-        s.lostWrites = fmt::format("cannot save to {}: {}", s.path, err);
-        return false;
-    }
-    if (s.failing) Debug::Log("PersistentStore: saving to {} works again", s.path);
-    s.failing = false;
-    s.lostWrites.clear();
-    for (auto it = s.entries.begin(); it != s.entries.end();) {
-        if (!it->second.present) {
-            it = s.entries.erase(it);
-        } else {
-            it->second.dirty = false;
-            ++it;
-        }
-    }
-    s.clearAll = false;
-    s.dirty = false;
-    return true;
+    if (!s.db) return true;
+    collect(s, true);
+    if (!s.changed) return true;
+    submit(s);
+    collect(s, true);
+    return !s.failing;
 }
 
 // ---------------------------------------------------------------- the print tool

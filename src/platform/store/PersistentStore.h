@@ -3,10 +3,15 @@
 //
 // A flat map from text keys (case-sensitive) to one value each, of one of three kinds:
 // int, float or text. Writing a key with another kind replaces the old value.
-// Writes take effect in memory at once and reach the database file in one transaction
-// at Save(), after every scene change, about once a second of real time while the
-// engine runs, and when the store is closed (also at program exit). So a write every
-// physics step costs no disk I/O.
+// The memory is the truth: writes take effect there at once, and reads see them at once.
+// The file follows: every change since the last flush goes to it in one transaction,
+// about once a second of real time while the engine runs (all the writes of that second
+// in one), at the end of the frame after SaveSoon(), and at Save(): after every scene
+// change, when the game is sent to the background and when the store is closed (also
+// at program exit). The timer's flushes are committed by a writer thread with the
+// connection to itself, so neither a write every physics step nor the flush's wait for
+// the disk costs a frame; Save() waits for the disk, for the moments a player must not
+// lose anything (leaving a scene, quitting).
 //
 // Until Open() is called the store lives in memory only (tests of other parts use it
 // that way). Engine::reset() flushes and closes an open store and empties the memory,
@@ -80,10 +85,19 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 
-    // Writes every change since the last flush to the file in one transaction.
-    // Does nothing when nothing changed or no file is open. On failure the changes are
-    // kept for the next flush and one error line is logged.
+    // Writes every change since the last flush to the file in one transaction and waits
+    // until it is on the disk. Does nothing when nothing changed or no file is open. On
+    // failure the changes are kept for the next flush and one error line is logged.
     static bool Save();
+    // Like Save(), but without waiting: the writer takes the changes at the end of this
+    // frame, whatever the timer says. For moments worth keeping that must not cost a
+    // frame (a fare paid at the finish).
+    static void SaveSoon();
+    // Waits until the flush the writer is working on, if any, is on the disk (or has
+    // failed, with its log line). For tools and tests that read the file themselves.
+    static void waitForWrites();
+    // Transactions committed since Open.
+    static long commits();
     // True while some change has not reached the file.
     static bool hasUnsavedChanges();
     // Why the changes do not reach the disk: the last flush failed (a full disk, a

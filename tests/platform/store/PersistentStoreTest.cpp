@@ -44,8 +44,10 @@ void writeBytes(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-// What the file on disk holds, read through a second connection.
+// What the file on disk holds, read through a second connection once the store's
+// writer has finished the flush it was given.
 std::string onDisk(const std::string& dir) {
+    PersistentStore::waitForWrites();
     std::ostringstream out;
     EXPECT_EQ(printStore(dir, out), 0);
     return out.str();
@@ -227,6 +229,7 @@ TEST_F(StoreTest, FlushPoints) {
              Engine::instance().frame(0.f);
          }},
         {"Close", [] { PersistentStore::Close(); }},
+        {"sent to the background", [] { Engine::instance().applicationPause(true); }},
         {"engine reset", [] { Engine::instance().reset(); }},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,6 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
 #include "trip/KapalWalk.h"
-#include "vehicle/Tulisan.h"
 #include "world/Waypoint.h"
 #include "world/WaypointMover.h"
 
@@ -95,7 +94,6 @@ GameObject& label(Transform& parent, const std::string& text, const Vector3& at,
     g.transform().setLocalPosition(at);
     g.transform().setLocalEulerAngles({0.f, yaw, 0.f});
     auto& t = g.AddComponent<TextMesh>();
-    g.AddComponent<tulisan>();
     t.text = text;
     t.anchor = TextAnchor::MiddleCenter;
     t.alignment = TextAlignment::Center;
@@ -129,8 +127,17 @@ void ferryBody(Transform& f, float length, float beam, const std::string& name) 
         for (float z : {-2.5f, 2.5f}) block(f, "Tiang anjungan", {side * (beam * 0.5f - 0.3f), 3.2f, z}, {0.4f, 5.f, 0.4f}, white);
         label(f, name, {side * (beam * 0.5f + 0.05f), -2.6f, 0.f}, side > 0.f ? -90.f : 90.f, 1.2f, Color(0.1f, 0.2f, 0.5f));
     }
+    block(f, "Lambung bawah", {0.f, -kFreeboard + 2.2f, 0.f}, {beam + 0.02f, 2.f, length + 0.02f}, blue, false);
     block(f, "Anjungan", {0.f, 6.8f, 0.f}, {beam, 2.4f, 6.f}, white);
     block(f, "Jendela anjungan", {0.f, 7.1f, 0.f}, {beam + 0.04f, 0.9f, 6.04f}, glass, false);
+    // The passengers' cabin along one side, with its windows and life rings.
+    const float cabinX = beam * 0.5f + 1.1f;
+    block(f, "Kabin", {cabinX, 1.2f, -length * 0.1f}, {2.2f, 2.4f, length * 0.6f}, white);
+    block(f, "Jendela kabin", {cabinX + 0.02f, 1.5f, -length * 0.1f}, {2.2f, 0.8f, length * 0.56f}, glass, false);
+    block(f, "Lambung kabin", {cabinX, -kFreeboard * 0.5f + 1.f, -length * 0.1f}, {2.2f, kFreeboard - 2.f, length * 0.6f}, white);
+    auto ring = paint("Pelampung", Color(0.95f, 0.35f, 0.1f), 0.4f);
+    for (float z : {-length * 0.3f, length * 0.1f})
+        block(f, "Pelampung", {cabinX + 1.15f, 0.1f, z}, {0.1f, 0.7f, 0.7f}, ring, false);
     GameObject& funnel = GameObject::Create("Cerobong", &f);
     funnel.transform().setLocalPosition({beam * 0.3f, 8.9f, -1.5f});
     funnel.transform().setLocalScale({1.2f, 2.f, 1.2f});

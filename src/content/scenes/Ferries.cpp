@@ -75,11 +75,9 @@ GameObject& ramp(Transform& parent, const char* name, float z, float width, bool
     GameObject& pivot = GameObject::Create(name, &parent);
     pivot.transform().setLocalPosition({0.f, 0.f, z});
     const float open = layFlat(bow);
-    GameObject& plate = block(pivot.transform(), "Daun rampa", {0.f, 2.25f, 0.f}, {width, 4.5f, 0.25f}, m);
+    block(pivot.transform(), "Daun rampa", {0.f, 2.25f, 0.f}, {width, 4.5f, 0.25f}, m);
     // The shape on an unscaled child, so it keeps its size.
-    GameObject& shape = GameObject::Create("Padat rampa", &pivot.transform());
-    solid(shape, {0.f, 2.25f, 0.f}, {width, 4.5f, 0.25f}, true);
-    (void)plate;
+    solid(GameObject::Create("Padat rampa", &pivot.transform()), {0.f, 2.25f, 0.f}, {width, 4.5f, 0.25f}, true);
     auto states = std::make_shared<AnimatorController>("Rampa");
     states->AddState("Tertutup", AnimationClip::Hold("Tertutup", "", AnimProperty::RotationX, 0.f));
     states->AddState("Buka", AnimationClip::Move("Buka", "", AnimProperty::RotationX, 0.f, open, kRampTime));
@@ -119,10 +117,8 @@ void ferryBody(Transform& f, float length, float beam, const std::string& name) 
     GameObject& floor = GameObject::Create("Lantai geladak", &f);
     solid(floor, {0.f, -0.25f, 0.f}, {beam, 0.5f, length}, true);
     for (float side : {-1.f, 1.f}) {
-        GameObject& wall = block(f, "Pagar", {side * (beam * 0.5f - 0.2f), 0.7f, 0.f}, {0.4f, 1.4f, length}, white);
-        (void)wall;
-        GameObject& shape = GameObject::Create("Padat pagar", &f);
-        solid(shape, {side * (beam * 0.5f - 0.2f), 0.7f, 0.f}, {0.4f, 1.4f, length});
+        block(f, "Pagar", {side * (beam * 0.5f - 0.2f), 0.7f, 0.f}, {0.4f, 1.4f, length}, white);
+        solid(GameObject::Create("Padat pagar", &f), {side * (beam * 0.5f - 0.2f), 0.7f, 0.f}, {0.4f, 1.4f, length});
         // The bridge's pillars stand in the bulwarks, clear of the lane.
         for (float z : {-2.5f, 2.5f}) block(f, "Tiang anjungan", {side * (beam * 0.5f - 0.3f), 3.2f, z}, {0.4f, 5.f, 0.4f}, white);
         label(f, name, {side * (beam * 0.5f + 0.05f), -2.6f, 0.f}, side > 0.f ? -90.f : 90.f, 1.2f, Color(0.1f, 0.2f, 0.5f));
@@ -212,14 +208,14 @@ void river(Transform& root, const River& r, float seaLevel) {
     auto cone = paint("Kerucut", Color(1.f, 0.45f, 0.05f), 0.4f);
     const float span = r.halfWidth + r.bank;
     const float hw = r.roadHalfWidth;
-    // The bridge: its beam under the asphalt, the piers in the water, the railings.
-    block(t, "Gelagar", {0.f, deck - 0.8f, 0.f}, {2.f * hw + 0.6f, 1.4f, 2.f * span}, concrete);
+    // The bridge: its beam under the asphalt (on into the banks, under the ground's last
+    // sloping cell), the piers in the water, the railings.
+    block(t, "Gelagar", {0.f, deck - 0.8f, 0.f}, {2.f * hw + 0.6f, 1.4f, 2.f * (span + 16.f)}, concrete);
     for (float a = -r.halfWidth + 10.f; a <= r.halfWidth - 10.f + 0.1f; a += 20.f)
         for (float x : {-hw * 0.6f, hw * 0.6f})
             block(t, "Pilar", {x, (bed + deck - 1.5f) * 0.5f, a}, {1.4f, deck - 1.5f - bed, 1.4f}, concrete);
     for (float side : {-1.f, 1.f}) {
-        GameObject& rail = block(t, "Pagar jembatan", {side * (hw + 0.15f), 0.5f, 0.f}, {0.3f, 1.f, 2.f * span}, railPaint);
-        (void)rail;
+        block(t, "Pagar jembatan", {side * (hw + 0.15f), 0.5f, 0.f}, {0.3f, 1.f, 2.f * span}, railPaint);
         solid(GameObject::Create("Padat pagar", &t), {side * (hw + 0.15f), 0.5f, 0.f}, {0.3f, 1.f, 2.f * span});
     }
     // The barriers at both ends, the sign over them facing the traffic that comes, cones.
@@ -252,8 +248,7 @@ void river(Transform& root, const River& r, float seaLevel) {
         for (float end : {-1.f, 1.f}) {
             const float a = end * (r.berth + r.quayDepth * 0.5f);
             const float height = deck - bed + 1.f;
-            GameObject& q = block(t, "Dermaga", {-l, deck - height * 0.5f, a}, {quayWide, height, r.quayDepth}, concrete);
-            (void)q;
+            block(t, "Dermaga", {-l, deck - height * 0.5f, a}, {quayWide, height, r.quayDepth}, concrete);
             solid(GameObject::Create("Padat dermaga", &t), {-l, deck - height * 0.5f, a}, {quayWide, height, r.quayDepth}, true);
             for (float x : {-quayWide * 0.5f + 0.5f, quayWide * 0.5f - 0.5f})
                 block(t, "Bolder", {-l + x, deck + 0.3f, end * (r.berth + 1.f)}, {0.4f, 0.6f, 0.4f}, railPaint);

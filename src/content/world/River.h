@@ -9,6 +9,7 @@
 #include "content/world/WorldData.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lj::content::world {

@@ -5,11 +5,13 @@
 //   bench_scenes                        the benchmark
 //   LJ_SCREENSHOT_DIR=docs bench_scenes  also saves the chase, driver's and cinematic views
 //                                        of a trip (1280 x 720, offscreen GL)
+//   LJ_FERRY_SHOT_DIR=docs bench_scenes  saves the ferry crossing's picture alone
 #include "camera/CameraController.h"
 #include "content/Content.h"
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/Vehicles.h"
 #include "content/world/Junctions.h"
+#include "content/world/River.h"
 #include "content/world/WorldLoader.h"
 #include "content/world/WorldMesh.h"
 #include "platform/physics/Physics.h"
@@ -27,6 +29,7 @@
 #include "vehicle/Pintu.h"
 #include "vehicle/VehicleManager.h"
 #include "world/Perempatan.h"
+#include "world/WaypointMover.h"
 
 #include <benchmark/benchmark.h>
 
@@ -318,6 +321,47 @@ void junctionShot(const std::string& dir) {
     shot(dir, "junction.png");
 }
 
+// A bus riding the ferry across the river east of Cirebon, seen from over the water on
+// the sea's side: the ferry half way, the shut bridge and the other ferry behind.
+void ferryShot(const std::string& dir) {
+    auto& e = lj::Engine::instance();
+    e.reset();
+    lj::content::registerScenes();
+    auto op = lj::SceneManager::LoadSceneAsync("Terrain3", lj::LoadSceneMode::Additive);
+    while (!op->isDone()) e.frame(1.f / 20.f);
+    const w::Chunk* c = w::sharedWorld().chunk("Terrain3");
+    if (!c || w::riversOf(*c).empty()) return;
+    const w::River r = w::riversOf(*c).front();
+    lj::GameObject* ferry = lj::GameObject::Find("Kapal Terrain3/kapal0");
+    if (!ferry) return;
+    const lj::Vector3 fwd = ferry->transform().forward();
+    const auto& cat = lj::content::vehicleCatalogue();
+    lj::GameObject* bus = lj::Instantiate(lj::content::vehiclePrefab(cat[0]), ferry->transform().position() + fwd * 3.f +
+                                                                                  lj::Vector3(0.f, 0.3f, 0.f),
+                                          ferry->transform().rotation());
+    if (!bus) return;
+    e.advance(1.f, 1.f / 20.f);  // settled on the deck
+    // As the go button does: the bus rides with the ferry, carried.
+    bus->transform().SetParent(&ferry->transform(), true);
+    if (auto* body = bus->GetComponent<lj::Rigidbody>()) body->setIsKinematic(true);
+    if (auto* m = ferry->GetComponent<lj::WaypointMover>()) m->setEnabled(true);
+    lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    sunGo.transform().setEulerAngles({40.f, 160.f, 0.f});
+    auto& sun = sunGo.AddComponent<lj::Light>();
+    sun.type = lj::LightType::Directional;
+    sun.shadows = true;
+    sun.intensity = 1.1f;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    camGo.setTag("MainCamera");
+    camGo.AddComponent<lj::Camera>().fieldOfView = 55.f;
+    e.advance(9.f, 1.f / 20.f);  // out on the water
+    const lj::Vector3 at = ferry->transform().position();
+    camGo.transform().setPosition(r.at(r.acrossOf(at.x, at.z) - 30.f, r.ferrySide + 34.f, r.centre.y + 15.f));
+    camGo.transform().LookAt(at + lj::Vector3(0.f, 1.f, 0.f) - r.left * 3.f);
+    shot(dir, "ferry-crossing.png");
+}
+
 // The trip's views at one screen size; `full` adds the night, trackside and garage pictures
 // (made at 1280 x 720 only). Other sizes get their size in the file names.
 int screenshots(const std::string& dir, int width = 1280, int height = 720, bool full = true) {
@@ -440,6 +484,21 @@ int screenshots(const std::string& dir, int width = 1280, int height = 720, bool
 
 int main(int argc, char** argv) {
     // LJ_JUNCTION_SHOT_DIR=docs bench_scenes  makes the junction picture alone.
+    // LJ_FERRY_SHOT_DIR=docs bench_scenes  makes the ferry crossing's picture alone.
+    if (const char* dir = std::getenv("LJ_FERRY_SHOT_DIR")) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        lj::DisplayOptions o;
+        o.width = 1280;
+        o.height = 720;
+        o.vsync = false;
+        o.hidden = true;
+        if (!lj::Display::open(o)) return 1;
+        lj::QualitySettings::SetQualityLevel(3);
+        ferryShot(dir);
+        lj::Engine::instance().reset();
+        lj::Display::close();
+        return 0;
+    }
     if (const char* dir = std::getenv("LJ_JUNCTION_SHOT_DIR")) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         lj::DisplayOptions o;

@@ -304,8 +304,11 @@ c.fields += [dict(centre=[1500, 350], size=[500, 300], yaw=0, seed=23)]
 c.scatter += [dict(kind="palm", count=240, seed=24, band=[20, 300]), dict(kind="tree", count=550, seed=25, band=[25, 900])]
 
 c = chunk("Terrain3", 2000, 4000, "north", 6, 8, 1303)
-c.road("pantura", COAST, [(2000, 700), (2400, 700), (2800, 850), (3300, 850), (3650, 700), (4000, 700)],
-       [5, 6, 5, 5, 6, 5])
+# Level for 90 m either side of the river east of Cirebon (route_life.RIVERS), so the
+# ferries' decks and both banks' quays meet the road's height.
+c.road("pantura", COAST, [(2000, 700), (2400, 700), (2800, 850), (3300, 850), (3392.3, 810.45), (3557.7, 739.55),
+                          (3650, 700), (4000, 700)],
+       [5, 6, 5, 5, 5.5, 5.5, 6, 5])
 c.towns.append(dict(name="Cirebon", centre=[3050, 620], radius=220, buildings=175, seed=31))
 c.fields += [dict(centre=[2500, 400], size=[600, 320], yaw=0, seed=32), dict(centre=[3600, 300], size=[500, 400], yaw=15, seed=33)]
 c.scatter += [dict(kind="palm", count=330, seed=34, band=[20, 250]), dict(kind="tree", count=450, seed=35, band=[30, 900])]
@@ -577,7 +580,11 @@ def teleports_of(c):
         hi = road.length - (EXIT_BACK + 25 if is_seam_end(c, road.id, "end") else 30)
         if hi < lo:
             continue
+        closed = route_life.closed_ranges(c).get(road.id, [])
         for s in spaced(lo, hi, TELEPORT_STEP):
+            # Never onto the shut bridge, between its barriers.
+            if any(a - 30 <= s <= b + 30 for a, b in closed):
+                continue
             p, yaw = road.lane_point(s, True)
             out.append({"position": vec(p), "yaw": yaw, "road": road.id, "s": r2(s)})
     return out
@@ -680,7 +687,7 @@ def chunk_json(c):
         "riceFields": c.fields,
         "scatter": c.scatter,
         "signs": signs_of(c, CITIES),
-        "stops": route_life.stops_of(c), "cargoPoints": route_life.cargo_of(c), "ferries": [],
+        "stops": route_life.stops_of(c), "cargoPoints": route_life.cargo_of(c), "ferries": route_life.ferries_of(c) + route_life.harbours_of(c, water_z),
         "crossings": route_life.crossings_of(c),
         "intersections": world_junctions.entries(c), "trafficLanes": [], "ambient": [],
     }

@@ -121,3 +121,95 @@ def crossings_of(c):
                     "position": [round(p[0], 2), round(p[1], 3), round(p[2], 2)], "yaw": round(yaw, 3),
                     "halfWidth": road.half + road.style["shoulder"]})
     return out
+
+
+# The estuary on the north coast road: the river's bridge is shut for works, and two
+# ferries, one for each direction of travel, carry the buses across beside it. Chunk,
+# road, the river's middle on the road (a level straight stretch east of Cirebon).
+RIVERS = [("Terrain3", "pantura", (3475.0, 775.0))]
+RIVER_HALF = 50.0     # from the river's middle to each bank, along the road (m)
+RIVER_BANK = 16.0     # the bank's slope from the water up to the land (m)
+RIVER_BACK = -170.0   # where the river begins inland, to the road's left side (m)
+RIVER_AHEAD = 420.0   # and how far it runs on to the sea (m)
+LANE_CLOSED = 80.0    # traffic's lanes end this far either side of the river's middle (m)
+FERRY_SIDE = 22.0     # the ferry's lane from the road's centre line, on the traffic's left (m)
+FERRY_LEN, FERRY_BEAM = 30.0, 11.0
+BERTH = 44.0          # the quays' faces from the river's middle (m)
+QUAY_DEPTH = 38.0     # each quay reaches inland from its face past the bank's slope (m)
+DETOUR_OUT = 130.0    # the way to the ferry leaves the lane this far before the river (m)
+DETOUR_EASE = 60.0    # and takes this long to reach the ferry's lane (m)
+
+
+def _frame(road, s):
+    """The river's frame: its middle on the road, the road's direction, its left."""
+    p, t = road.at(s)
+    return p, t, (-t[1], t[0])
+
+
+def _pt(p, t, left, a, l, y):
+    return [round(p[0] + t[0] * a + left[0] * l, 2), round(y, 3), round(p[2] + t[1] * a + left[1] * l, 2)]
+
+
+def closed_ranges(c):
+    """Per road id, the arc lengths the closed bridge takes out of traffic's lanes."""
+    out = {}
+    for name, rid, at in RIVERS:
+        if name == c.name:
+            s = _nearest(c.rd(rid), *at)[0]
+            out.setdefault(rid, []).append((s - LANE_CLOSED, s + LANE_CLOSED))
+    return out
+
+
+def ferries_of(c):
+    out = []
+    for name, rid, at in RIVERS:
+        if name != c.name:
+            continue
+        road = c.rd(rid)
+        s = _nearest(road, *at)[0]
+        p, t, left = _frame(road, s)
+        deck = p[1]
+        yaw = math.degrees(math.atan2(t[0], t[1])) % 360.0
+        out.append({"id": f"{c.name}/sungai", "kind": "sungai", "road": rid, "s": round(s, 1),
+                    "position": [round(p[0], 2), round(deck, 3), round(p[2], 2)], "yaw": round(yaw, 3),
+                    "halfWidth": RIVER_HALF, "bank": RIVER_BANK, "back": RIVER_BACK, "ahead": RIVER_AHEAD,
+                    "closed": [round(s - LANE_CLOSED, 1), round(s + LANE_CLOSED, 1)],
+                    "roadHalfWidth": road.half + road.style["shoulder"],
+                    "ferrySide": FERRY_SIDE, "berth": BERTH, "quayDepth": QUAY_DEPTH, "beam": FERRY_BEAM,
+                    "text": "JEMBATAN DITUTUP"})
+        lane = (road.style["lanes"] - 0.5) * road.lane_w
+        for k, forward in enumerate((True, False)):
+            # In the travel frame of this direction: a along the way, l to its left.
+            tt = t if forward else (-t[0], -t[1])
+            lf = (-tt[1], tt[0])
+            mid = BERTH - FERRY_LEN / 2
+            detour = []
+            a = -DETOUR_OUT
+            while a <= DETOUR_OUT + 1e-6:
+                e = max(0.0, min(1.0, (abs(a) - (DETOUR_OUT - DETOUR_EASE)) / (DETOUR_EASE - 20.0)))
+                e = e * e * (3 - 2 * e)
+                off = FERRY_SIDE + (lane - FERRY_SIDE) * e
+                hs = s + (a if forward else -a)
+                detour.append(_pt(p, tt, lf, a, off, road.at(hs)[0][1]))
+                a += 5.0
+            out.append({"id": f"{c.name}/kapal{k}", "kind": "kapal", "road": rid, "s": round(s, 1), "forward": forward,
+                        "position": _pt(p, tt, lf, -mid, FERRY_SIDE, deck), "yaw": round(math.degrees(math.atan2(tt[0], tt[1])) % 360.0, 3),
+                        "to": _pt(p, tt, lf, mid, FERRY_SIDE, deck), "length": FERRY_LEN, "beam": FERRY_BEAM,
+                        "name": "KMP Cimanuk" if forward else "KMP Kali Sewo", "detour": detour})
+    return out
+
+
+# The ferry harbour at Banyuwangi, where the ships leave for Bali: a pier out into the sea
+# with a ferry moored at it. Chunk, where the pier meets the shore, its heading.
+HARBOURS = [("Terrain16", (15350.0, 1085.0), 20.0)]
+
+
+def harbours_of(c, water_z):
+    out = []
+    for name, (x, z), yaw in HARBOURS:
+        if name != c.name:
+            continue
+        z = water_z(x) - 15.0
+        out.append({"id": f"{c.name}/pelabuhan", "kind": "pelabuhan", "position": [x, 0.0, round(z, 2)], "yaw": yaw,
+                    "pier": 160.0, "length": 60.0, "beam": 16.0, "name": "KMP Ketapang"})
+    return out

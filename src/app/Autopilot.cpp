@@ -1,5 +1,7 @@
 #include "app/Autopilot.h"
 
+#include "app/AutopilotFerry.h"
+
 #include "app/AutopilotStops.h"
 #include "common/Cities.h"
 #include "common/Keuangan.h"
@@ -159,7 +161,8 @@ bool Autopilot::SetPath(const std::vector<Vector3>& lane) {
 bool Autopilot::SetRoute(const content::world::RoadGraph& graph, const std::string& from, const std::string& to) {
     const content::world::Route r = graph.planRoute(from, to);
     if (!r.found) return false;
-    return SetPath(r.lane);
+    // Where a bridge is shut the way goes over its ferry.
+    return SetPath(withFerryDetours(graph.world(), r.lane));
 }
 
 float Autopilot::plannedSpeed(float s) const {
@@ -637,6 +640,7 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
         }
         pilot_ = &a;
         if (serveStops) player->AddComponent<StopService>();  // after the pilot: the last word at stops
+        player->AddComponent<FerryService>();                  // and at the ferries after that
         routeLength_ = a.pathLength();
         if (timeLimit <= 0.0) timeLimit = 300.0 + routeLength_ / 6.0;  // an average of 22 km/h, and a start
     }

@@ -28,3 +28,17 @@ void KapalWalk::OnDisable() {
     lj::GameObject* p = player.get();
     if (p && !p->destroyed() && p->transform().IsChildOf(transform())) Hilang();
 }
+
+std::span<const lj::Operation> RampaKapal::operations() const {
+    static constexpr std::array ops{lj::operation<&RampaKapal::BukaRampa>("BukaRampa"),
+                                    lj::operation<&RampaKapal::TutupRampa>("TutupRampa")};
+    return ops;
+}
+
+void RampaKapal::BukaRampa() {
+    if (lj::Animator* a = rampa.get()) a->Play("Buka");
+}
+
+void RampaKapal::TutupRampa() {
+    if (lj::Animator* a = rampa.get()) a->Play("Tutup");
+}

@@ -131,7 +131,9 @@ void driveWholeRoute(AutopilotTest& t, const std::string& from, const std::strin
 
     VehiclePhysics& bus = t.busAt(world().city(from)->marker);
     auto& pilot = bus.gameObject().AddComponent<app::Autopilot>();
-    ASSERT_TRUE(pilot.SetRoute(graph(), from, to));
+    // The road's own lane, over the shut bridge too: only road surfaces are built here, and
+    // the way over the ferry needs the ferry (the binary's EveryTrip runs that way).
+    ASSERT_TRUE(pilot.SetPath(route.lane));
 
     const float dt = AutopilotTest::kDt;
     size_t next = 0;

@@ -119,3 +119,37 @@ TEST(AutopilotCli, ATripServingItsStopsPaysEachPassengerAndTheFare) {
 }
 
 }  // namespace
+
+namespace {
+
+// Along the north coast: the stops of Jakarta and Cirebon, the river east of Cirebon on
+// its ferry (the bridge is shut), the railway crossing at Pekalongan. The passengers' 5s
+// and the fare at the finish are both in the store afterwards.
+TEST(AutopilotCli, ATripOverTheFerryBoardsStopsPassesACrossingAndKeepsEveryPayment) {
+    TempDir dir;
+    auto r = runProcess(gameBinary(), {"--headless", "--autopilot", "--stops", "--from", "Jakarta", "--to", "Semarang",
+                                       "--data-dir", dir.str()});
+    if (noTripScene(r)) GTEST_SKIP() << "this build has no trip scene";
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = r.out + r.err;
+    const char* steps[] = {"autopilot: opens the door of Kapal Terrain3/kapal0", "autopilot: rides Kapal Terrain3/kapal0",
+                           "autopilot: the ferry has landed", "Railway crossing 'Perlintasan Terrain4/ka' closes"};
+    size_t last = 0;
+    for (const char* s : steps) {
+        const size_t at = log.find(s);
+        ASSERT_NE(at, std::string::npos) << s << "\n" << log;
+        EXPECT_GE(at, last) << s << " comes in its order";
+        last = at;
+    }
+    const size_t at = r.out.find(" passengers, ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const size_t from = r.out.rfind(", ", at);
+    const int boarded = std::stoi(r.out.substr(from + 2, at - from - 2));
+    EXPECT_GE(boarded, 2) << r.out;
+    EXPECT_NE(r.out.find(", fare 400\n"), std::string::npos) << r.out;
+    auto store = runProcess(gameBinary(), {"--print-store", "--data-dir", dir.str()});
+    EXPECT_NE(store.out.find("Currency (int) = " + std::to_string(1000 + 400 + 5 * boarded) + "\n"), std::string::npos)
+        << store.out << r.out;
+}
+
+}  // namespace

@@ -9,6 +9,14 @@
 //                      barriers (the first rings the bell), 3 the sensor (the train's run,
 //                      the warning lamps and the red light for traffic), 4 the "KAopen"
 //                      marker, then the track
+//   "Kapal <id>"       a ferry, deck top at its origin, bow ahead: among its children the
+//                      door assembly "Pintu" (child 0 the trigger tagged "PintuKapal" on
+//                      the quay, child 1 the stern ramp with its animator), the triggers
+//                      "Hambatan" and "Kapal" at the front of the deck, the bow ramp; its
+//                      path "Lintasan <id>" beside it, whose last waypoint calls Hilang
+//   "Sungai <id>"      a river under a shut bridge: barriers and sign, piers, railings,
+//                      the quays on both banks and the water's volume tagged "Laut"
+//   "Pelabuhan <id>"   a harbour: a pier and a moored ferry
 // And on every bus: the sensors, the passengers' pick-up point, the cargo bay with its
 // load and the ten seat paths from the front door.
 #include "content/world/WorldData.h"
@@ -23,10 +31,12 @@ namespace lj::content {
 void addStops(Transform& root, const world::Chunk& c);
 void addCargoPoints(Transform& root, const world::Chunk& c);
 void addCrossings(Transform& root, const world::Chunk& c);
+void addFerries(Transform& root, const world::Chunk& c);
 inline void addRouteLife(Transform& root, const world::Chunk& c) {
     addStops(root, c);
     addCargoPoints(root, c);
     addCrossings(root, c);
+    addFerries(root, c);
 }
 
 // The bus's own side of it, in the vehicle's local frame.

@@ -1,6 +1,7 @@
 #include "content/scenes/Traffic.h"
 
 #include "content/scenes/TrafficCars.h"
+#include "content/world/River.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "trip/GameManager.h"
@@ -52,10 +53,21 @@ const std::vector<TrafficDensityTuning>& trafficDensities() {
 }
 
 std::vector<Vector3> trafficControlLine(const world::Road& road, int side) {
+    auto lines = trafficControlLines(road, side, {});
+    return lines.empty() ? std::vector<Vector3>{} : std::move(lines.front());
+}
+
+std::vector<std::vector<Vector3>> trafficControlLines(const world::Road& road, int side,
+                                                      const std::vector<std::pair<float, float>>& closed) {
+    std::vector<std::vector<Vector3>> lines;
     std::vector<Vector3> out;
+    auto finish = [&] {
+        if (out.size() >= 3) lines.push_back(std::move(out));
+        out.clear();
+    };
     const auto& pts = road.centre.points;
     const size_t n = pts.size();
-    if (n < 2 || road.centre.s.size() != n) return out;
+    if (n < 2 || road.centre.s.size() != n) return lines;
     const float len = road.centre.length();
     // The two-lane road's lanes lie either side of the centre line; a wider road runs one
     // spawner per side, its control line in the middle of that side's lanes.
@@ -63,6 +75,12 @@ std::vector<Vector3> trafficControlLine(const world::Road& road, int side) {
     for (size_t i = 0; i < n; ++i) {
         const float s = road.centre.s[i];
         if (s < kLaneEndMargin || s > len - kLaneEndMargin) continue;
+        bool shut = false;
+        for (const auto& [from, to] : closed) shut = shut || (s >= from && s <= to);
+        if (shut) {
+            finish();
+            continue;
+        }
         Vector3 d;
         if (i > 0) d = d + (pts[i] - pts[i - 1]);
         if (i + 1 < n) d = d + (pts[i + 1] - pts[i]);
@@ -74,8 +92,8 @@ std::vector<Vector3> trafficControlLine(const world::Road& road, int side) {
         p.y += kLift;
         out.push_back(p);
     }
-    if (out.size() < 3) out.clear();
-    return out;
+    finish();
+    return lines;
 }
 
 void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
@@ -95,25 +113,25 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
         else density.High = group;
         for (const world::Road& road : chunk.roads) {
             const int sides = road.lanes > 1 ? 2 : 1;
-            for (int side = 0; side < sides; ++side) {
-                std::vector<Vector3> line = trafficControlLine(road, side);
-                if (line.empty()) continue;
-                GameObject& go = GameObject::Create(road.id + (sides > 1 ? (side == 0 ? " maju" : " mundur") : ""),
-                                                    &group.transform());
-                auto& tm = go.AddComponent<TrafficManager>();
-                if (sides == 1) {
-                    tm.numberOfWays = 2;
-                    tm.direction = WalkPath::EnumDir::JalurKiri;  // lane 0, left of the line, along the road
-                } else {
-                    tm.numberOfWays = road.lanes;
-                    tm.direction = side == 0 ? WalkPath::EnumDir::Maju : WalkPath::EnumDir::Mundur;
+            const auto closed = world::closedStretches(chunk, road.id);
+            for (int side = 0; side < sides; ++side)
+                for (std::vector<Vector3>& line : trafficControlLines(road, side, closed)) {
+                    GameObject& go = GameObject::Create(road.id + (sides > 1 ? (side == 0 ? " maju" : " mundur") : ""),
+                                                        &group.transform());
+                    auto& tm = go.AddComponent<TrafficManager>();
+                    if (sides == 1) {
+                        tm.numberOfWays = 2;
+                        tm.direction = WalkPath::EnumDir::JalurKiri;  // lane 0, left of the line, along the road
+                    } else {
+                        tm.numberOfWays = road.lanes;
+                        tm.direction = side == 0 ? WalkPath::EnumDir::Maju : WalkPath::EnumDir::Mundur;
+                    }
+                    tm.lineSpacing = road.laneWidth();
+                    tm.pathPoint = std::move(line);
+                    tm.moveSpeed = road.kind == "city" ? 11.f : 17.f;
+                    tm.spawnClearance = t.spacing * static_cast<float>(std::max(1, road.lanes));
+                    tm.spawnPeriod = t.spawnPeriod;
                 }
-                tm.lineSpacing = road.laneWidth();
-                tm.pathPoint = std::move(line);
-                tm.moveSpeed = road.kind == "city" ? 11.f : 17.f;
-                tm.spawnClearance = t.spacing * static_cast<float>(std::max(1, road.lanes));
-                tm.spawnPeriod = t.spawnPeriod;
-            }
         }
     }
 }

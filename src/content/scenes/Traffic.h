@@ -45,5 +45,9 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk);
 // middle of that side's lanes (none for a one-lane-each-way road), trimmed short of
 // both ends, lifted to just above the asphalt. Empty when too short for traffic.
 std::vector<Vector3> trafficControlLine(const world::Road& road, int side);
+// The same line in pieces around the stretches shut to traffic (a closed bridge): each
+// piece ends short of the stretch, so its cars leave there instead of driving on.
+std::vector<std::vector<Vector3>> trafficControlLines(const world::Road& road, int side,
+                                                      const std::vector<std::pair<float, float>>& closed);
 
 }  // namespace lj::content

@@ -68,7 +68,7 @@ float fbm(float x, float z, uint32_t seed, int octaves) {
     return norm > 0.f ? sum / norm : 0.f;
 }
 
-TerrainSampler::TerrainSampler(const Chunk& chunk) : chunk_(&chunk) {
+TerrainSampler::TerrainSampler(const Chunk& chunk) : chunk_(&chunk), rivers_(riversOf(chunk)) {
     // Roads that end on the region's side go on in the neighbour: the ground beside the seam
     // follows them as if this chunk saw them carry on, as the neighbour does.
     auto onSide = [&](const Vector3& p) {
@@ -204,6 +204,23 @@ RoadHit TerrainSampler::closestPointOnRoad(float x, float z) const {
 }
 
 float TerrainSampler::heightAt(float x, float z) const {
+    const float land = landHeightAt(x, z);
+    if (rivers_.empty()) return land;
+    const float cut = cutByRivers(rivers_, chunk_->terrain.seaLevel, x, z, land);
+    if (cut >= land) return land;
+    // On a bridge the road's height holds.
+    const RoadHit h = nearestRoad(x, z);
+    if (h && h.distance <= chunk_->roads[static_cast<size_t>(h.road)].halfWidth() + chunk_->roads[static_cast<size_t>(h.road)].shoulder + 1.f)
+        return land;
+    return cut;
+}
+
+float TerrainSampler::groundAt(float x, float z) const {
+    const float land = landHeightAt(x, z);
+    return rivers_.empty() ? land : cutByRivers(rivers_, chunk_->terrain.seaLevel, x, z, land);
+}
+
+float TerrainSampler::landHeightAt(float x, float z) const {
     const float natural = naturalHeight(x, z);
     if (chunk_->roads.empty()) return natural;
     const Rect& g = chunk_->region;

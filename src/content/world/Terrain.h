@@ -4,7 +4,8 @@
 // Under and beside every road the ground is exactly the road's height (so no
 // road is buried or floating); farther out it eases into the chunk's hills, fades
 // to the shared edge heights near the region's sides and sinks under the sea
-// north of the shore line.
+// north of the shore line. A river's bed is cut into the ground beside its bridge.
+#include "content/world/River.h"
 #include "content/world/WorldData.h"
 
 #include <vector>
@@ -24,7 +25,12 @@ class TerrainSampler {
 public:
     explicit TerrainSampler(const Chunk& chunk);
 
+    // The ground where things stand: a river's bed, except on the road's own width (its
+    // bridge), where the road's height holds.
     float heightAt(float x, float z) const;
+    // The ground's own surface, which runs under a bridge: the terrain's mesh.
+    float groundAt(float x, float z) const;
+    const std::vector<River>& rivers() const { return rivers_; }
     // The ground with no roads: hills, edges and the shore.
     float naturalHeight(float x, float z) const;
     // The nearest road within the terrain's reach of the roads (about 120 m).
@@ -49,6 +55,8 @@ private:
     std::vector<uint32_t> cellStart_;  // nx*nz + 1 offsets into segs_
     std::vector<Seg> segs_;
     std::vector<bool> openStart_, openEnd_;  // per road: its end goes on into a neighbour
+    std::vector<River> rivers_;
+    float landHeightAt(float x, float z) const;  // with the roads, without the rivers
 };
 
 // One-off height query; builds a sampler, so use TerrainSampler for many.

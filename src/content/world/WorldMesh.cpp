@@ -280,7 +280,7 @@ MeshData buildTerrainMesh(const TerrainSampler& t) {
     auto Z = [&](int j) { return zs[static_cast<size_t>(j)]; };
     // Rows are independent: a fine grid shares them among a few threads.
     eachRow(nz + 1, [&](int j) {
-        for (int i = 0; i <= nx; ++i) h[static_cast<size_t>(j) * vx + static_cast<size_t>(i)] = t.heightAt(X(i), Z(j));
+        for (int i = 0; i <= nx; ++i) h[static_cast<size_t>(j) * vx + static_cast<size_t>(i)] = t.groundAt(X(i), Z(j));
     });
     m.positions.resize(vx * vz);
     m.normals.resize(vx * vz);
@@ -297,8 +297,8 @@ MeshData buildTerrainMesh(const TerrainSampler& t) {
             // so the chunks on both sides of a seam shade it alike.
             const float xl = i > 0 ? X(i - 1) : X(0) - step, xr = i < nx ? X(i + 1) : X(nx) + step;
             const float zl = j > 0 ? Z(j - 1) : Z(0) - step, zr = j < nz ? Z(j + 1) : Z(nz) + step;
-            const float hl = i > 0 ? H(i - 1, j) : t.heightAt(xl, Z(j)), hr = i < nx ? H(i + 1, j) : t.heightAt(xr, Z(j));
-            const float hd = j > 0 ? H(i, j - 1) : t.heightAt(X(i), zl), hu = j < nz ? H(i, j + 1) : t.heightAt(X(i), zr);
+            const float hl = i > 0 ? H(i - 1, j) : t.groundAt(xl, Z(j)), hr = i < nx ? H(i + 1, j) : t.groundAt(xr, Z(j));
+            const float hd = j > 0 ? H(i, j - 1) : t.groundAt(X(i), zl), hu = j < nz ? H(i, j + 1) : t.groundAt(X(i), zr);
             const float dx = (hr - hl) / (xr - xl);
             const float dz = (hu - hd) / (zr - zl);
             const Vector3 n = Vector3(-dx, 1.f, -dz).normalized();
@@ -591,6 +591,20 @@ MeshData buildSea(const TerrainSampler& t) {
     const int nx = 8, nz = 4;
     const float y = c.terrain.seaLevel;
     const Color water = Color(0.12f, 0.36f, 0.52f, 0.85f);
+    // A river's water, up to where the sea's own begins (one sheet over the other would
+    // show darker).
+    for (const River& r : t.rivers()) {
+        const float w = r.halfWidth + r.bank * 0.5f;
+        auto upTo = [&](float a) {
+            // l where the river's edge at a meets the sea's southern edge, or its own end.
+            const Vector3 base = r.at(a, 0.f, y);
+            const float l = std::fabs(r.left.z) > 1e-3f ? (z0 - base.z) / r.left.z : r.ahead;
+            return std::clamp(l, r.back, r.ahead);
+        };
+        const float la = upTo(-w), lb = upTo(w);
+        const Vector3 p0 = r.at(-w, r.back, y), p1 = r.at(-w, la, y), p2 = r.at(w, lb, y), p3 = r.at(w, r.back, y);
+        m.addQuad(p0, p1, p2, p3, Vector3::up(), water, {p0.x / 20.f, p0.z / 20.f}, {p2.x / 20.f, p2.z / 20.f});
+    }
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) {
             const float xa = g.minX + g.width() * static_cast<float>(i) / nx, xb = g.minX + g.width() * static_cast<float>(i + 1) / nx;

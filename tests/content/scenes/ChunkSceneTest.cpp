@@ -89,8 +89,9 @@ TEST_P(ChunkScene, HasItsExitsGroupsAndSeaVolumes) {
     ASSERT_EQ(cinematic.size(), 1u);
     EXPECT_EQ(cinematic[0]->transform().childCount(), static_cast<int>(c.cinematic.size()));
 
+    // The sea's volumes, and one over each river's water.
     auto sea = inScene(*s, "Laut");
-    ASSERT_EQ(sea.size(), c.sea.size());
+    ASSERT_EQ(sea.size(), c.sea.size() + w::riversOf(c).size());
     for (GameObject* g : sea) {
         auto* box = g->GetComponent<BoxCollider>();
         ASSERT_NE(box, nullptr);

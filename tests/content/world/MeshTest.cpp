@@ -3,6 +3,8 @@
 // road or in the sea.
 #include "WorldFixture.h"
 
+#include "content/world/River.h"
+
 #include "content/world/WorldMesh.h"
 
 #include <algorithm>
@@ -93,6 +95,7 @@ TEST(WorldMesh, GroundMeshMeetsTheRoadWithoutPokingThrough) {
         const Chunk& c = w.chunks[k];
         const MeshData* terrain = geo[k].find("terrain");
         ASSERT_NE(terrain, nullptr);
+        const std::vector<River> rivers = riversOf(c);
         for (const Road& r : c.roads) {
             const float span = r.halfWidth() + r.shoulder;
             for (float s = 0.f; s <= r.centre.length(); s += 3.f) {
@@ -103,6 +106,16 @@ TEST(WorldMesh, GroundMeshMeetsTheRoadWithoutPokingThrough) {
                     if (!c.region.contains(q.x, q.z, -0.1f)) continue;
                     const float h = meshHeight(*terrain, c, q.x, q.z);
                     EXPECT_LT(h, p.y + 0.04f) << c.name << " " << r.id << " s=" << s << ": ground above the road";
+                    // Over a river the road is a bridge, with the water under it; the ground's
+                    // grid reaches one cell on under its ends, where the banks fall away.
+                    bool bridge = false;
+                    const float cell = c.terrain.gridSpacing * 1.5f;
+                    for (const River& v : rivers)
+                        for (const float d : {-cell, 0.f, cell}) {
+                            const Vector3 e = q + r.centre.tangentAt(s) * d;
+                            bridge = bridge || v.wetness(e.x, e.z) > 0.f;
+                        }
+                    if (bridge) continue;
                     EXPECT_GT(h, p.y - 0.3f) << c.name << " " << r.id << " s=" << s << ": road floating";
                 }
             }

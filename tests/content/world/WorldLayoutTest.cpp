@@ -4,6 +4,7 @@
 #include "WorldFixture.h"
 
 #include "content/world/CityCheck.h"
+#include "content/world/River.h"
 #include "platform/core/Log.h"
 
 #include <map>
@@ -220,9 +221,18 @@ TEST(WorldLayout, TeleportPointsEveryTwoToThreeHundredMetresInALaneFacingAlong) 
         }
         for (auto& [road, list] : byRoad) {
             std::sort(list.begin(), list.end());
+            const auto shut = closedStretches(c, road);
             for (size_t i = 1; i < list.size(); ++i) {
                 EXPECT_GE(list[i] - list[i - 1], 200.f) << c.name << " " << road;
-                EXPECT_LE(list[i] - list[i - 1], 300.f) << c.name << " " << road;
+                // None stands on a shut bridge, so the gap across one is wider.
+                bool across = false;
+                for (const auto& [from, to] : shut) {
+                    EXPECT_FALSE(list[i] >= from && list[i] <= to) << c.name << " teleport on the shut bridge";
+                    across = across || (list[i - 1] < from && list[i] > to);
+                }
+                if (!across) {
+                    EXPECT_LE(list[i] - list[i - 1], 300.f) << c.name << " " << road;
+                }
             }
         }
         // No long road is left without points.

@@ -4,8 +4,8 @@
 // pictures) and with their pictures and relief (detail 1), so one run shows both.
 //
 //   bench_looks                         the benchmark
-//   LJ_SCREENSHOT_DIR=docs bench_looks  also saves the town street, the rice-field valley,
-//                                       the north coast and the mountain pass
+//   LJ_SCREENSHOT_DIR=docs bench_looks  also saves the town street, a kampung street, the
+//                                       rice-terrace valley, the north coast and the mountain pass
 #include "content/Content.h"
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/Looks.h"
@@ -192,31 +192,58 @@ int screenshots(const std::string& dir) {
         stage(town, v, 3, true);
         shot(dir, "town-street.png");
     }
-    // A rice field close by a road, seen from above the road's edge.
+    // A kampung: the busiest town without tall buildings, along its street at a driver's
+    // height, turned a little towards the houses on the left.
+    {
+        const w::Chunk* kampung = nullptr;
+        const w::Town* kt = nullptr;
+        for (const w::Chunk& c : world.chunks)
+            for (const w::Town& t : c.towns)
+                if (t.storeys <= 3 && (!kt || t.buildings > kt->buildings)) {
+                    kampung = &c;
+                    kt = &t;
+                }
+        if (kampung) {
+            const RoadSpot sp = nearestSpot(*kampung, {kt->centre.x + kt->radius * 0.4f, kt->centre.y});
+            if (sp.road) {
+                View v;
+                const lj::Vector3 tan = sp.road->centre.tangentAt(sp.s);
+                v.eye = sp.road->lanePoint(sp.s, true, sp.road->lanes - 1) + lj::Vector3(0.f, 2.8f, 0.f);
+                v.target = v.eye + tan * 40.f - w::rightOf(tan) * 14.f - lj::Vector3(0.f, 1.f, 0.f);
+                stage(*kampung, v, 3, true);
+                shot(dir, "kampung-street.png");
+            }
+        }
+    }
+    // The rice field on the steepest ground, its terraces seen from above its upper edge.
     {
         const w::Chunk* rice = nullptr;
-        const w::RiceField* field = nullptr;
-        RoadSpot at;
-        float bestScore = std::numeric_limits<float>::infinity();
-        for (const w::Chunk& c : world.chunks)
+        View v;
+        float bestRange = -1.f;
+        for (const w::Chunk& c : world.chunks) {
+            const w::TerrainSampler t(c);
             for (const w::RiceField& f : c.riceFields) {
-                const RoadSpot sp = nearestSpot(c, f.centre);
-                if (!sp.road) continue;
-                const lj::Vector3 p = sp.road->centre.at(sp.s);
-                // Near, and large: the view should be full of paddies.
-                const float score = std::hypot(p.x - f.centre.x, p.z - f.centre.y) - 0.2f * std::min(f.size.x, f.size.y);
-                if (score < bestScore) {
-                    bestScore = score;
+                const lj::Vector3 fwd = w::headingOf(f.yaw), right = w::rightOf(fwd);
+                float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+                lj::Vector3 top, bottom;
+                for (int i = 0; i <= 8; ++i)
+                    for (int j = 0; j <= 8; ++j) {
+                        const lj::Vector3 p = lj::Vector3(f.centre.x, 0.f, f.centre.y) + right * (f.size.x * (i / 8.f - 0.5f)) +
+                                              fwd * (f.size.y * (j / 8.f - 0.5f));
+                        const float y = t.heightAt(p.x, p.z);
+                        if (y > hi) hi = y, top = {p.x, y, p.z};
+                        if (y < lo) lo = y, bottom = {p.x, y, p.z};
+                    }
+                if (hi - lo > bestRange) {
+                    bestRange = hi - lo;
                     rice = &c;
-                    field = &f;
-                    at = sp;
+                    const lj::Vector3 down = lj::Vector3(bottom.x - top.x, 0.f, bottom.z - top.z).normalized();
+                    v.eye = top - down * 10.f + lj::Vector3(0.f, 16.f, 0.f);
+                    v.target = top + down * 120.f + lj::Vector3(0.f, (lo - hi) * 0.5f, 0.f);
                 }
             }
+        }
         if (rice) {
-            View v;
-            v.eye = at.road->centre.at(at.s) + lj::Vector3(0.f, 7.f, 0.f);
-            const lj::Vector3 mid(field->centre.x, v.eye.y - 12.f, field->centre.y);
-            v.target = v.eye + (mid - v.eye).normalized() * 50.f;
             stage(*rice, v, 3, true);
             shot(dir, "rice-valley.png");
         }

@@ -237,9 +237,14 @@ int screenshots(const std::string& dir) {
                 if (hi - lo > bestRange) {
                     bestRange = hi - lo;
                     rice = &c;
+                    // Down the slope and a little across it, towards the middle of the chunk, so
+                    // the terraces' banks show in profile and the view stays on loaded ground.
                     const lj::Vector3 down = lj::Vector3(bottom.x - top.x, 0.f, bottom.z - top.z).normalized();
-                    v.eye = top - down * 10.f + lj::Vector3(0.f, 16.f, 0.f);
-                    v.target = top + down * 120.f + lj::Vector3(0.f, (lo - hi) * 0.5f, 0.f);
+                    lj::Vector3 across = w::rightOf(down);
+                    const lj::Vector3 mid((c.region.minX + c.region.maxX) * 0.5f, 0.f, (c.region.minZ + c.region.maxZ) * 0.5f);
+                    if (lj::Vector3::Dot(across, mid - top) < 0.f) across = -across;
+                    v.eye = top - down * 10.f + lj::Vector3(0.f, 18.f, 0.f);
+                    v.target = top + (down * 0.85f + across * 0.35f) * 120.f + lj::Vector3(0.f, (lo - hi) * 0.6f, 0.f);
                 }
             }
         }

@@ -4,12 +4,14 @@
 // pictures) and with their pictures and relief (detail 1), so one run shows both.
 //
 //   bench_looks                         the benchmark
-//   LJ_SCREENSHOT_DIR=docs bench_looks  also saves the town street, a kampung street, the
-//                                       rice-terrace valley, the north coast and the mountain pass
+//   LJ_SCREENSHOT_DIR=docs bench_looks  also saves the town street, a kampung street, a
+//                                       direction sign, the rice-terrace valley, the north coast
+//                                       and the mountain pass
 #include "content/Content.h"
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/Volcanoes.h"
+#include "content/world/RoadGraph.h"
 #include "content/world/TownMesh.h"
 #include "content/world/WorldLoader.h"
 #include "platform/core/Core.h"
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -213,6 +216,34 @@ int screenshots(const std::string& dir) {
                 stage(*kampung, v, 3, true);
                 shot(dir, "kampung-street.png");
             }
+        }
+    }
+    // A green direction sign by the road, seen as a driver comes up to it, in the sun.
+    {
+        const w::Chunk* at = nullptr;
+        const w::Sign* sign = nullptr;
+        for (const w::Chunk& c : world.chunks) {
+            for (const w::Sign& sg : c.signs)
+                // Two lines or more, its face towards the day's sun (whose light travels towards yaw 205).
+                if (sg.kind == "arah" && std::count(sg.text.begin(), sg.text.end(), '\n') >= 1 &&
+                    lj::Vector3::Dot(w::headingOf(sg.pose.yaw), w::headingOf(205.f)) < -0.3f) {
+                    at = &c;
+                    sign = &sg;
+                    break;
+                }
+            if (sign) break;
+        }
+        if (sign) {
+            // The reader comes towards the board's face.
+            const lj::Vector3 face = w::headingOf(sign->pose.yaw), p = sign->pose.position;
+            // From the road beside it, at a bus driver's height.
+            const w::RoadHit road = w::closestPointOnRoad(*at, p);
+            const lj::Vector3 kerb = road ? lj::Vector3::Lerp(road.point, p, 0.3f) : p;
+            View v;
+            v.eye = kerb + face * 30.f + lj::Vector3(0.f, 2.8f, 0.f);
+            v.target = p + lj::Vector3(0.f, 2.6f, 0.f) - face * 8.f;
+            stage(*at, v, 3, true);
+            shot(dir, "direction-sign.png");
         }
     }
     // The rice field on the steepest ground, its terraces seen from above its upper edge.

@@ -1003,10 +1003,11 @@ MeshData buildSigns(const TerrainSampler& t, std::vector<SignBoard>* boards) {
         const Vector3 fr = fwd * th, hw = right * (width * 0.5f);
         // Front (text), back, and the thin sides; a direction sign's green inside a white rim.
         if (arah) {
-            const Vector3 in = right * 0.1f, up(0.f, 0.1f, 0.f);
+            // Road-sign green, brighter than a town's name board, inside a white rim.
+            const Vector3 in = right * 0.16f, up(0.f, 0.16f, 0.f);
             m.addQuad(lo - hw + fr, hi - hw + fr, hi + hw + fr, lo + hw + fr, fwd, Color::Bytes(236, 240, 236), {1, 0}, {0, 1});
-            m.addQuad(lo - hw + in + up + fr * 1.05f, hi - hw + in - up + fr * 1.05f, hi + hw - in - up + fr * 1.05f,
-                      lo + hw - in + up + fr * 1.05f, fwd, board, {1, 0}, {0, 1});
+            m.addQuad(lo - hw + in + up + fr * 1.5f, hi - hw + in - up + fr * 1.5f, hi + hw - in - up + fr * 1.5f,
+                      lo + hw - in + up + fr * 1.5f, fwd, Color::Bytes(16, 140, 78), {1, 0}, {0, 1});
         } else {
             m.addQuad(lo - hw + fr, hi - hw + fr, hi + hw + fr, lo + hw + fr, fwd, board, {1, 0}, {0, 1});
         }
@@ -1021,7 +1022,7 @@ MeshData buildSigns(const TerrainSampler& t, std::vector<SignBoard>* boards) {
             SignBoard b;
             b.text = s.text;
             b.pose = Pose{base, s.pose.yaw};
-            b.faceCentre = (lo + hi) * 0.5f + fr * 1.1f;
+            b.faceCentre = (lo + hi) * 0.5f + fr * (arah ? 1.6f : 1.1f);
             b.faceSize = {arah ? width - 0.5f : width, arah ? height - 0.3f : height};
             boards->push_back(b);
         }

@@ -4,12 +4,14 @@
 // pictures) and with their pictures and relief (detail 1), so one run shows both.
 //
 //   bench_looks                         the benchmark
-//   LJ_SCREENSHOT_DIR=docs bench_looks  also saves the town street, the rice-field valley,
-//                                       the north coast and the mountain pass
+//   LJ_SCREENSHOT_DIR=docs bench_looks  also saves the town street, a kampung street, a
+//                                       direction sign, the rice-terrace valley, the north coast
+//                                       and the mountain pass
 #include "content/Content.h"
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/Volcanoes.h"
+#include "content/world/RoadGraph.h"
 #include "content/world/TownMesh.h"
 #include "content/world/WorldLoader.h"
 #include "platform/core/Core.h"
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -192,31 +195,91 @@ int screenshots(const std::string& dir) {
         stage(town, v, 3, true);
         shot(dir, "town-street.png");
     }
-    // A rice field close by a road, seen from above the road's edge.
+    // A kampung: the busiest town without tall buildings, along its street at a driver's
+    // height, turned a little towards the houses on the left.
+    {
+        const w::Chunk* kampung = nullptr;
+        const w::Town* kt = nullptr;
+        for (const w::Chunk& c : world.chunks)
+            for (const w::Town& t : c.towns)
+                if (t.storeys <= 3 && (!kt || t.buildings > kt->buildings)) {
+                    kampung = &c;
+                    kt = &t;
+                }
+        if (kampung) {
+            const RoadSpot sp = nearestSpot(*kampung, {kt->centre.x + kt->radius * 0.4f, kt->centre.y});
+            if (sp.road) {
+                View v;
+                const lj::Vector3 tan = sp.road->centre.tangentAt(sp.s);
+                v.eye = sp.road->lanePoint(sp.s, true, sp.road->lanes - 1) + lj::Vector3(0.f, 2.8f, 0.f);
+                v.target = v.eye + tan * 40.f - w::rightOf(tan) * 14.f - lj::Vector3(0.f, 1.f, 0.f);
+                stage(*kampung, v, 3, true);
+                shot(dir, "kampung-street.png");
+            }
+        }
+    }
+    // A green direction sign by the road, seen as a driver comes up to it, in the sun.
+    {
+        const w::Chunk* at = nullptr;
+        const w::Sign* sign = nullptr;
+        for (const w::Chunk& c : world.chunks) {
+            for (const w::Sign& sg : c.signs)
+                // Two lines or more, its face towards the day's sun (whose light travels towards yaw 205).
+                if (sg.kind == "arah" && std::count(sg.text.begin(), sg.text.end(), '\n') >= 1 &&
+                    lj::Vector3::Dot(w::headingOf(sg.pose.yaw), w::headingOf(205.f)) < -0.3f) {
+                    at = &c;
+                    sign = &sg;
+                    break;
+                }
+            if (sign) break;
+        }
+        if (sign) {
+            // The reader comes towards the board's face.
+            const lj::Vector3 face = w::headingOf(sign->pose.yaw), p = sign->pose.position;
+            // From the road beside it, at a bus driver's height.
+            const w::RoadHit road = w::closestPointOnRoad(*at, p);
+            const lj::Vector3 kerb = road ? lj::Vector3::Lerp(road.point, p, 0.3f) : p;
+            View v;
+            v.eye = kerb + face * 30.f + lj::Vector3(0.f, 2.8f, 0.f);
+            v.target = p + lj::Vector3(0.f, 2.6f, 0.f) - face * 8.f;
+            stage(*at, v, 3, true);
+            shot(dir, "direction-sign.png");
+        }
+    }
+    // The rice field on the steepest ground, its terraces seen from above its upper edge.
     {
         const w::Chunk* rice = nullptr;
-        const w::RiceField* field = nullptr;
-        RoadSpot at;
-        float bestScore = std::numeric_limits<float>::infinity();
-        for (const w::Chunk& c : world.chunks)
+        View v;
+        float bestRange = -1.f;
+        for (const w::Chunk& c : world.chunks) {
+            const w::TerrainSampler t(c);
             for (const w::RiceField& f : c.riceFields) {
-                const RoadSpot sp = nearestSpot(c, f.centre);
-                if (!sp.road) continue;
-                const lj::Vector3 p = sp.road->centre.at(sp.s);
-                // Near, and large: the view should be full of paddies.
-                const float score = std::hypot(p.x - f.centre.x, p.z - f.centre.y) - 0.2f * std::min(f.size.x, f.size.y);
-                if (score < bestScore) {
-                    bestScore = score;
+                const lj::Vector3 fwd = w::headingOf(f.yaw), right = w::rightOf(fwd);
+                float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+                lj::Vector3 top, bottom;
+                for (int i = 0; i <= 8; ++i)
+                    for (int j = 0; j <= 8; ++j) {
+                        const lj::Vector3 p = lj::Vector3(f.centre.x, 0.f, f.centre.y) + right * (f.size.x * (i / 8.f - 0.5f)) +
+                                              fwd * (f.size.y * (j / 8.f - 0.5f));
+                        const float y = t.heightAt(p.x, p.z);
+                        if (y > hi) hi = y, top = {p.x, y, p.z};
+                        if (y < lo) lo = y, bottom = {p.x, y, p.z};
+                    }
+                if (hi - lo > bestRange) {
+                    bestRange = hi - lo;
                     rice = &c;
-                    field = &f;
-                    at = sp;
+                    // Down the slope and a little across it, towards the middle of the chunk, so
+                    // the terraces' banks show in profile and the view stays on loaded ground.
+                    const lj::Vector3 down = lj::Vector3(bottom.x - top.x, 0.f, bottom.z - top.z).normalized();
+                    lj::Vector3 across = w::rightOf(down);
+                    const lj::Vector3 mid((c.region.minX + c.region.maxX) * 0.5f, 0.f, (c.region.minZ + c.region.maxZ) * 0.5f);
+                    if (lj::Vector3::Dot(across, mid - top) < 0.f) across = -across;
+                    v.eye = top - down * 10.f + lj::Vector3(0.f, 18.f, 0.f);
+                    v.target = top + (down * 0.85f + across * 0.35f) * 120.f + lj::Vector3(0.f, (lo - hi) * 0.6f, 0.f);
                 }
             }
+        }
         if (rice) {
-            View v;
-            v.eye = at.road->centre.at(at.s) + lj::Vector3(0.f, 7.f, 0.f);
-            const lj::Vector3 mid(field->centre.x, v.eye.y - 12.f, field->centre.y);
-            v.target = v.eye + (mid - v.eye).normalized() * 50.f;
             stage(*rice, v, 3, true);
             shot(dir, "rice-valley.png");
         }

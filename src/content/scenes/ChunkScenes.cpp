@@ -52,7 +52,8 @@ std::shared_ptr<Mesh> toMesh(MeshData&& d) {
 // Ground that is driven on: which surface it is, or none.
 std::shared_ptr<const PhysicMaterial> groundOf(const std::string& material) {
     if (material == "terrain" || material == "ricefield") return softGround();
-    if (material == "road_asphalt" || material == "road_junction" || material == "road_shoulder") return hardGround();
+    if (material == "road_asphalt" || material == "road_junction" || material == "road_shoulder" || material == "road_bump")
+        return hardGround();
     return nullptr;
 }
 
@@ -108,6 +109,7 @@ Parts terrainParts(const TerrainSampler& t) {
 Parts roadParts(const TerrainSampler& t) {
     Parts out;
     for (MeshData& m : buildRoadMeshes(t)) out.parts.push_back(makePart(std::move(m)));
+    out.parts.push_back(makePart(buildSpeedBumps(t)));
     return out;
 }
 
@@ -288,9 +290,19 @@ void addSign(Transform& parent, const SignBoard& s) {
     g.AddComponent<tulisan>();
     t.anchor = TextAnchor::MiddleCenter;
     t.alignment = TextAlignment::Center;
-    t.color = Color(1.f, 1.f, 1.f);
-    const float byWidth = s.faceSize.x / (0.62f * static_cast<float>(std::max<size_t>(s.text.size(), 1)));
-    t.characterSize = std::min(s.faceSize.y * 0.7f, byWidth);
+    t.color = s.textColor;
+    // Sized by the longest line across and the number of lines down.
+    size_t longest = 0, lines = 1, run = 0;
+    for (const char ch : s.text) {
+        if (ch == '\n') {
+            ++lines;
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
+        }
+    }
+    const float byWidth = s.faceSize.x / (0.62f * static_cast<float>(std::max<size_t>(longest, 1)));
+    t.characterSize = std::min(s.faceSize.y * 0.7f / static_cast<float>(lines), byWidth);
     t.castShadows = false;
 }
 

@@ -68,6 +68,7 @@ std::shared_ptr<Material> worldMaterial(std::string_view name) {
     else if (name == "road_asphalt") m = textured(name, "asphalt", 0.12f, {1.f, 0.25f}, 0.015f);
     else if (name == "road_junction") m = textured(name, "asphalt", 0.12f, {0.25f, 0.25f}, 0.015f);
     else if (name == "road_shoulder") m = textured(name, "sand", 0.05f, {1.f, 0.5f}, 0.02f);
+    else if (name == "road_bump") m = make(name, Color::white(), 0.2f);
     else if (name == "road_marking") m = textured(name, "road_paint", 0.3f, {1.f, 1.f}, 0.f);
     else if (name == "building") m = textured(name, "facade", 0.08f, {1.f, 1.f}, 0.01f);
     else if (name == "roof") m = textured(name, "roof_tiles", 0.15f, {0.5f, 0.5f}, 0.03f);

@@ -126,8 +126,11 @@ struct Scatter {
 };
 
 struct Sign {
-    std::string text;
-    Pose pose;  // the board faces along yaw
+    std::string text;  // lines separated by '\n'
+    Pose pose;         // the board faces along yaw
+    // "" a place's name board; "arah" a green direction sign naming the cities ahead;
+    // "km" a kilometre post.
+    std::string kind;
 };
 
 // Room for what later layers place along the roads (stops, cargo points,

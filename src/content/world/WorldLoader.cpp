@@ -1,5 +1,7 @@
 #include "content/world/WorldLoader.h"
 
+#include "content/world/RouteSigns.h"
+
 #include "content/world/CityCheck.h"
 #include "platform/core/DataField.h"
 #include "platform/core/Log.h"
@@ -477,6 +479,7 @@ const World& sharedWorld() {
     static const World world = [] {
         World w = loadWorld(defaultWorldDir());
         for (const std::string& line : cityTableMismatches(w)) Debug::LogWarning("world: {}", line);
+        addRouteSigns(w);
         return w;
     }();
     return world;

@@ -15,6 +15,11 @@ namespace {
 
 Color shade(const Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+Vector3 flat(const Vector3& v) {
+    const Vector3 f(v.x, 0.f, v.z);
+    return f.magnitude() > 1e-6f ? f.normalized() : Vector3(0.f, 0.f, 1.f);
+}
+
 // Small deterministic generator, so a chunk looks the same on every load.
 struct Rng {
     uint64_t state;
@@ -28,6 +33,15 @@ struct Rng {
     float unit() { return static_cast<float>(next() >> 40) / static_cast<float>(1ull << 24); }  // [0, 1)
     float range(float a, float b) { return a + (b - a) * unit(); }
 };
+
+// A number in [0, 1) from a seed and a key, for choices that must not depend on order.
+float hashUnit(uint32_t seed, uint32_t key) {
+    uint64_t z = (static_cast<uint64_t>(seed) << 32 | key) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);
+}
 
 constexpr float kAsphaltLift = 0.05f;
 constexpr float kShoulderLift = 0.04f;
@@ -159,35 +173,6 @@ void walls(MeshData& m, const Vector3& centre, const Vector3& fwd, float w, floa
     }
 }
 
-// A gable roof over a w by d box: ridge along fwd.
-void gableRoof(MeshData& m, const Vector3& centre, const Vector3& fwd, float w, float d, float y, float rise,
-               const Color& c) {
-    const Vector3 right = rightOf(fwd);
-    const float ov = 0.4f;  // eaves overhang
-    const Vector3 hx = right * (w * 0.5f + ov), hz = fwd * (d * 0.5f + ov);
-    const Vector3 base(centre.x, y, centre.z);
-    const Vector3 ridgeA = base - hz + Vector3(0.f, rise, 0.f), ridgeB = base + hz + Vector3(0.f, rise, 0.f);
-    const Vector3 l0 = base - hx - hz, l1 = base - hx + hz, r0 = base + hx - hz, r1 = base + hx + hz;
-    // Texture coordinates in metres: u up the slope (the tiles' rows), v along the ridge.
-    const Vector2 uvTop((ridgeA - l0).magnitude(), d + 2.f * ov);
-    m.addQuad(l0, l1, ridgeB, ridgeA, (Vector3::up() - right).normalized(), c, {0.f, 0.f}, uvTop);
-    m.addQuad(r0, r1, ridgeB, ridgeA, (Vector3::up() + right).normalized(), c, {0.f, 0.f}, uvTop);
-    // Gable ends.
-    auto tri = [&](const Vector3& a, const Vector3& b, const Vector3& cc, const Vector3& out, const Color& col) {
-        Vector3 n = Vector3::Cross(b - a, cc - a).normalized();
-        const bool flip = Vector3::Dot(n, out) < 0.f;
-        if (flip) n = -n;
-        const uint32_t ia = m.addVertex(a, n, {0, 0}, col), ib = m.addVertex(b, n, {1, 0}, col),
-                       ic = m.addVertex(cc, n, {0.5f, 1}, col);
-        if (flip) m.addTriangle(ia, ic, ib);
-        else m.addTriangle(ia, ib, ic);
-    };
-    tri(base - right * (w * 0.5f) - fwd * (d * 0.5f), base + right * (w * 0.5f) - fwd * (d * 0.5f),
-        base - fwd * (d * 0.5f) + Vector3(0.f, rise, 0.f), -fwd, shade(c, 0.85f));
-    tri(base - right * (w * 0.5f) + fwd * (d * 0.5f), base + right * (w * 0.5f) + fwd * (d * 0.5f),
-        base + fwd * (d * 0.5f) + Vector3(0.f, rise, 0.f), fwd, shade(c, 0.85f));
-}
-
 // A vertical prism of `sides` around an axis from a to b, radius r0 at a and r1 at b.
 void prism(MeshData& m, const Vector3& a, const Vector3& b, float r0, float r1, int sides, const Color& c) {
     for (int i = 0; i < sides; ++i) {
@@ -196,50 +181,6 @@ void prism(MeshData& m, const Vector3& a, const Vector3& b, float r0, float r1, 
         const Vector3 d0(std::cos(t0), 0.f, std::sin(t0)), d1(std::cos(t1), 0.f, std::sin(t1));
         const Vector3 out = (d0 + d1).normalized();
         m.addQuad(a + d0 * r0, b + d0 * r1, b + d1 * r1, a + d1 * r0, out, c);
-    }
-}
-
-// A cone-shaped crown: a ring at `base` of radius r closing to `tip`, and a flat underside.
-void cone(MeshData& m, const Vector3& base, const Vector3& tip, float r, int sides, const Color& c) {
-    for (int i = 0; i < sides; ++i) {
-        const float t0 = static_cast<float>(i) / static_cast<float>(sides) * 2.f * Mathf::PI;
-        const float t1 = static_cast<float>(i + 1) / static_cast<float>(sides) * 2.f * Mathf::PI;
-        const Vector3 p0 = base + Vector3(std::cos(t0), 0.f, std::sin(t0)) * r;
-        const Vector3 p1 = base + Vector3(std::cos(t1), 0.f, std::sin(t1)) * r;
-        Vector3 n = Vector3::Cross(p1 - p0, tip - p0).normalized();
-        const Vector3 out = ((p0 + p1) * 0.5f - base).normalized() + Vector3(0.f, 0.5f, 0.f);
-        bool flip = Vector3::Dot(n, out) < 0.f;
-        if (flip) n = -n;
-        const uint32_t a = m.addVertex(p0, n, {0, 0}, c), b = m.addVertex(p1, n, {1, 0}, c),
-                       t = m.addVertex(tip, n, {0.5f, 1}, shade(c, 1.15f));
-        if (flip) m.addTriangle(a, t, b);
-        else m.addTriangle(a, b, t);
-        // underside
-        const Color under = shade(c, 0.7f);
-        const uint32_t ua = m.addVertex(p0, Vector3::down(), {0, 0}, under), ub = m.addVertex(p1, Vector3::down(), {1, 0}, under),
-                       uc = m.addVertex(base, Vector3::down(), {0.5f, 0.5f}, under);
-        const Vector3 un = Vector3::Cross(p1 - p0, base - p0);
-        if (un.y < 0.f) m.addTriangle(ua, ub, uc);
-        else m.addTriangle(ua, uc, ub);
-    }
-}
-
-// A frond: a drooping leaf from the crown outward, seen from both sides.
-void frond(MeshData& m, const Vector3& root, const Vector3& dir, float len, const Color& c) {
-    const Vector3 side = rightOf(dir) * (len * 0.18f);
-    const Vector3 mid = root + dir * (len * 0.55f) + Vector3(0.f, len * 0.12f, 0.f);
-    const Vector3 tip = root + dir * len - Vector3(0.f, len * 0.35f, 0.f);
-    const Vector3 up = Vector3::up();
-    for (const float sgn : {1.f, -1.f}) {
-        const Vector3 n = up * sgn;
-        auto tri = [&](const Vector3& a, const Vector3& b, const Vector3& cc) {
-            const Vector3 cr = Vector3::Cross(b - a, cc - a);
-            const uint32_t ia = m.addVertex(a, n, {0, 0}, c), ib = m.addVertex(b, n, {1, 0}, c), ic = m.addVertex(cc, n, {0, 1}, c);
-            if (Vector3::Dot(cr, n) >= 0.f) m.addTriangle(ia, ib, ic);
-            else m.addTriangle(ia, ic, ib);
-        };
-        tri(root, mid + side, tip);
-        tri(root, tip, mid - side);
     }
 }
 
@@ -392,15 +333,175 @@ std::vector<MeshData> buildRoadMeshes(const TerrainSampler& t) {
 // ---------------------------------------------------------------------------
 // Towns
 
+namespace {
+
+// A triangle wound to face `out`.
+void faceTri(MeshData& m, const Vector3& a, const Vector3& b, const Vector3& cc, const Vector3& out, const Color& col,
+             const Vector2& ua = {0, 0}, const Vector2& ub = {1, 0}, const Vector2& uc = {0.5f, 1}) {
+    Vector3 n = Vector3::Cross(b - a, cc - a).normalized();
+    const bool flip = Vector3::Dot(n, out) < 0.f;
+    if (flip) n = -n;
+    const uint32_t ia = m.addVertex(a, n, ua, col), ib = m.addVertex(b, n, ub, col), ic = m.addVertex(cc, n, uc, col);
+    if (flip) m.addTriangle(ia, ic, ib);
+    else m.addTriangle(ia, ib, ic);
+}
+
+// A box with its four sides and top, standing on `base` (its foot's centre).
+void solidBlock(MeshData& m, const Vector3& base, const Vector3& fwd, float w, float h, float d, const Color& c, bool lid = true) {
+    walls(m, base, fwd, w, d, base.y, base.y + h, c);
+    if (!lid) return;
+    const Vector3 right = rightOf(fwd), hx = right * (w * 0.5f), hz = fwd * (d * 0.5f), top = base + Vector3(0.f, h, 0.f);
+    m.addQuad(top - hx - hz, top + hx - hz, top + hx + hz, top - hx + hz, Vector3::up(), shade(c, 1.05f), {0, 0}, {w / 3.f, d / 3.f});
+}
+
+// A tiled roof over a w (across `right`) by d (along `fwd`) plan at eave height y, the
+// ridge along `right`; `hip` slopes the ends too (limasan), else the ends are gables in
+// the wall's colour. Overhanging eaves, seen from below by their soffit.
+void tiledRoof(MeshData& roofs, MeshData& wallsMesh, const Vector3& centre, const Vector3& fwd, float w, float d, float y,
+               float pitch, float ov, bool hip, const Color& tile, const Color& wall) {
+    const Vector3 right = rightOf(fwd);
+    const float hw = w * 0.5f + ov, hd = d * 0.5f + ov;
+    const float rise = hd * pitch;
+    const float ridgeHalf = hip ? std::max(0.3f, hw - hd) : hw;
+    const Vector3 base(centre.x, y - ov * pitch, centre.z), up(0.f, rise, 0.f);
+    const Vector3 a0 = base - right * hw - fwd * hd, a1 = base + right * hw - fwd * hd;  // back eave
+    const Vector3 b0 = base - right * hw + fwd * hd, b1 = base + right * hw + fwd * hd;  // front eave
+    const Vector3 r0 = base - right * ridgeHalf + up, r1 = base + right * ridgeHalf + up;
+    const float slope = std::hypot(hd, rise);
+    // The long faces: front and back, in metres of tile (u across the rows, v up the slope).
+    auto face = [&](const Vector3& e0, const Vector3& e1, const Vector3& out) {
+        const Vector3 n = (Vector3::up() * hd + out * rise).normalized();
+        const uint32_t i0 = roofs.addVertex(e0, n, {0.f, 0.f}, tile), i1 = roofs.addVertex(e1, n, {0.f, 2.f * hw}, tile),
+                       i2 = roofs.addVertex(r1, n, {slope, hw + ridgeHalf}, shade(tile, 1.08f)),
+                       i3 = roofs.addVertex(r0, n, {slope, hw - ridgeHalf}, shade(tile, 1.08f));
+        if (Vector3::Dot(Vector3::Cross(e1 - e0, r1 - e0), n) >= 0.f) {
+            roofs.addTriangle(i0, i1, i2);
+            roofs.addTriangle(i0, i2, i3);
+        } else {
+            roofs.addTriangle(i0, i2, i1);
+            roofs.addTriangle(i0, i3, i2);
+        }
+    };
+    face(b0, b1, fwd);
+    face(a0, a1, -fwd);
+    if (hip) {
+        const float endSlope = std::hypot(hw - ridgeHalf, rise);
+        faceTri(roofs, a0, b0, r0, -right, shade(tile, 0.92f), {0.f, 0.f}, {0.f, 2.f * hd}, {endSlope, hd});
+        faceTri(roofs, a1, b1, r1, right, shade(tile, 0.92f), {0.f, 0.f}, {0.f, 2.f * hd}, {endSlope, hd});
+    } else {
+        // Gable ends: the wall goes up under the ridge.
+        const Vector3 g = base + Vector3(0.f, ov * pitch, 0.f);
+        for (const float s : {-1.f, 1.f}) {
+            const Vector3 e = g + right * (s * w * 0.5f);
+            faceTri(wallsMesh, e - fwd * (d * 0.5f), e + fwd * (d * 0.5f), e + Vector3(0.f, d * 0.5f * pitch, 0.f), right * s,
+                    shade(wall, 0.95f), {0.f, 0.f}, {d / 3.f, 0.f}, {d / 6.f, d * 0.5f * pitch / 3.f});
+        }
+    }
+    // Soffit under the eaves.
+    roofs.addQuad(a0, a1, b1, b0, Vector3::down(), shade(tile, 0.45f), {0, 0}, {0.2f, 0.2f});
+}
+
+// A kampung house on its plot of w (along the road) by d (towards it): a plastered body on
+// a raised plinth, a door, a terracotta hip or gable roof with deep eaves, often a veranda
+// under a lean-to on posts, sometimes a low front wall with a gate. Its solids stay inside
+// the plot.
+struct HouseMeshes {
+    MeshData* walls;
+    MeshData* roofs;
+    MeshData* trim;
+};
+
+void kampungHouse(HouseMeshes hm, Rng& rng, const Vector3& centre, const Vector3& face, float w, float d, float lo, float hi,
+                  int storeys, const Color& wall, const Color& tile) {
+    const Vector3 right = rightOf(face);
+    const bool veranda = rng.unit() < 0.7f;
+    const float vd = veranda ? rng.range(1.8f, 2.6f) : 0.f;
+    const float bd = d - vd;
+    const Vector3 body = centre - face * (vd * 0.5f);
+    const float floorY = hi + rng.range(0.25f, 0.5f);
+    const float top = floorY + 3.f * static_cast<float>(storeys);
+    const Color plinth = Color::Bytes(110, 106, 100);
+    // Plinth a little proud of the walls, then the plastered body.
+    walls(*hm.trim, {body.x, 0.f, body.z}, face, w + 0.12f, bd + 0.12f, lo - 0.3f, floorY, plinth);
+    walls(*hm.walls, {body.x, 0.f, body.z}, face, w, bd, floorY - 0.02f, top, wall);
+    std::vector<Solid>& solids = hm.walls->solids;
+    solids.push_back(Solid::box({body.x, (lo - 0.3f + top) * 0.5f, body.z}, yawOf(face), {w, top - lo + 0.3f, bd}));
+    // The door, a little off the middle, in dark varnished wood.
+    const Vector3 front = body + face * (bd * 0.5f + 0.02f);
+    const Vector3 door = front + right * (w * rng.range(-0.2f, 0.2f));
+    const Vector3 dw = right * 0.5f;
+    hm.trim->addQuad(Vector3(door.x, floorY, door.z) - dw, Vector3(door.x, floorY + 2.1f, door.z) - dw,
+                     Vector3(door.x, floorY + 2.1f, door.z) + dw, Vector3(door.x, floorY, door.z) + dw, face,
+                     Color::Bytes(92, 58, 34), {0, 0}, {0.3f, 0.7f});
+    const bool hip = rng.unit() < 0.55f;
+    const float pitch = rng.range(0.55f, 0.75f);
+    const float ov = rng.range(0.6f, 0.9f);
+    // Most ridges run along the road; some houses turn their gable to it.
+    const bool gableFront = !hip && rng.unit() < 0.35f;
+    if (gableFront) tiledRoof(*hm.roofs, *hm.walls, body, right, bd, w, top, pitch, ov, false, tile, wall);
+    else tiledRoof(*hm.roofs, *hm.walls, body, face, w, bd, top, pitch, ov, hip, tile, wall);
+    if (veranda) {
+        // Floor slab, posts, and a lean-to from under the eaves down to the posts.
+        const Vector3 vc = centre + face * (d * 0.5f - vd * 0.5f);
+        solidBlock(*hm.trim, {vc.x, lo - 0.3f, vc.z}, face, w, floorY - lo + 0.3f, vd, Color::Bytes(168, 160, 150));
+        const float postTop = floorY + 2.3f;
+        const int posts = w > 8.f ? 3 : 2;
+        const Color postCol = rng.unit() < 0.5f ? Color::Bytes(240, 238, 230) : Color::Bytes(120, 84, 52);
+        for (int i = 0; i < posts; ++i) {
+            const float u = -0.5f + static_cast<float>(i) / static_cast<float>(posts - 1);
+            const Vector3 p = vc + face * (vd * 0.5f - 0.2f) + right * (u * (w - 0.4f));
+            solidBlock(*hm.trim, {p.x, floorY, p.z}, face, 0.16f, postTop - floorY, 0.16f, postCol, false);
+        }
+        // The lean-to leaves the front wall at the first storey's top, under the eaves.
+        const Vector3 hx = right * (w * 0.5f + 0.3f);
+        const Vector3 backAt(front.x, floorY + 2.75f, front.z);
+        const Vector3 edge = vc + face * (vd * 0.5f + 0.3f);
+        const Vector3 edgeAt(edge.x, postTop, edge.z);
+        hm.roofs->addQuad(backAt - hx, backAt + hx, edgeAt + hx, edgeAt - hx, (Vector3::up() + face * 0.4f).normalized(), shade(tile, 0.95f),
+                          {0, 0}, {(edgeAt - backAt).magnitude(), 2.f * hx.magnitude()});
+        hm.roofs->addQuad(backAt - hx, backAt + hx, edgeAt + hx, edgeAt - hx, Vector3::down(), shade(tile, 0.45f), {0, 0}, {0.2f, 0.2f});
+        solids.push_back(Solid::box({vc.x, (lo - 0.3f + postTop) * 0.5f, vc.z}, yawOf(face), {w, postTop - lo + 0.3f, vd}));
+    }
+    // A low front wall with a gate gap between two pillars, in front of some houses.
+    if (rng.unit() < 0.35f) {
+        const float fy = lo - 0.2f;
+        const Vector3 fc = centre + face * (d * 0.5f + 1.0f);
+        const float half = w * 0.5f + 0.6f, gate = 1.6f;
+        const Color fence = rng.unit() < 0.5f ? shade(wall, 0.9f) : Color::Bytes(226, 224, 216);
+        for (const float s : {-1.f, 1.f}) {
+            const float len = half - gate;
+            const Vector3 mid = fc + right * (s * (gate + len * 0.5f));
+            // The wall's two faces and its coping; its ends hide against the pillars and the plot.
+            const Vector3 hl = right * (len * 0.5f), th = face * 0.1f, wallTop(0.f, fy + 1.1f, 0.f), wallFoot(0.f, fy, 0.f);
+            const Vector3 mf(mid.x, 0.f, mid.z);
+            hm.trim->addQuad(mf - hl + th + wallFoot, mf - hl + th + wallTop, mf + hl + th + wallTop, mf + hl + th + wallFoot, face, fence,
+                             {0, 0}, {len / 3.f, 0.4f});
+            hm.trim->addQuad(mf - hl - th + wallFoot, mf - hl - th + wallTop, mf + hl - th + wallTop, mf + hl - th + wallFoot, -face, fence,
+                             {0, 0}, {len / 3.f, 0.4f});
+            hm.trim->addQuad(mf - hl - th + wallTop, mf - hl + th + wallTop, mf + hl + th + wallTop, mf + hl - th + wallTop, Vector3::up(),
+                             shade(fence, 1.05f), {0, 0}, {0.1f, 0.1f});
+            const Vector3 pillar = fc + right * (s * gate);
+            solidBlock(*hm.trim, {pillar.x, fy, pillar.z}, face, 0.35f, 1.5f, 0.35f, shade(fence, 0.85f), false);
+            solids.push_back(Solid::box({mid.x, fy + 0.75f, mid.z}, yawOf(face), {len + 0.35f, 1.5f, 0.35f}));
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector3>* footprints, const std::vector<Vector3>* reserved) {
-    MeshData wallsMesh, roofs;
+    MeshData wallsMesh, roofs, trim;
     wallsMesh.material = "building";
     roofs.material = "roof";
+    trim.material = "concrete";
     const Chunk& c = t.chunk();
-    static const Color wallsPalette[] = {Color::Bytes(236, 230, 214), Color::Bytes(240, 220, 180), Color::Bytes(210, 226, 220),
-                                         Color::Bytes(245, 240, 235), Color::Bytes(226, 200, 170), Color::Bytes(200, 214, 236)};
-    static const Color roofPalette[] = {Color::Bytes(170, 78, 48), Color::Bytes(150, 64, 40), Color::Bytes(186, 104, 60),
-                                        Color::Bytes(110, 110, 116)};
+    // Plastered walls in the pastels Java paints its houses.
+    static const Color wallsPalette[] = {Color::Bytes(236, 230, 214), Color::Bytes(244, 226, 170), Color::Bytes(196, 228, 206),
+                                         Color::Bytes(245, 240, 235), Color::Bytes(240, 200, 190), Color::Bytes(190, 214, 238),
+                                         Color::Bytes(214, 200, 232), Color::Bytes(250, 214, 160), Color::Bytes(206, 232, 180)};
+    // Terracotta, new and weathered, and a few dark glazed tiles.
+    static const Color roofPalette[] = {Color::Bytes(176, 78, 46), Color::Bytes(152, 62, 38), Color::Bytes(190, 104, 62),
+                                        Color::Bytes(132, 70, 50), Color::Bytes(168, 90, 64), Color::Bytes(84, 60, 56)};
     for (const Town& town : c.towns) {
         Rng rng(town.seed);
         std::vector<Vector3> placed;  // x, z and footprint radius in y
@@ -413,21 +514,23 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector
                 const Vector3 p = c.roads[ri].centre.at(s);
                 if (std::hypot(p.x - town.centre.x, p.z - town.centre.y) < town.radius) frontage.push_back({ri, s});
             }
-        const int tries = town.buildings * 8;
-        for (int k = 0; k < tries && static_cast<int>(placed.size()) < town.buildings; ++k) {
+        // Kampungs are packed: more houses than the town's count of buildings, on smaller plots.
+        const int wanted = town.buildings + town.buildings * 3 / 5;
+        const int tries = wanted * 8;
+        for (int k = 0; k < tries && static_cast<int>(placed.size() - own) < wanted; ++k) {
             const float ang = rng.range(0.f, 2.f * Mathf::PI);
             float rad = town.radius * std::sqrt(rng.unit());
             float x = town.centre.x + std::cos(ang) * rad, z = town.centre.y + std::sin(ang) * rad;
             // Offices and shops toward the centre of a big town, houses elsewhere.
             const bool tower = town.storeys > 3 && rng.unit() < 0.45f * (1.f - rad / town.radius);
-            const float w = tower ? rng.range(12.f, 22.f) : rng.range(6.f, 13.f);
-            const float d = tower ? rng.range(12.f, 20.f) : rng.range(6.f, 12.f);
+            const float w = tower ? rng.range(12.f, 22.f) : rng.range(6.f, 11.f);
+            const float d = tower ? rng.range(12.f, 20.f) : rng.range(7.f, 11.f);
             const float foot = 0.5f * std::hypot(w, d);
-            if (!frontage.empty() && !tower && rng.unit() < 0.6f) {
+            if (!frontage.empty() && !tower && rng.unit() < 0.7f) {
                 const auto [ri, s] = frontage[rng.next() % frontage.size()];
                 const Road& r = c.roads[ri];
                 const float side = rng.unit() < 0.5f ? -1.f : 1.f;
-                const float back = r.halfWidth() + r.shoulder + foot + 4.5f + rng.range(0.f, 3.f + 30.f * rng.unit());
+                const float back = r.halfWidth() + r.shoulder + foot + 4.5f + rng.range(0.f, 2.f + 16.f * rng.unit());
                 const Vector3 q = r.centre.at(s) + rightOf(r.centre.tangentAt(s)) * (side * back);
                 x = q.x;
                 z = q.z;
@@ -436,38 +539,42 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector
             if (!c.region.contains(x, z, -foot - 5.f)) continue;
             if (!clearOfRoads(t, x, z, foot + 4.f)) continue;
             bool crowded = false;
-            for (const Vector3& p : placed)
-                if (std::hypot(p.x - x, p.z - z) < p.y + foot + 2.f) {
+            for (const Vector3& p : placed) {
+                // Squared distances: a packed kampung tries thousands of plots.
+                const float dx = p.x - x, dz = p.z - z, gap = p.y + foot + 1.f;
+                if (dx * dx + dz * dz < gap * gap) {
                     crowded = true;
                     break;
                 }
+            }
             if (crowded) continue;
-            // Houses face the nearest road.
+            // Houses face the nearest road; their plot's long side along it.
             const RoadHit hit = t.closestPointOnRoad(x, z);
-            Vector3 fwd = hit ? hit.tangent : headingOf(rng.range(0.f, 360.f));
-            if (rng.unit() < 0.5f) fwd = rightOf(fwd);
-            const Vector3 right = rightOf(fwd);
+            Vector3 face = hit ? Vector3(hit.point.x - x, 0.f, hit.point.z - z) : headingOf(rng.range(0.f, 360.f));
+            face = face.magnitude() > 0.01f ? face.normalized() : Vector3::forward();
+            if (tower && rng.unit() < 0.5f) face = rightOf(face);
+            const Vector3 right = rightOf(face);
             float lo = std::numeric_limits<float>::infinity(), hi = -lo;
             for (const float sx : {-0.5f, 0.5f})
                 for (const float sz : {-0.5f, 0.5f}) {
-                    const Vector3 q = Vector3(x, 0.f, z) + right * (w * sx) + fwd * (d * sz);
+                    const Vector3 q = Vector3(x, 0.f, z) + right * (w * sx) + face * (d * sz);
                     const float y = t.heightAt(q.x, q.z);
                     lo = std::min(lo, y);
                     hi = std::max(hi, y);
                 }
             if (lo < c.terrain.seaLevel + 1.f || hi - lo > 3.f) continue;  // not in the sea, not on a cliff
             const int storeys = tower ? 4 + static_cast<int>(rng.unit() * static_cast<float>(town.storeys - 3))
-                                      : (rng.unit() < 0.7f ? 1 : (rng.unit() < 0.8f ? 2 : 3));
-            const float top = hi + 3.2f * static_cast<float>(std::min(storeys, town.storeys));
+                                      : (rng.unit() < 0.75f ? 1 : 2);
             const Color wc = wallsPalette[rng.next() % std::size(wallsPalette)];
             const Color rc = roofPalette[rng.next() % std::size(roofPalette)];
-            walls(wallsMesh, {x, 0.f, z}, fwd, w, d, lo - 0.3f, top, wc);
-            wallsMesh.solids.push_back(Solid::box({x, (lo - 0.3f + top) * 0.5f, z}, yawOf(fwd), {w, top - lo + 0.3f, d}));
             if (tower) {
-                const Vector3 r2 = right * (w * 0.5f), f2 = fwd * (d * 0.5f), c0(x, top, z);
+                const float top = hi + 3.2f * static_cast<float>(std::min(storeys, town.storeys));
+                walls(wallsMesh, {x, 0.f, z}, face, w, d, lo - 0.3f, top, wc);
+                wallsMesh.solids.push_back(Solid::box({x, (lo - 0.3f + top) * 0.5f, z}, yawOf(face), {w, top - lo + 0.3f, d}));
+                const Vector3 r2 = right * (w * 0.5f), f2 = face * (d * 0.5f), c0(x, top, z);
                 roofs.addQuad(c0 - r2 - f2, c0 - r2 + f2, c0 + r2 + f2, c0 + r2 - f2, Vector3::up(), Color::Bytes(150, 150, 150));
             } else {
-                gableRoof(roofs, {x, 0.f, z}, fwd, w, d, top, std::min(w, d) * 0.3f, rc);
+                kampungHouse({&wallsMesh, &roofs, &trim}, rng, {x, 0.f, z}, face, w, d, lo, hi, std::min(storeys, town.storeys), wc, rc);
             }
             placed.push_back({x, foot, z});
         }
@@ -476,21 +583,167 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector
     std::vector<MeshData> out;
     if (!wallsMesh.empty()) out.push_back(std::move(wallsMesh));
     if (!roofs.empty()) out.push_back(std::move(roofs));
+    if (!trim.empty()) out.push_back(std::move(trim));
     return out;
 }
 
 // ---------------------------------------------------------------------------
-// Trees and palms
+// Trees and palms: coconut palms on curved trunks, banana plants, teak, the broad crowns
+// of mango and rain trees, bamboo clumps; each in its own size and shade.
+
+namespace {
+
+// A lumpy crown: an ellipsoid of five sides with two rings between its poles, each vertex
+// pushed in or out a little, with smooth normals so it reads as foliage, not facets.
+void crown(MeshData& m, Rng& rng, const Vector3& centre, float r, float h, const Color& c) {
+    constexpr int sides = 5;
+    const float lat[2] = {-0.35f, 0.4f};
+    const uint32_t bottom = m.addVertex(centre - Vector3(0.f, h * 0.5f, 0.f), Vector3::down(), {0.5f, 0.f}, shade(c, 0.6f));
+    const uint32_t top = m.addVertex(centre + Vector3(0.f, h * 0.5f, 0.f), Vector3::up(), {0.5f, 1.f}, shade(c, 1.15f));
+    uint32_t ring[2][sides];
+    const float turn = rng.range(0.f, 1.f);
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < sides; ++i) {
+            const float a = (static_cast<float>(i) + turn + 0.5f * static_cast<float>(k)) / sides * 2.f * Mathf::PI;
+            const float ry = std::sqrt(1.f - lat[k] * lat[k] * 3.2f);
+            const float lump = rng.range(0.8f, 1.15f);
+            const Vector3 d(std::cos(a) * ry, lat[k] * 1.6f, std::sin(a) * ry);
+            const Vector3 p = centre + Vector3(d.x * r * lump, d.y * h * 0.5f, d.z * r * lump);
+            ring[k][i] = m.addVertex(p, Vector3(d.x, d.y * 1.5f, d.z).normalized(), {0.f, 0.f}, shade(c, k ? 1.05f : 0.8f));
+        }
+    auto tri = [&](uint32_t a, uint32_t b, uint32_t cc) {
+        // Wound to face the way its first corner's normal points (outward).
+        const Vector3 pa = m.positions[a], pb = m.positions[b], pc = m.positions[cc];
+        if (Vector3::Dot(Vector3::Cross(pb - pa, pc - pa), m.normals[a]) >= 0.f) m.addTriangle(a, b, cc);
+        else m.addTriangle(a, cc, b);
+    };
+    for (int i = 0; i < sides; ++i) {
+        const int j = (i + 1) % sides;
+        tri(bottom, ring[0][i], ring[0][j]);
+        tri(ring[0][i], ring[1][i], ring[0][j]);
+        tri(ring[0][j], ring[1][i], ring[1][j]);
+        tri(top, ring[1][j], ring[1][i]);
+    }
+}
+
+// A long leaf seen from both sides: a spine from `root` out along `dir`, arching by `lift`
+// and drooping to its tip, widest in its middle.
+void leaf(MeshData& m, const Vector3& root, const Vector3& dir, float len, float width, float lift, const Color& c) {
+    const Vector3 side = rightOf(dir);
+    const Vector3 spine[3] = {root, root + dir * (len * 0.5f) + Vector3(0.f, len * lift, 0.f),
+                              root + dir * len + Vector3(0.f, len * (lift - 0.45f), 0.f)};
+    const float wide[3] = {0.1f, 1.f, 0.15f};
+    for (int k = 0; k < 2; ++k) {
+        const Vector3 a = spine[k] - side * (width * wide[k]), b = spine[k + 1] - side * (width * wide[k + 1]);
+        const Vector3 cc = spine[k + 1] + side * (width * wide[k + 1]), d = spine[k] + side * (width * wide[k]);
+        const Vector3 n = Vector3::Cross(b - a, cc - a).normalized();
+        const Vector3 up = n.y >= 0.f ? n : -n;
+        m.addQuad(a, b, cc, d, up, c, {0, 0}, {1, 1});
+        m.addQuad(a, b, cc, d, -up, shade(c, 0.8f), {0, 0}, {1, 1});
+    }
+}
+
+enum class Plant { Coconut, Banana, Teak, Broadleaf, Bamboo };
+
+Plant pickPlant(bool palmScatter, float roll) {
+    if (palmScatter) return roll < 0.8f ? Plant::Coconut : Plant::Banana;
+    if (roll < 0.3f) return Plant::Teak;
+    if (roll < 0.6f) return Plant::Broadleaf;
+    if (roll < 0.8f) return Plant::Bamboo;
+    return Plant::Banana;
+}
+
+void coconut(MeshData& palms, Rng& rng, const Vector3& base, float s) {
+    const float height = rng.range(8.f, 13.f) * s;
+    // The trunk bows away from its lean: straight at the foot, curving towards the crown.
+    const Vector3 lean = headingOf(rng.range(0.f, 360.f)) * (rng.range(0.6f, 2.4f) * s);
+    const Color bark = Color::Lerp(Color::Bytes(132, 112, 84), Color::Bytes(156, 138, 108), rng.unit());
+    constexpr int seg = 3;
+    Vector3 prev = base;
+    for (int i = 1; i <= seg; ++i) {
+        const float f = static_cast<float>(i) / seg;
+        const Vector3 p = base + Vector3(0.f, height * f, 0.f) + lean * (f * f);
+        prism(palms, prev, p, (0.27f - 0.08f * (f - 0.25f)) * s, (0.27f - 0.08f * f) * s, 4, bark);
+        prev = p;
+    }
+    palms.solids.push_back(Solid::capsule(base, 0.28f * s, height * 0.6f, true));
+    const Vector3 top = prev;
+    const int fronds = 7 + static_cast<int>(rng.unit() * 3.f);
+    const float turn = rng.range(0.f, 360.f);
+    const Color green = Color::Lerp(Color::Bytes(58, 112, 36), Color::Bytes(100, 146, 48), rng.unit());
+    for (int f = 0; f < fronds; ++f) {
+        // Young fronds stand up in the middle, old ones hang, one of them yellowed.
+        const float lift = rng.range(-0.05f, 0.3f);
+        const Color c = f == 0 && rng.unit() < 0.5f ? Color::Bytes(170, 150, 70) : shade(green, rng.range(0.85f, 1.1f));
+        leaf(palms, top, headingOf(turn + 360.f * static_cast<float>(f) / static_cast<float>(fronds) + rng.range(-12.f, 12.f)),
+             rng.range(3.6f, 4.8f) * s, 0.8f * s, lift, c);
+    }
+    // A cluster of coconuts under the crown.
+    prism(palms, top - Vector3(0.f, 0.6f * s, 0.f), top - Vector3(0.f, 0.1f * s, 0.f), 0.45f * s, 0.3f * s, 4, Color::Bytes(96, 110, 40));
+}
+
+void banana(MeshData& palms, Rng& rng, const Vector3& base, float s) {
+    const float height = rng.range(2.2f, 3.4f) * s;
+    const Vector3 top = base + Vector3(0.f, height, 0.f);
+    prism(palms, base, top, 0.16f * s, 0.11f * s, 4, Color::Bytes(120, 130, 62));
+    const int leaves = 4 + static_cast<int>(rng.unit() * 3.f);
+    const float turn = rng.range(0.f, 360.f);
+    const Color green = Color::Lerp(Color::Bytes(96, 160, 48), Color::Bytes(130, 184, 60), rng.unit());
+    for (int i = 0; i < leaves; ++i) {
+        const bool dry = i == 0;  // the oldest leaf hangs brown along the stem
+        const Color c = dry ? Color::Bytes(138, 112, 62) : shade(green, rng.range(0.9f, 1.1f));
+        leaf(palms, top, headingOf(turn + 360.f * static_cast<float>(i) / static_cast<float>(leaves)), rng.range(1.8f, 2.5f) * s,
+             0.32f * s, dry ? -0.5f : rng.range(0.15f, 0.45f), c);
+    }
+}
+
+void broadTree(MeshData& trees, Rng& rng, const Vector3& base, float s, bool teak) {
+    const float trunkH = (teak ? rng.range(5.f, 8.f) : rng.range(2.5f, 4.f)) * s;
+    const Color bark = teak ? Color::Bytes(120, 104, 84) : Color::Bytes(90, 70, 52);
+    const Vector3 fork = base + Vector3(0.f, trunkH, 0.f);
+    prism(trees, base, fork, 0.32f * s, 0.22f * s, 4, bark);
+    // The trunk up into the crown, taller than a bus, so the roof cannot pass under it.
+    trees.solids.push_back(Solid::capsule(base, 0.32f * s, std::max(trunkH, 4.5f), true));
+    // Teak a tall olive crown, sometimes browning in the dry season; mango and rain trees
+    // a wide, dark one.
+    const Color leafC = teak ? Color::Lerp(Color::Bytes(104, 140, 48), Color::Bytes(156, 140, 62), rng.unit() < 0.25f ? rng.unit() : 0.f)
+                             : Color::Lerp(Color::Bytes(48, 110, 40), Color::Bytes(84, 140, 50), rng.unit());
+    const float r = (teak ? rng.range(3.f, 4.2f) : rng.range(3.6f, 5.2f)) * s;
+    const float h = (teak ? rng.range(4.5f, 6.5f) : rng.range(3.4f, 4.6f)) * s;
+    crown(trees, rng, fork + Vector3(0.f, h * 0.35f, 0.f), r, h, leafC);
+    const int extra = 1;
+    for (int i = 0; i < extra; ++i) {
+        const Vector3 off = headingOf(rng.range(0.f, 360.f)) * (r * 0.55f) + Vector3(0.f, h * rng.range(0.f, 0.4f), 0.f);
+        crown(trees, rng, fork + off, r * 0.65f, h * 0.7f, shade(leafC, rng.range(0.9f, 1.12f)));
+    }
+}
+
+void bamboo(MeshData& trees, Rng& rng, const Vector3& base, float s) {
+    const int culms = 3 + static_cast<int>(rng.unit() * 3.f);
+    const float height = rng.range(8.f, 12.f) * s;
+    const Color cane = Color::Lerp(Color::Bytes(120, 140, 60), Color::Bytes(160, 160, 80), rng.unit());
+    for (int i = 0; i < culms; ++i) {
+        const Vector3 out = headingOf(rng.range(0.f, 360.f));
+        const Vector3 foot = base + out * rng.range(0.2f, 0.9f);
+        const Vector3 tip = foot + out * (height * rng.range(0.2f, 0.4f)) + Vector3(0.f, height * rng.range(0.8f, 1.f), 0.f);
+        prism(trees, foot, tip, 0.07f, 0.04f, 3, cane);
+    }
+    // The clump's feathery mass, widest near the top where the canes bow out.
+    const Color leafC = Color::Lerp(Color::Bytes(80, 130, 44), Color::Bytes(112, 150, 56), rng.unit());
+    crown(trees, rng, base + Vector3(0.f, height * 0.6f, 0.f), height * 0.32f, height * 0.8f, leafC);
+    trees.solids.push_back(Solid::capsule(base, 1.0f * s, 5.f, true));
+}
+
+}  // namespace
 
 std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
     MeshData trees, palms;
     trees.material = "tree";
     palms.material = "palm";
     const Chunk& c = t.chunk();
-    const Color bark = Color::Bytes(96, 70, 48), palmBark = Color::Bytes(140, 118, 86);
     for (const Scatter& sc : c.scatter) {
         Rng rng(sc.seed);
-        const bool palm = sc.kind == "palm";
+        const bool palmScatter = sc.kind == "palm";
         const int tries = sc.count * 4;
         int made = 0;
         for (int k = 0; k < tries && made < sc.count; ++k) {
@@ -503,26 +756,15 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
             const float y = t.heightAt(x, z);
             if (y < c.terrain.seaLevel + 0.8f) continue;
             const float s = rng.range(0.75f, 1.3f);
-            if (palm) {
-                const float height = 9.f * s;
-                const Vector3 lean = headingOf(rng.range(0.f, 360.f)) * (0.9f * s);
-                const Vector3 base(x, y - 0.3f, z), mid = base + Vector3(0.f, height * 0.5f, 0.f) + lean * 0.3f;
-                const Vector3 top = base + Vector3(0.f, height, 0.f) + lean;
-                prism(palms, base, mid, 0.28f * s, 0.22f * s, 5, palmBark);
-                palms.solids.push_back(Solid::capsule(base, 0.28f * s, height * 0.6f, true));
-                prism(palms, mid, top, 0.22f * s, 0.18f * s, 5, palmBark);
-                const float turn = rng.range(0.f, 360.f);
-                const Color leaf = Color::Lerp(Color::Bytes(60, 120, 40), Color::Bytes(96, 150, 50), rng.unit());
-                for (int f = 0; f < 6; ++f) frond(palms, top, headingOf(turn + 60.f * static_cast<float>(f)), 4.2f * s, leaf);
-            } else {
-                const float height = rng.range(5.f, 9.f) * s;
-                const Vector3 base(x, y - 0.3f, z), crown = base + Vector3(0.f, height * 0.35f, 0.f);
-                prism(trees, base, crown, 0.3f * s, 0.22f * s, 5, bark);
-                // The trunk up into the crown, taller than a bus, so the roof cannot pass under it.
-                trees.solids.push_back(Solid::capsule(base, 0.3f * s, std::max(height * 0.6f, 4.5f), true));
-                const Color leaf = Color::Lerp(Color::Bytes(40, 96, 36), Color::Bytes(78, 128, 44), rng.unit());
-                const float r = rng.range(2.2f, 3.4f) * s;
-                cone(trees, crown, base + Vector3(0.f, height, 0.f), r, 6, leaf);
+            const Vector3 base(x, y - 0.3f, z);
+            // Each plant's own stream, so one kind's shape does not move the next plant.
+            Rng own(static_cast<uint32_t>(rng.next()));
+            switch (pickPlant(palmScatter, own.unit())) {
+                case Plant::Coconut: coconut(palms, own, base, s); break;
+                case Plant::Banana: banana(palms, own, base, s); break;
+                case Plant::Teak: broadTree(trees, own, base, s, true); break;
+                case Plant::Broadleaf: broadTree(trees, own, base, s, false); break;
+                case Plant::Bamboo: bamboo(trees, own, base, s); break;
             }
             ++made;
         }
@@ -534,45 +776,132 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
 }
 
 // ---------------------------------------------------------------------------
-// Rice fields: plots of about 25 m, each a little grid on the ground.
+// Rice fields: a grid of 8 m cells, each levelled to a step above the highest ground
+// under it, so slopes become terraces that follow the contours and flat land stays one
+// level. Paddies of a few cells each share a stage (flooded and newly planted, green,
+// ripening) and are ringed by bunds; terrace edges drop to the next level by an earth
+// riser, and the field's outer edge down to the ground.
+
+namespace {
+
+constexpr float kPaddyCell = 8.f;
+constexpr float kTerraceStep = 0.9f;
+constexpr float kBundHeight = 0.14f, kBundWidth = 0.35f;
+
+}  // namespace
 
 MeshData buildRiceFields(const TerrainSampler& t) {
     MeshData m;
     m.material = "ricefield";
     const Chunk& c = t.chunk();
-    static const Color plots[] = {Color::Bytes(110, 170, 60), Color::Bytes(140, 190, 70), Color::Bytes(176, 190, 84),
-                                  Color::Bytes(96, 150, 120), Color::Bytes(124, 180, 56)};
+    // Flooded (the sky in the water between the seedlings), young green, full green, ripening.
+    static const Color stages[] = {Color::Bytes(118, 150, 150), Color::Bytes(104, 168, 70), Color::Bytes(84, 150, 48),
+                                   Color::Bytes(124, 176, 58), Color::Bytes(176, 186, 80), Color::Bytes(132, 164, 140)};
+    const Color bund = Color::Bytes(104, 138, 58), riser = Color::Bytes(112, 140, 64);
     for (const RiceField& f : c.riceFields) {
-        Rng rng(f.seed);
+        const uint32_t seed = f.seed * 2654435761u + 11u;
         const Vector3 fwd = headingOf(f.yaw), right = rightOf(fwd);
-        const int pu = std::clamp(static_cast<int>(f.size.x / 25.f), 1, 80);
-        const int pv = std::clamp(static_cast<int>(f.size.y / 25.f), 1, 80);
-        const float du = f.size.x / static_cast<float>(pu), dv = f.size.y / static_cast<float>(pv);
+        const int nu = std::clamp(static_cast<int>(f.size.x / kPaddyCell), 1, 200);
+        const int nv = std::clamp(static_cast<int>(f.size.y / kPaddyCell), 1, 200);
         const Vector3 origin = Vector3(f.centre.x, 0.f, f.centre.y) - right * (f.size.x * 0.5f) - fwd * (f.size.y * 0.5f);
-        for (int v = 0; v < pv; ++v)
-            for (int u = 0; u < pu; ++u) {
-                const Color col = plots[rng.next() % std::size(plots)];
-                const Vector3 p0 = origin + right * (du * static_cast<float>(u) + 0.6f) + fwd * (dv * static_cast<float>(v) + 0.6f);
-                const Vector3 eu = right * (du - 1.2f), ev = fwd * (dv - 1.2f);
-                const Vector3 mid = p0 + eu * 0.5f + ev * 0.5f;
-                if (!c.region.contains(mid.x, mid.z, -2.f) || !clearOfRoads(t, mid.x, mid.z, du + 3.f)) continue;
-                if (inAnyTown(c, mid.x, mid.z, 1.f)) continue;
-                // 4 by 4 cells following the ground closely enough that it never shows through.
-                constexpr int n = 4;
-                Vector3 g[n + 1][n + 1];
-                bool wet = false;
-                for (int b = 0; b <= n; ++b)
-                    for (int a = 0; a <= n; ++a) {
-                        Vector3 q = p0 + eu * (static_cast<float>(a) / n) + ev * (static_cast<float>(b) / n);
-                        q.y = t.heightAt(q.x, q.z) + 0.2f;
-                        wet = wet || q.y < c.terrain.seaLevel + 1.f;
-                        g[b][a] = q;
-                    }
-                if (wet) continue;
-                for (int b = 0; b < n; ++b)
-                    for (int a = 0; a < n; ++a)
-                        m.addQuad(g[b][a], g[b + 1][a], g[b + 1][a + 1], g[b][a + 1], Vector3::up(), col);
+        auto corner = [&](int u, int v) { return origin + right * (kPaddyCell * static_cast<float>(u)) + fwd * (kPaddyCell * static_cast<float>(v)); };
+        // Ground heights at the cell corners, then each cell's level (NaN: no paddy there).
+        std::vector<float> ground(static_cast<size_t>((nu + 1) * (nv + 1)));
+        auto G = [&](int u, int v) -> float& { return ground[static_cast<size_t>(v * (nu + 1) + u)]; };
+        for (int v = 0; v <= nv; ++v)
+            for (int u = 0; u <= nu; ++u) {
+                const Vector3 q = corner(u, v);
+                G(u, v) = t.heightAt(q.x, q.z);
             }
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        std::vector<float> level(static_cast<size_t>(nu * nv), nan);
+        auto L = [&](int u, int v) {
+            return u < 0 || v < 0 || u >= nu || v >= nv ? nan : level[static_cast<size_t>(v * nu + u)];
+        };
+        for (int v = 0; v < nv; ++v)
+            for (int u = 0; u < nu; ++u) {
+                const Vector3 mid = corner(u, v) + (right + fwd) * (kPaddyCell * 0.5f);
+                if (!c.region.contains(mid.x, mid.z, -2.f) || !clearOfRoads(t, mid.x, mid.z, kPaddyCell + 3.f)) continue;
+                if (inAnyTown(c, mid.x, mid.z, 1.f)) continue;
+                const float hiG = std::max({G(u, v), G(u + 1, v), G(u, v + 1), G(u + 1, v + 1), t.heightAt(mid.x, mid.z)});
+                const float loG = std::min({G(u, v), G(u + 1, v), G(u, v + 1), G(u + 1, v + 1)});
+                if (loG < c.terrain.seaLevel + 1.f || hiG - loG > 2.5f) continue;  // not on the beach, not on a cliff
+                level[static_cast<size_t>(v * nu + u)] = kTerraceStep * std::ceil((hiG + 0.12f) / kTerraceStep);
+            }
+        // Paddies: blocks of cells along the field, sizes varying row by row.
+        auto paddyOf = [&](int u, int v) {
+            const int rowBlock = v / 3;
+            const int width = 3 + static_cast<int>(hashUnit(seed, static_cast<uint32_t>(rowBlock)) * 4.f);
+            return static_cast<uint32_t>(rowBlock) * 1000u + static_cast<uint32_t>(u / width);
+        };
+        auto stageOf = [&](int u, int v) {
+            const float lv = L(u, v);
+            const uint32_t key = paddyOf(u, v) * 31u + static_cast<uint32_t>(static_cast<int>(std::lround(lv / kTerraceStep)) + 4096);
+            return stages[static_cast<size_t>(hashUnit(seed + 5u, key) * static_cast<float>(std::size(stages))) % std::size(stages)];
+        };
+        const Vector3 dirs[4] = {-right, right, -fwd, fwd};
+        const int du[4] = {-1, 1, 0, 0}, dv[4] = {0, 0, -1, 1};
+        for (int v = 0; v < nv; ++v) {
+            // The paddy's water surface: runs of equal cells along u merged into one quad.
+            for (int u = 0; u < nu;) {
+                const float lv = L(u, v);
+                if (std::isnan(lv)) {
+                    ++u;
+                    continue;
+                }
+                int e = u + 1;
+                while (e < nu && L(e, v) == lv && paddyOf(e, v) == paddyOf(u, v)) ++e;
+                const Vector3 y(0.f, lv, 0.f);
+                const Vector3 a = corner(u, v) + y, b = corner(u, v + 1) + y, cc = corner(e, v + 1) + y, d = corner(e, v) + y;
+                const float u0 = kPaddyCell * static_cast<float>(u) / 6.f, u1 = kPaddyCell * static_cast<float>(e) / 6.f;
+                const float v0 = kPaddyCell * static_cast<float>(v) / 6.f, v1 = kPaddyCell * static_cast<float>(v + 1) / 6.f;
+                m.addQuad(a, b, cc, d, Vector3::up(), stageOf(u, v), {u0, v0}, {u1, v1});
+                u = e;
+            }
+            // The paddies' edges: a bund where a paddy ends, and below a higher cell's edge
+            // the riser down to the lower cell or, at the field's edge, to the ground. Along
+            // a row the edges with the same neighbours are merged into one piece.
+            for (int k = 0; k < 4; ++k)
+                for (int u = 0; u < nu;) {
+                    const float lv = L(u, v);
+                    const int nu2 = u + du[k], nv2 = v + dv[k];
+                    const float other = L(nu2, nv2);
+                    const bool shared = !std::isnan(other) && other == lv;
+                    const bool edge = !std::isnan(lv) && (!shared || paddyOf(nu2, nv2) != paddyOf(u, v));
+                    // A bund between two paddies of one level is drawn once, from its upper or right side.
+                    if (!edge || (shared && (k == 0 || k == 2))) {
+                        ++u;
+                        continue;
+                    }
+                    int e = u + 1;
+                    if (k >= 2 && !std::isnan(other))
+                        while (e < nu && L(e, v) == lv && L(e + du[k], nv2) == other &&
+                               (!shared || paddyOf(e, nv2) != paddyOf(e, v)))
+                            ++e;
+                    Vector3 p0, p1;
+                    if (k == 0) { p0 = corner(u, v); p1 = corner(u, v + 1); }
+                    else if (k == 1) { p0 = corner(u + 1, v); p1 = corner(u + 1, v + 1); }
+                    else if (k == 2) { p0 = corner(u, v); p1 = corner(e, v); }
+                    else { p0 = corner(u, v + 1); p1 = corner(e, v + 1); }
+                    u = e;
+                    const Vector3 out = dirs[k];
+                    const Vector3 top(0.f, lv + kBundHeight, 0.f);
+                    if (shared) {
+                        const Vector3 h = out * (kBundWidth * 0.5f);
+                        m.addQuad(p0 - h + top, p1 - h + top, p1 + h + top, p0 + h + top, Vector3::up(), bund, {0, 0}, {0.05f, 0.05f});
+                        continue;
+                    }
+                    const Vector3 q0 = p0 - out * kBundWidth, q1 = p1 - out * kBundWidth;
+                    m.addQuad(q0 + top, q1 + top, p1 + top, p0 + top, Vector3::up(), bund, {0, 0}, {0.05f, 0.05f});
+                    if (!std::isnan(other) && other > lv) continue;  // the higher cell draws this riser
+                    const float b0 = std::isnan(other) ? std::min(t.heightAt(p0.x, p0.z), lv) - 0.3f : other;
+                    const float b1 = std::isnan(other) ? std::min(t.heightAt(p1.x, p1.z), lv) - 0.3f : other;
+                    // A grassy bank, battered outward as terraces are built, so it catches the sky.
+                    const Vector3 f0 = out * (0.6f * (lv - b0)), f1 = out * (0.6f * (lv - b1));
+                    m.addQuad(Vector3(p0.x, b0, p0.z) + f0, p0 + top, p1 + top, Vector3(p1.x, b1, p1.z) + f1, (out + Vector3::up()).normalized(),
+                              riser, {0.5f, 0.5f}, {0.52f, 0.52f});
+                }
+        }
     }
     return m;
 }
@@ -616,7 +945,50 @@ MeshData buildSea(const TerrainSampler& t) {
 }
 
 // ---------------------------------------------------------------------------
-// Name boards: a green board on two posts, text on the front.
+// Boards: a place's name or the cities ahead, white on green on two posts; kilometre posts.
+
+namespace {
+
+// The longest line's length in characters, and the number of lines.
+std::pair<size_t, size_t> textShape(const std::string& text) {
+    size_t longest = 0, lines = 1, run = 0;
+    for (const char ch : text) {
+        if (ch == '\n') {
+            ++lines;
+            run = 0;
+            continue;
+        }
+        longest = std::max(longest, ++run);
+    }
+    return {longest, lines};
+}
+
+void kilometrePost(MeshData& m, const Sign& s, const Vector3& base, std::vector<SignBoard>* boards) {
+    const Vector3 fwd = s.pose.forward();
+    const float w = boardWidth(s), h = 1.0f, d = 0.2f;
+    const Color white = Color::Bytes(236, 236, 230), cap = Color::Bytes(232, 186, 30);
+    const Vector3 foot = base - Vector3(0.f, 0.3f, 0.f);
+    solidBlock(m, foot, fwd, w, h + 0.3f - 0.25f, d, white);
+    solidBlock(m, foot + Vector3(0.f, h + 0.3f - 0.25f, 0.f), fwd, w, 0.25f, d, cap);
+    m.solids.push_back(Solid::box(base + Vector3(0.f, h * 0.5f, 0.f), s.pose.yaw, {w, h + 0.3f, d}));
+    if (boards) {
+        SignBoard b;
+        b.text = s.text;
+        b.pose = Pose{base, s.pose.yaw};
+        b.faceCentre = base + Vector3(0.f, (h - 0.25f) * 0.5f + 0.05f, 0.f) + fwd * (d * 0.5f + 0.01f);
+        b.faceSize = {w * 0.9f, (h - 0.25f) * 0.75f};
+        b.textColor = Color::Bytes(20, 20, 24);
+        boards->push_back(b);
+    }
+}
+
+}  // namespace
+
+float boardWidth(const Sign& s) {
+    if (s.kind == "km") return 0.45f;
+    const float longest = static_cast<float>(textShape(s.text).first);
+    return s.kind == "arah" ? 0.5f * longest + 1.4f : std::max(3.f, 0.55f * longest + 1.f);
+}
 
 MeshData buildSigns(const TerrainSampler& t, std::vector<SignBoard>* boards) {
     MeshData m;
@@ -627,7 +999,15 @@ MeshData buildSigns(const TerrainSampler& t, std::vector<SignBoard>* boards) {
         const Vector3 fwd = s.pose.forward(), right = rightOf(fwd);
         const float ground = t.heightAt(s.pose.position.x, s.pose.position.z);
         const Vector3 base(s.pose.position.x, ground, s.pose.position.z);
-        const float width = std::max(3.f, 0.55f * static_cast<float>(s.text.size()) + 1.f), height = 1.2f, lift = 2.0f;
+        if (s.kind == "km") {
+            kilometrePost(m, s, base, boards);
+            continue;
+        }
+        const size_t lines = textShape(s.text).second;
+        const bool arah = s.kind == "arah";
+        const float width = boardWidth(s);
+        const float height = arah ? 0.8f * static_cast<float>(lines) + 0.5f : 1.2f * static_cast<float>(lines);
+        const float lift = arah ? 2.2f : 2.0f;
         for (const float side : {-1.f, 1.f}) {
             const Vector3 p = base + right * (side * (width * 0.5f - 0.3f));
             prism(m, p - Vector3(0.f, 0.3f, 0.f), p + Vector3(0.f, lift + height, 0.f), 0.07f, 0.07f, 4, post);
@@ -635,8 +1015,16 @@ MeshData buildSigns(const TerrainSampler& t, std::vector<SignBoard>* boards) {
         const float th = 0.08f;
         const Vector3 lo = base + Vector3(0.f, lift, 0.f), hi = lo + Vector3(0.f, height, 0.f);
         const Vector3 fr = fwd * th, hw = right * (width * 0.5f);
-        // Front (text), back, and the thin sides.
-        m.addQuad(lo - hw + fr, hi - hw + fr, hi + hw + fr, lo + hw + fr, fwd, board, {1, 0}, {0, 1});
+        // Front (text), back, and the thin sides; a direction sign's green inside a white rim.
+        if (arah) {
+            // Road-sign green, brighter than a town's name board, inside a white rim.
+            const Vector3 in = right * 0.16f, up(0.f, 0.16f, 0.f);
+            m.addQuad(lo - hw + fr, hi - hw + fr, hi + hw + fr, lo + hw + fr, fwd, Color::Bytes(236, 240, 236), {1, 0}, {0, 1});
+            m.addQuad(lo - hw + in + up + fr * 1.5f, hi - hw + in - up + fr * 1.5f, hi + hw - in - up + fr * 1.5f,
+                      lo + hw - in + up + fr * 1.5f, fwd, Color::Bytes(16, 140, 78), {1, 0}, {0, 1});
+        } else {
+            m.addQuad(lo - hw + fr, hi - hw + fr, hi + hw + fr, lo + hw + fr, fwd, board, {1, 0}, {0, 1});
+        }
         m.addQuad(lo - hw - fr, hi - hw - fr, hi + hw - fr, lo + hw - fr, -fwd, back);
         m.addQuad(hi - hw - fr, hi - hw + fr, hi + hw + fr, hi + hw - fr, Vector3::up(), back);
         m.addQuad(lo - hw - fr, lo - hw + fr, lo + hw + fr, lo + hw - fr, Vector3::down(), back);
@@ -648,9 +1036,83 @@ MeshData buildSigns(const TerrainSampler& t, std::vector<SignBoard>* boards) {
             SignBoard b;
             b.text = s.text;
             b.pose = Pose{base, s.pose.yaw};
-            b.faceCentre = (lo + hi) * 0.5f + fr * 1.01f;
-            b.faceSize = {width, height};
+            b.faceCentre = (lo + hi) * 0.5f + fr * (arah ? 1.6f : 1.1f);
+            b.faceSize = {arah ? width - 0.5f : width, arah ? height - 0.3f : height};
             boards->push_back(b);
+        }
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// Speed bumps: a low rounded hump across the asphalt, painted in yellow and black bands,
+// a few in every town where the road is clear of junctions, stops and crossings.
+
+MeshData buildSpeedBumps(const TerrainSampler& t) {
+    MeshData m;
+    m.material = "road_bump";
+    const Chunk& c = t.chunk();
+    constexpr float kLength = 3.2f, kHeight = 0.06f;
+    constexpr int kProfile = 6, kBands = 8;
+    std::vector<Vector3> keepClear;
+    for (const auto* list : {&c.stops, &c.cargoPoints, &c.crossings, &c.ferries})
+        for (const Placement& p : *list) keepClear.push_back(p.pose.position);
+    for (const Road& r : c.roads)
+        for (const Vector3* e : {&r.centre.points.front(), &r.centre.points.back()}) keepClear.push_back(*e);
+    for (const Intersection& x : intersectionsOf(c, false)) keepClear.push_back(x.centre);
+    for (const Town& town : c.towns) {
+        Rng rng(town.seed * 40503u + 7u);
+        for (const Road& r : c.roads) {
+            const float len = r.centre.length();
+            // Where the road is inside the town: a bump at each end of the stretch, and one
+            // more on a long one, each nudged until it is clear.
+            float in0 = -1.f, in1 = -1.f;
+            for (float s = 0.f; s <= len; s += 10.f) {
+                const Vector3 p = r.centre.at(s);
+                if (std::hypot(p.x - town.centre.x, p.z - town.centre.y) < town.radius * 0.85f) {
+                    if (in0 < 0.f) in0 = s;
+                    in1 = s;
+                }
+            }
+            if (in0 < 0.f || in1 - in0 < 80.f) continue;
+            std::vector<float> wanted = {in0 + 25.f, in1 - 25.f};
+            if (in1 - in0 > 400.f) wanted.push_back((in0 + in1) * 0.5f + rng.range(-30.f, 30.f));
+            for (float s0 : wanted) {
+                float at = -1.f;
+                for (float nudge = 0.f; nudge < 60.f && at < 0.f; nudge += 6.f)
+                    for (const float s : {s0 + nudge, s0 - nudge}) {
+                        if (s < 20.f || s > len - 20.f) continue;
+                        const Vector3 p = r.centre.at(s);
+                        bool clear = c.region.contains(p.x, p.z, -20.f);
+                        for (const Vector3& q : keepClear) clear = clear && std::hypot(q.x - p.x, q.z - p.z) > 45.f;
+                        if (clear) {
+                            at = s;
+                            break;
+                        }
+                    }
+                if (at < 0.f) continue;
+                const Vector3 tan = flat(r.centre.tangentAt(at)), side = rightOf(tan);
+                const Vector3 mid = r.centre.at(at) + Vector3(0.f, kAsphaltLift + 0.005f, 0.f);
+                const float hw = r.halfWidth();
+                // Cross-section along the road: a smooth hump, flat at both feet.
+                Vector3 rows[kProfile + 1];
+                float lifts[kProfile + 1];
+                for (int i = 0; i <= kProfile; ++i) {
+                    const float f = static_cast<float>(i) / kProfile;
+                    rows[i] = mid + tan * (kLength * (f - 0.5f));
+                    const float sn = std::sin(f * Mathf::PI);
+                    lifts[i] = kHeight * sn * sn;
+                }
+                for (int b = 0; b < kBands; ++b) {
+                    const float u0 = -hw + 2.f * hw * static_cast<float>(b) / kBands, u1 = -hw + 2.f * hw * static_cast<float>(b + 1) / kBands;
+                    const Color col = b % 2 ? Color::Bytes(30, 30, 30) : Color::Bytes(232, 196, 40);
+                    for (int i = 0; i < kProfile; ++i) {
+                        const Vector3 y0(0.f, lifts[i], 0.f), y1(0.f, lifts[i + 1], 0.f);
+                        m.addQuad(rows[i] + side * u0 + y0, rows[i + 1] + side * u0 + y1, rows[i + 1] + side * u1 + y1,
+                                  rows[i] + side * u1 + y0, Vector3::up(), col, {0.f, 0.f}, {0.5f, 0.5f});
+                    }
+                }
+            }
         }
     }
     return m;
@@ -669,6 +1131,7 @@ ChunkGeometry buildChunkGeometry(const Chunk& chunk) {
     add(buildRiceFields(t));
     add(buildSea(t));
     add(buildSigns(t, &g.signs));
+    add(buildSpeedBumps(t));
     return g;
 }
 

@@ -7,7 +7,7 @@
 // (a, b, c) is wound so that cross(b - a, c - a) points along its outward normal;
 // the renderer picks its front-face rule from that. Each mesh names the material
 // it wants: "terrain", "road_asphalt", "road_junction", "road_shoulder", "road_marking",
-// "building", "roof", "tree", "palm", "ricefield", "sea", "sign".
+// "road_bump", "building", "roof", "concrete", "tree", "palm", "ricefield", "sea", "sign".
 #include "content/world/Junctions.h"
 #include "content/world/Terrain.h"
 #include "content/world/WorldData.h"
@@ -63,6 +63,7 @@ struct SignBoard {
     Pose pose;
     Vector3 faceCentre;  // middle of the front face
     Vector2 faceSize;    // width, height in metres
+    Color textColor = Color::white();
 };
 
 struct ChunkGeometry {
@@ -91,7 +92,12 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& terrain);
 MeshData buildRiceFields(const TerrainSampler& terrain);
 // The sea's surface north of the shore line; empty inland.
 MeshData buildSea(const TerrainSampler& terrain);
+// How wide a sign's board (or post) stands, across its face.
+float boardWidth(const Sign& sign);
+// Name boards, direction signs and kilometre posts of the chunk's signs.
 MeshData buildSigns(const TerrainSampler& terrain, std::vector<SignBoard>* boards);
+// Low humps across the roads in towns ("road_bump"), driven over like the asphalt.
+MeshData buildSpeedBumps(const TerrainSampler& terrain);
 
 // Everything above for one chunk.
 ChunkGeometry buildChunkGeometry(const Chunk& chunk);

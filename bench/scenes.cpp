@@ -25,9 +25,11 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Ads.h"
 #include "platform/ui/UiSystem.h"
+#include "content/scenes/TrafficCars.h"
 #include "trip/GameManager.h"
 #include "vehicle/Pintu.h"
 #include "vehicle/VehicleManager.h"
+#include "world/Penyeberangan.h"
 #include "world/Perempatan.h"
 #include "world/WaypointMover.h"
 
@@ -321,6 +323,79 @@ void junctionShot(const std::string& dir) {
     shot(dir, "junction.png");
 }
 
+// People crossing the zebra in front of the traffic waiting at Semarang's red light, seen
+// from the junction: a bus, a car and motorbikes at the stop line, walkers on the zebra.
+void zebraShot(const std::string& dir) {
+    auto& e = lj::Engine::instance();
+    e.reset();
+    lj::content::registerScenes();
+    auto op = lj::SceneManager::LoadSceneAsync("Terrain5", lj::LoadSceneMode::Additive);
+    while (!op->isDone()) e.frame(1.f / 20.f);
+    const w::Chunk* c = w::sharedWorld().chunk("Terrain5");
+    if (!c) return;
+    const auto xs = w::intersectionsOf(*c);
+    const auto x = std::find_if(xs.begin(), xs.end(), [](const w::Intersection& i) { return i.id == "Semarang"; });
+    if (x == xs.end()) return;
+    size_t from = 0;  // the approach from the west
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(x->approaches[i].direction - 90.f) < std::abs(x->approaches[from].direction - 90.f)) from = i;
+    const w::Approach& a = x->approaches[from];
+    const w::Road* r = c->road(a.road);
+    if (!r) return;
+    const lj::Vector3 travel = a.travel();
+    const float back = a.incomingForward ? -1.f : 1.f;  // arc length per metre away from the junction
+    const lj::Quaternion facing = lj::Quaternion::Euler(0.f, a.direction, 0.f);
+    // The traffic waiting at the line: the bus at the kerb, a car beside it, motorbikes in front.
+    const auto& cat = lj::content::vehicleCatalogue();
+    const lj::Vector3 bus = r->lanePoint(a.s + back * 9.f, a.incomingForward, r->lanes - 1);
+    lj::Instantiate(lj::content::vehiclePrefab(cat[0]), bus + lj::Vector3(0.f, 0.3f, 0.f), facing);
+    const auto cars = lj::content::trafficCarTemplates();
+    auto kindAt = [&](const char* kind) -> const lj::Prefab* {
+        for (const auto& t : cars)
+            if (lj::content::trafficCarKind(t.label).find(kind) != std::string::npos) return &t.prefab;
+        return cars.empty() ? nullptr : &cars.front().prefab;
+    };
+    if (const lj::Prefab* p = kindAt("Angkot"))
+        lj::Instantiate(*p, r->lanePoint(a.s + back * 4.f, a.incomingForward, 0) + lj::Vector3(0.f, 0.3f, 0.f), facing);
+    if (const lj::Prefab* p = kindAt("Motor"))
+        for (float k : {-0.6f, 0.6f})
+            lj::Instantiate(*p, r->lanePoint(a.s + back * 1.5f, a.incomingForward, 0) + lj::Vector3(travel.z * k, 0.3f, -travel.x * k),
+                            facing);
+    // The lights: this approach's red has just begun, with time for the walkers.
+    lj::Perempatan* lights = nullptr;
+    if (lj::GameObject* j = lj::GameObject::Find("Perempatan Semarang")) lights = j->GetComponent<lj::Perempatan>();
+    if (lights) lights->timer = from == 3 ? 0.2f : 10.f * static_cast<float>(from + 1) + 0.2f;
+    lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    sunGo.transform().setEulerAngles({50.f, 160.f, 0.f});
+    auto& sun = sunGo.AddComponent<lj::Light>();
+    sun.type = lj::LightType::Directional;
+    sun.shadows = true;
+    sun.intensity = 1.1f;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    // Until most of the arm's walkers are out on the zebra.
+    lj::Penyeberangan* zebra = nullptr;
+    for (auto& go : e.objects())
+        if (auto* z = go->GetComponent<lj::Penyeberangan>(); z && z->lampu.get() == lights && z->jalur == static_cast<int>(from) + 1)
+            zebra = z;
+    for (int i = 0; i < 20 * 25 && zebra; ++i) {
+        e.frame(1.f / 20.f);
+        int out = 0;
+        for (const auto& m : zebra->walkers) {
+            const float along = m ? zebra->Along(m->transform().position()) : -1.f;
+            if (along > 3.f && along < lj::Vector3::Distance(zebra->kerbA, zebra->kerbB) - 3.f) ++out;
+        }
+        if (out >= 3) break;
+    }
+    lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    camGo.setTag("MainCamera");
+    const lj::Vector3 side(travel.z, 0.f, -travel.x);  // the incoming driver's right
+    camGo.transform().setPosition(x->centre + travel * 2.f + side * 6.f + lj::Vector3(0.f, 4.5f, 0.f));
+    camGo.transform().LookAt(x->centre - travel * 15.f - side * 2.f + lj::Vector3(0.f, 0.5f, 0.f));
+    camGo.AddComponent<lj::Camera>().fieldOfView = 55.f;
+    e.frame(1.f / 20.f);
+    shot(dir, "zebra-crossing.png");
+}
+
 // A bus riding the ferry across the river east of Cirebon, seen from over the water on
 // the sea's side: the ferry half way, the shut bridge and the other ferry behind.
 void ferryShot(const std::string& dir) {
@@ -509,6 +584,21 @@ int main(int argc, char** argv) {
         if (!lj::Display::open(o)) return 1;
         lj::QualitySettings::SetQualityLevel(3);
         junctionShot(dir);
+        lj::Engine::instance().reset();
+        lj::Display::close();
+        return 0;
+    }
+    // LJ_ZEBRA_SHOT_DIR=docs bench_scenes  makes the zebra crossing's picture alone.
+    if (const char* dir = std::getenv("LJ_ZEBRA_SHOT_DIR")) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        lj::DisplayOptions o;
+        o.width = 1280;
+        o.height = 720;
+        o.vsync = false;
+        o.hidden = true;
+        if (!lj::Display::open(o)) return 1;
+        lj::QualitySettings::SetQualityLevel(3);
+        zebraShot(dir);
         lj::Engine::instance().reset();
         lj::Display::close();
         return 0;

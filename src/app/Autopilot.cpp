@@ -258,9 +258,10 @@ bool Autopilot::along(const Vector3& p, float& s, float& lateral, Vector3& tange
             bestT = t;
         }
     }
-    // Nearest to the far end of the window: beyond what is watched. Far from the path:
-    // another road.
-    if (!std::isfinite(best) || (bestSeg + 1 == hi && bestT >= 1.f && hi < segs) || (bestSeg == lo && bestT <= 0.f && lo > 0) ||
+    // Nearest to the far end of the window: beyond what is watched. Nearest to its near
+    // end: behind it (before the path's start too: a car waiting behind the bus where the
+    // trip begins is not one ahead). Far from the path: another road.
+    if (!std::isfinite(best) || (bestSeg + 1 == hi && bestT >= 1.f && hi < segs) || (bestSeg == lo && bestT <= 0.f) ||
         best > 30.f * 30.f)
         return false;
     Vector3 d = flat(path_[bestSeg + 1] - path_[bestSeg]);

@@ -106,10 +106,27 @@ std::span<const Operation> SapiWalk::operations() const {
 
 // ---------------------------------------------------------------- flag
 
+float FlagAnimatedMesh::draw01() {
+    if (!ownRng_) return Random::value();
+    return static_cast<float>(rng_() >> 8) / static_cast<float>(1u << 24);
+}
+
+float FlagAnimatedMesh::drawRange(float a, float b) { return ownRng_ ? a + (b - a) * draw01() : Random::Range(a, b); }
+
+int FlagAnimatedMesh::drawRange(int a, int b) {
+    if (!ownRng_) return Random::Range(a, b);
+    if (b <= a) return a;
+    return a + static_cast<int>(rng_() % static_cast<uint32_t>(b - a));
+}
+
 void FlagAnimatedMesh::Start() {
+    if (seed != 0) {
+        rng_.seed(seed);
+        ownRng_ = true;
+    }
     transformCache = gameObject();
     if (meshContainerFBX && meshContainerFBX.get() != meshCached.get()) FillCache();
-    startDelay = Random::Range(randomStartDelay.x, randomStartDelay.y);
+    startDelay = drawRange(randomStartDelay.x, randomStartDelay.y);
     updateSeed += 0.0005f;
     if (playOnAwake) Invoke("Play", updateSeed + updateInterval);
     if (updateSeed >= updateInterval) updateSeed = 0.f;
@@ -125,7 +142,7 @@ void FlagAnimatedMesh::FillCache() {
     meshCached = meshContainerFBX;
     meshCache.clear();
     for (int i = 0; i < meshCacheCount; ++i) meshCache.emplace_back(c->GetChild(i)->gameObject().GetComponent<MeshFilter>());
-    currentFrame = Random::value() * static_cast<float>(meshCacheCount);
+    currentFrame = draw01() * static_cast<float>(meshCacheCount);
     ShowFrame();
 }
 
@@ -140,20 +157,20 @@ void FlagAnimatedMesh::ShowFrame() {
 }
 
 void FlagAnimatedMesh::DrawSpeed() {
-    currentSpeed = playSpeedRandom > 0.f ? Random::Range(playSpeed - playSpeedRandom, playSpeed + playSpeedRandom) : playSpeed;
+    currentSpeed = playSpeedRandom > 0.f ? drawRange(playSpeed - playSpeedRandom, playSpeed + playSpeedRandom) : playSpeed;
 }
 
 void FlagAnimatedMesh::RandomRotate() {
     Vector3 e = transform().localEulerAngles();
-    if (randomRotateX) e.x = static_cast<float>(Random::Range(0, 360));
-    if (randomRotateY) e.y = static_cast<float>(Random::Range(0, 360));
-    if (randomRotateZ) e.z = static_cast<float>(Random::Range(0, 360));
+    if (randomRotateX) e.x = static_cast<float>(drawRange(0, 360));
+    if (randomRotateY) e.y = static_cast<float>(drawRange(0, 360));
+    if (randomRotateZ) e.z = static_cast<float>(drawRange(0, 360));
     if (randomRotateX || randomRotateY || randomRotateZ) transform().setLocalEulerAngles(e);
 }
 
 void FlagAnimatedMesh::Play() {
     CancelInvoke();
-    currentFrame = randomStartFrame ? Random::value() * static_cast<float>(meshCacheCount) : 0.f;
+    currentFrame = randomStartFrame ? draw01() * static_cast<float>(meshCacheCount) : 0.f;
     ShowFrame();
     setEnabled(true);
     DrawSpeed();

@@ -9,6 +9,8 @@
 #include "platform/render/Renderer.h"
 #include "world/WaypointMover.h"
 
+#include <cstdint>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -123,6 +125,9 @@ public:
     bool pingPongToggle = false;
     Ref<GameObject> transformCache;  // own object, whose transform turns
     float delta = 0.f;
+    // Not 0: the flag draws its start, speeds and angles from a generator of its own seeded
+    // with this, so that flags built with a chunk leave the game's random sequence alone.
+    uint32_t seed = 0;
 
     void Play();
     // One step of the frame position by `delta`; true when a loop ended in it.
@@ -134,10 +139,16 @@ public:
     void Update() override;
 
 private:
+    float draw01();
+    float drawRange(float a, float b);
+    int drawRange(int a, int b);  // [a, b)
     void FillCache();
     void ShowFrame();
     void DrawSpeed();
     void RandomRotate();
+
+    std::mt19937 rng_;
+    bool ownRng_ = false;
 };
 
 }  // namespace lj

@@ -2,6 +2,7 @@
 
 #include "platform/core/Time.h"
 
+
 namespace lj {
 
 int Perempatan::PhaseAt(float t) {
@@ -9,6 +10,24 @@ int Perempatan::PhaseAt(float t) {
     if (!(t >= 0.f) || t >= kCycle) return 0;
     const int phase = static_cast<int>(t / 10.f);  // 0..3 for t in [0, 39)
     return t - 10.f * static_cast<float>(phase) < 9.f ? phase + 1 : 0;
+}
+
+float Perempatan::RedTimeLeft(int approach, float t) {
+    if (approach < 1 || approach > 4) return 0.f;
+    if (!(t >= 0.f) || t >= kCycle) t = 0.f;
+    // Each approach shows green from its window's start until the next one's (the fourth
+    // until the cycle ends), the hold included.
+    const float start = 10.f * static_cast<float>(approach - 1);
+    const float end = approach == 4 ? kCycle : start + 10.f;
+    if (t >= start && t < end) return 0.f;
+    return t < start ? start - t : kCycle - t + start;
+}
+
+bool Perempatan::ShowsRed(int approach) const {
+    if (approach < 1 || approach > 4) return false;
+    const Ref<GameObject>* const greens[4] = {&Hijau1, &Hijau2, &Hijau3, &Hijau4};
+    if (const GameObject* g = greens[approach - 1]->get()) return !g->activeSelf();
+    return RedTimeLeft(approach) > 0.f;
 }
 
 void Perempatan::Update() {

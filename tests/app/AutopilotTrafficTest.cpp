@@ -136,6 +136,17 @@ TEST_F(AutopilotTrafficTest, FollowsTheCarAheadAtATimeGapAndStopsBehindItWhenItS
 // A marker that appears across the bus's lane: in good time it stops short of it and
 // goes on when it disappears; too close to stop, it is driven through as an amber light;
 // across the other lane only, it is not the bus's.
+// Where a trip begins the path starts at the bus: a car standing right behind it, before
+// the path's first point, is behind the bus, not a car ahead to wait for.
+TEST_F(AutopilotTrafficTest, ACarWaitingBehindTheBusAtThePathsStartIsNotOneAhead) {
+    app::Autopilot& pilot = busOnStraight(400.f);
+    ScriptedCar& behind = car({0.f, 0.f, -12.f});
+    behind.speedAt = [](float) { return 0.f; };
+    frames(static_cast<int>(8.f / kDt), kDt);
+    EXPECT_NE(pilot.hold(), app::Autopilot::Hold::Car);
+    EXPECT_GT(busFrontZ(), 20.f) << "the bus drove off";
+}
+
 TEST_F(AutopilotTrafficTest, StopsShortOfARedLightAndGoesOnWhenItDisappears) {
     struct Case {
         const char* what;

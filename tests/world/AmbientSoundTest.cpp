@@ -6,6 +6,7 @@
 #include "platform/physics/Physics.h"
 #include "support/AudioListen.h"
 #include "world/AmbientSound.h"
+#include "world/WaypointMover.h"
 
 #include <memory>
 
@@ -97,6 +98,35 @@ TEST_F(AmbientSoundTest, AGateBeepsForPedestriansOnly) {
     EXPECT_LT(peak(listen(0.4).left), 0.01f);
     mover("People", -3.f, 30.f);
     EXPECT_GT(peak(listen(0.4).left), 0.1f);
+}
+
+
+// At a crossing the gate is a still volume and the people are moved by their path
+// followers, not by physics: the gate carries a kinematic body so that the two meet.
+TEST_F(AmbientSoundTest, ACrossingsGateBeepsAsAWalkerOnItsPathStepsThrough) {
+    GameObject& v = volume("Gerbang", {1.f, 2.f, 3.f});
+    v.AddComponent<Rigidbody>().setIsKinematic(true);
+    auto& src = v.AddComponent<AudioSource>();
+    src.playOnAwake = false;
+    v.AddComponent<ezlink>().sound = tone(0.5f);
+    auto& path = GameObject::Create("Jalur").AddComponent<WaypointsHolder>();
+    path.CreateWaypoint({-4.f, 0.f, 0.f}, "Trotoar");
+    path.CreateWaypoint({4.f, 0.f, 0.f}, "Seberang");
+    auto& person = GameObject::Create("Orang");
+    person.setTag("People");
+    person.setLayer(Layers::IgnoreRaycast);
+    person.transform().setPosition({-4.f, 0.f, 0.f});
+    auto& cap = person.AddComponent<CapsuleCollider>();
+    cap.isTrigger = true;
+    cap.radius = 0.3f;
+    cap.height = 1.7f;
+    cap.center = {0.f, 0.85f, 0.f};
+    auto& m = person.AddComponent<WaypointMover>();
+    m.waypointsHolder = path;
+    m.followingType = FollowType::Simple;
+    m.movementSpeed = 8.f;
+    EXPECT_LT(peak(listen(0.2).left), 0.01f) << "nothing while the walker is on its way";
+    EXPECT_GT(peak(listen(0.5).left), 0.1f) << "the beep as it passes";
 }
 
 }  // namespace

@@ -461,6 +461,53 @@ TEST_F(EngineTest, AFlagSwapsItsMeshThroughTheFramesAndAOneShotFlagSwitchesOff) 
     EXPECT_EQ(mf.sharedMesh, meshes[0]);
 }
 
+// A flag with a seed of its own draws from it: the same seed waves the same way, and the
+// game's random sequence is the same as if the flag were not there.
+TEST_F(EngineTest, ASeededFlagLeavesTheGamesRandomAloneAndRepeatsItsOwnDraws) {
+    struct Drawn {
+        float speed, frame, yaw, nextGameDraw;
+    };
+    auto run = [&](uint32_t seed, bool withFlag) {
+        Engine::instance().reset();
+        Random::InitState(11);
+        GameObject& holder = GameObject::Create("Frames");
+        for (int i = 0; i < 12; ++i)
+            GameObject::Create("F", &holder.transform()).AddComponent<MeshFilter>().sharedMesh = MeshBuilder::Quad(1.f, 1.f);
+        Drawn d{0.f, 0.f, 0.f, 0.f};
+        if (withFlag) {
+            GameObject& flag = GameObject::Create("Umbul-umbul");
+            flag.AddComponent<MeshFilter>();
+            flag.AddComponent<MeshRenderer>();
+            auto& f = flag.AddComponent<FlagAnimatedMesh>();
+            f.meshContainerFBX = holder;
+            f.playSpeed = 10.f;
+            f.playSpeedRandom = 2.f;
+            f.randomRotateY = true;
+            f.randomStartDelay = Vector2(0.f, 1.f);
+            f.seed = seed;
+            frames(1, 0.01f);
+            advance(0.2f, 0.01f);  // the scheduled Play
+            d = {f.currentSpeed, f.currentFrame, flag.transform().localEulerAngles().y, 0.f};
+        } else {
+            frames(1, 0.01f);
+            advance(0.2f, 0.01f);
+        }
+        d.nextGameDraw = Random::value();
+        return d;
+    };
+    const Drawn none = run(0, false), a = run(77, true), b = run(77, true), c = run(78, true);
+    EXPECT_EQ(a.nextGameDraw, none.nextGameDraw);
+    EXPECT_EQ(c.nextGameDraw, none.nextGameDraw);
+    EXPECT_EQ(a.speed, b.speed);
+    EXPECT_EQ(a.frame, b.frame);
+    EXPECT_EQ(a.yaw, b.yaw);
+    EXPECT_TRUE(a.speed != c.speed || a.yaw != c.yaw) << "another seed, another wave";
+    EXPECT_GE(a.speed, 8.f);
+    EXPECT_LE(a.speed, 12.f);
+    // Without a seed the flag draws from the game's random, as before.
+    EXPECT_NE(run(0, true).nextGameDraw, none.nextGameDraw);
+}
+
 // ---------------------------------------------------------------- the horn's roadside
 
 TEST_F(EngineTest, RoadsideFansCheerAtATeloletNearByOnceInTheirCooldown) {

@@ -3,6 +3,7 @@
 #include "support/Support.h"
 #include "world/Perempatan.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,28 @@ TEST_F(PerempatanTest, EachApproachTakesItsGreenInTurnWithHoldsAndTheResetAt39Se
         EXPECT_EQ(shown(), c.expected);
         EXPECT_NEAR(lights->timer, c.timer, 1e-4f);
     }
+}
+
+// How long each approach's red lasts, by the cycle: what the zebras' walkers go by.
+TEST(PerempatanRed, TheRedTimeLeftOfEachApproachFollowsTheCycle) {
+    struct Case {
+        float t;
+        float left[4];  // approaches 1..4
+    };
+    const Case cases[] = {
+        {0.f, {0.f, 10.f, 20.f, 30.f}},
+        {9.5f, {0.f, 0.5f, 10.5f, 20.5f}},  // approach 1's hold is still its green
+        {10.f, {29.f, 0.f, 10.f, 20.f}},
+        {25.f, {14.f, 24.f, 0.f, 5.f}},
+        {30.f, {9.f, 19.f, 29.f, 0.f}},
+        {38.9f, {0.1f, 10.1f, 20.1f, 0.f}},
+        {-1.f, {0.f, 10.f, 20.f, 30.f}},  // outside the cycle: as at its start
+        {std::numeric_limits<float>::quiet_NaN(), {0.f, 10.f, 20.f, 30.f}},
+    };
+    for (const Case& c : cases)
+        for (int a = 1; a <= 4; ++a) EXPECT_NEAR(Perempatan::RedTimeLeft(a, c.t), c.left[a - 1], 1e-4f) << "t " << c.t << " approach " << a;
+    EXPECT_EQ(Perempatan::RedTimeLeft(0, 5.f), 0.f);
+    EXPECT_EQ(Perempatan::RedTimeLeft(5, 5.f), 0.f);
 }
 
 TEST_F(PerempatanTest, ObjectsSwitchedByOtherCodeAreOverwrittenNextFrameAndMissingOnesAreSkipped) {

@@ -2,6 +2,7 @@
 
 #include "content/audio/RoadsideSounds.h"
 #include "content/scenes/Intersections.h"
+#include "content/scenes/ZebraCrossings.h"
 #include "content/scenes/Looks.h"
 #include "content/scenes/Roadside.h"
 #include "content/scenes/RouteLife.h"
@@ -395,7 +396,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     }
     addPoints(root.transform(), "Teleport", c.teleport, c, false);
     addPoints(root.transform(), "Cinematic", c.cinematic, c, true, houseCorners);
-    addIntersections(root.transform(), c);
+    addZebraCrossings(root.transform(), c, terrain, addIntersections(root.transform(), c));
     buildChunkTraffic(root.transform(), c);
     addRouteLife(root.transform(), c);
     for (BuildTask life = buildRoadside(root.transform(), c, terrain); life.step();) co_yield 0.9f;

@@ -121,6 +121,16 @@ const std::vector<std::shared_ptr<Mesh>>& flagFrames() {
     return frames;
 }
 
+// The tall banner (umbul-umbul) hung along its pole at a town's gate, in bands of colour.
+const std::vector<std::shared_ptr<Mesh>>& bannerFrames() {
+    static const std::vector<std::shared_ptr<Mesh>> frames = clothFrames("Umbul-umbul", 0.6f, 3.6f, 0.f, 16, [](float, float v) {
+        static const Color bands[] = {Color(0.95f, 0.8f, 0.1f), Color(0.85f, 0.1f, 0.12f), Color(0.15f, 0.55f, 0.25f),
+                                      Color(0.15f, 0.35f, 0.8f)};
+        return bands[std::min(3, static_cast<int>(v * 4.f))];
+    });
+    return frames;
+}
+
 // A figure of boxes, standing on its origin, facing +Z; arms hang from shoulder pivots.
 struct Figure {
     GameObject* root = nullptr;
@@ -243,6 +253,7 @@ struct Placer {
     std::shared_ptr<Material> frame = paint("Rangka sepeda", Color(0.25f, 0.25f, 0.28f), 0.6f);
     std::shared_ptr<Material> hood = paint("Atap becak", Color(0.9f, 0.85f, 0.7f), 0.2f);
     GameObject* flagFramesHolder = nullptr;
+    GameObject* bannerFramesHolder = nullptr;
 
     void streetLamp(const Vector3& base, const Vector3& towardRoad, bool withLight) {
         GameObject& g = GameObject::Create("Lampu jalan", &life);
@@ -287,6 +298,33 @@ struct Placer {
         f.playSpeedRandom = 3.f;
         f.randomRotateY = true;  // each flag blows its own way a little
         ++n.flags;
+    }
+
+    // Its waving draws from `seed`, not the game's random, so a chunk's banners never
+    // shift what else is drawn after them (the traffic's choices).
+    void banner(const Vector3& base, uint32_t seed) {
+        if (!bannerFramesHolder) {
+            bannerFramesHolder = &GameObject::Create("Bingkai umbul-umbul", &life);
+            for (const auto& m : bannerFrames())
+                GameObject::Create("Bingkai", &bannerFramesHolder->transform()).AddComponent<MeshFilter>().sharedMesh = m;
+            bannerFramesHolder->SetActive(false);
+        }
+        GameObject& g = GameObject::Create("Umbul-umbul", &life);
+        g.transform().setPosition(base);
+        solid(box(g.transform(), "Tiang", {0.f, 4.f, 0.f}, {0.08f, 8.f, 0.08f}, flagPole));
+        GameObject& kain = GameObject::Create("Kain", &g.transform());
+        kain.transform().setLocalPosition({0.05f, 4.2f, 0.f});
+        kain.AddComponent<MeshFilter>().sharedMesh = bannerFrames().front();
+        auto& r = kain.AddComponent<MeshRenderer>();
+        r.setSharedMaterial(cloth);
+        r.castShadows = false;
+        auto& f = kain.AddComponent<FlagAnimatedMesh>();
+        f.meshContainerFBX = *bannerFramesHolder;
+        f.playSpeed = 10.f;
+        f.playSpeedRandom = 2.f;
+        f.randomRotateY = true;
+        f.seed = seed == 0 ? 1u : seed;
+        ++n.banners;
     }
 
     // A path `off` metres to the right of a road's centre line, from `s` on for `len` metres
@@ -551,6 +589,9 @@ struct Placer {
                 const bool in = inTown(t, p);
                 if (in != wasIn) {
                     entrance(p, in ? tan : tan * -1.f, r, townSound);
+                    // Banners either side of the way in.
+                    for (float sd : {-1.f, 1.f})
+                        banner(p + right * (sd * (side + 1.5f)), t.seed * 7919u + static_cast<uint32_t>(n.banners) * 104729u + 1u);
                     // A village's animals graze on the verge just outside.
                     const Vector3 out = p + (in ? tan * -14.f : tan * 14.f);
                     herd(out, tan, right * (rnd.next() < 0.5f ? 1.f : -1.f) * (side + 3.5f), rnd);

@@ -12,7 +12,7 @@ namespace lj::content {
 
 // What was placed, for tests and the frame's budget.
 struct RoadsideCounts {
-    int lamps = 0, lights = 0, flags = 0, people = 0, entrances = 0, parkedCars = 0, animals = 0, walkers = 0, riders = 0, roadworks = 0;
+    int lamps = 0, lights = 0, flags = 0, people = 0, entrances = 0, parkedCars = 0, animals = 0, walkers = 0, riders = 0, roadworks = 0, banners = 0;
 };
 
 // Spread over frames (a few milliseconds each); `counts`, if given, is filled at the end.

@@ -137,6 +137,17 @@ void paintQuad(MeshData& m, const Vector3& a, const Vector3& b, const Vector3& c
     m.addQuad(a + up, b + up, c + up, d + up, Vector3::up(), Color::white());
 }
 
+// A zebra's bars along the road from s0 to s1, across its whole width.
+void zebraBars(MeshData& m, const Road& r, float s0, float s1) {
+    const float len = r.centre.length();
+    if (std::min(s0, s1) < 0.f || std::max(s0, s1) > len) return;
+    const Vector3 p0 = r.centre.at(s0), p1 = r.centre.at(s1);
+    const Vector3 r0 = rightOf(r.centre.tangentAt(s0)), r1 = rightOf(r.centre.tangentAt(s1));
+    const float hw = r.halfWidth() - 0.4f;
+    for (float off = -hw + 0.25f; off + 0.25f <= hw + 1e-3f; off += 1.f)
+        paintQuad(m, p0 + r0 * (off - 0.25f), p1 + r1 * (off - 0.25f), p1 + r1 * (off + 0.25f), p0 + r0 * (off + 0.25f));
+}
+
 void markings(const Chunk& ch, const Intersection& x, MeshData& m) {
     for (const Approach& a : x.approaches) {
         const Road* r = ch.road(a.road);
@@ -152,13 +163,7 @@ void markings(const Chunk& ch, const Intersection& x, MeshData& m) {
         const float stopDist = toStop.magnitude();
         const float outSign = a.incomingForward ? -1.f : 1.f;  // arc length per metre outward
         const float s0 = a.s + outSign * (a.zebraFrom - stopDist), s1 = a.s + outSign * (a.zebraTo - stopDist);
-        const float len = r->centre.length();
-        if (std::min(s0, s1) < 0.f || std::max(s0, s1) > len) continue;
-        const Vector3 p0 = r->centre.at(s0), p1 = r->centre.at(s1);
-        const Vector3 r0 = rightOf(r->centre.tangentAt(s0)), r1 = rightOf(r->centre.tangentAt(s1));
-        const float hw = r->halfWidth() - 0.4f;
-        for (float off = -hw + 0.25f; off + 0.25f <= hw + 1e-3f; off += 1.f)
-            paintQuad(m, p0 + r0 * (off - 0.25f), p1 + r1 * (off - 0.25f), p1 + r1 * (off + 0.25f), p0 + r0 * (off + 0.25f));
+        zebraBars(m, *r, s0, s1);
     }
 }
 
@@ -171,6 +176,9 @@ void addJunctionSurfaces(const TerrainSampler& t, MeshData& junction, MeshData& 
     for (const Meeting& m : meetingsOf(c, xs)) corners(t, m, junction);
     faceUp(junction, first);
     for (const Intersection& x : xs) markings(c, x, marking);
+    // The towns' zebras between junctions.
+    for (const Zebra& z : zebrasOf(c, xs))
+        if (const Road* r = z.approach < 0 ? c.road(z.road) : nullptr) zebraBars(marking, *r, z.s - z.halfDepth, z.s + z.halfDepth);
 }
 
 bool inJunctionPaintGap(const std::vector<Intersection>& xs, const Road& road, const Vector3& p) {

@@ -1,5 +1,6 @@
 #include "content/world/Junctions.h"
 
+#include "content/world/WorldLoader.h"
 #include "platform/core/Log.h"
 
 #include <cmath>
@@ -86,6 +87,61 @@ std::vector<Intersection> intersectionsOf(const Chunk& chunk, bool warn) {
             continue;
         }
         out.push_back(std::move(x));
+    }
+    return out;
+}
+
+
+std::vector<Zebra> zebrasOf(const Chunk& chunk, const std::vector<Intersection>& junctions) {
+    std::vector<Zebra> out;
+    for (const Intersection& x : junctions)
+        for (size_t i = 0; i < 4; ++i) {
+            const Approach& a = x.approaches[i];
+            const Road* r = chunk.road(a.road);
+            if (!r || a.zebraTo <= a.zebraFrom) continue;
+            Vector3 toStop = a.stopInner - x.centre;
+            toStop.y = 0.f;
+            const float outSign = a.incomingForward ? -1.f : 1.f;  // arc length per metre outward
+            const float mid = (a.zebraFrom + a.zebraTo) * 0.5f;
+            const float s = a.s + outSign * (mid - toStop.magnitude());
+            if (s < 0.f || s > r->centre.length()) continue;
+            out.push_back({a.road, s, (a.zebraTo - a.zebraFrom) * 0.5f, x.id, static_cast<int>(i)});
+        }
+    const auto farFrom = [](const Vector3& p, const Vector3& q, float d) {
+        const float dx = p.x - q.x, dz = p.z - q.z;
+        return dx * dx + dz * dz >= d * d;
+    };
+    for (const Town& t : chunk.towns) {
+        const Vector3 middle(t.centre.x, 0.f, t.centre.y);
+        for (int round = 0; round < 2; ++round) {
+            const Road* best = nullptr;
+            float bestS = 0.f, bestD = 0.f;
+            for (const Road& r : chunk.roads) {
+                if (r.centre.points.size() < 2) continue;
+                const float len = r.centre.length();
+                for (float s = 30.f; s <= len - 30.f; s += 10.f) {
+                    const Vector3 p = r.centre.at(s);
+                    if (farFrom(p, middle, t.radius)) continue;  // outside the town
+                    bool clear = true;
+                    for (const Intersection& x : junctions) clear = clear && farFrom(p, x.centre, 45.f);
+                    for (const auto* list : {&chunk.stops, &chunk.crossings, &chunk.cargoPoints, &chunk.ferries})
+                        for (const Placement& pl : *list) clear = clear && farFrom(p, pl.pose.position, 40.f);
+                    // Road ends meet other roads (junctions without lights, seams).
+                    clear = clear && farFrom(p, r.centre.points.front(), 40.f) && farFrom(p, r.centre.points.back(), 40.f);
+                    // Nor where a trip starts: the bus stands there at first.
+                    for (const City& city : sharedWorld().cities)
+                        if (city.chunk == chunk.name) clear = clear && farFrom(p, city.marker.position, 60.f);
+                    for (const Zebra& z : out)
+                        if (z.approach < 0)
+                            if (const Road* zr = chunk.road(z.road)) clear = clear && farFrom(p, zr->centre.at(z.s), 120.f);
+                    if (!clear) continue;
+                    const float dx = p.x - middle.x, dz = p.z - middle.z, d = dx * dx + dz * dz;
+                    if (!best || d < bestD) best = &r, bestS = s, bestD = d;
+                }
+            }
+            if (!best) break;
+            out.push_back({best->id, bestS, 1.5f, {}, -1});
+        }
     }
     return out;
 }

@@ -37,6 +37,22 @@ struct Intersection {
     std::array<Approach, 4> approaches;
 };
 
+// A zebra across the whole road at arc length `s` of `road`, `halfDepth` deep along it.
+// On a junction's arm it names the junction and the approach (0..3); mid-block
+// `approach` is -1 and traffic gives way to whoever is on it.
+struct Zebra {
+    std::string road;
+    float s = 0.f;
+    float halfDepth = 1.5f;
+    std::string junction;
+    int approach = -1;
+};
+
+// The chunk's zebras: the painted one of each junction arm, and in each town up to two on
+// its roads well away from junctions, road ends, stops, railway crossings and the cities'
+// start points, the nearer the town's middle the better.
+std::vector<Zebra> zebrasOf(const Chunk& chunk, const std::vector<Intersection>& junctions);
+
 // The chunk's junctions; an entry that is not a complete four-way junction on the
 // chunk's roads is skipped, with a warning naming it when `warn` (the mesh workers read
 // the same entries off the main thread and leave the telling to the scene builder).

@@ -32,7 +32,14 @@ void RenderSystem::Impl::cull(const Camera& cam, const CameraView& v, FrameConte
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const Item& it = items[static_cast<size_t>(i)];
         if (!(cam.cullingMask & (1 << (it.layer & 31)))) continue;
-        if (it.bounds.SqrDistance(v.camPos) > drawDist2) continue;
+        const float d2 = it.bounds.SqrDistance(v.camPos);
+        if (d2 > drawDist2) continue;
+        const Renderer& r = *it.r;
+        if (cam.useDrawDistance) {
+            if (d2 < r.nearDistance * r.nearDistance || d2 >= r.farDistance * r.farDistance) continue;
+        } else if (r.nearDistance > 0.f) {
+            continue;
+        }
         if (!fr.intersects(it.bounds)) continue;
         it.r->visibleFrame = f.frame;
         visible.push_back(i);

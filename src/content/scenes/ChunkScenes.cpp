@@ -22,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -59,6 +60,9 @@ std::shared_ptr<const PhysicMaterial> groundOf(const std::string& material) {
 // Square tiles of this many metres: small enough that the draw distance and the
 // frustum leave most of a 2 km chunk out, large enough to keep the draw calls few.
 constexpr float kTile = 256.f;
+// Trees change between their detailed and their cheap version a tile at a time, so their
+// tiles are smaller: the change happens near the distance it is meant for.
+constexpr float kBandTile = 128.f;
 
 // One mesh of the chunk as the workers leave it: its tiles, each with its render mesh
 // and, where the ground is driven on, its collision mesh with the tree already built.
@@ -68,6 +72,7 @@ struct Tile {
 };
 struct Part {
     std::string material;
+    float drawnFrom = 0.f, drawnTo = std::numeric_limits<float>::infinity();
     std::vector<Tile> tiles;
     std::vector<Solid> solids;
 };
@@ -75,9 +80,11 @@ struct Part {
 Part makePart(MeshData&& d) {
     Part p;
     p.material = d.material;
+    p.drawnFrom = d.drawnFrom;
+    p.drawnTo = d.drawnTo;
     p.solids = std::move(d.solids);
     if (d.empty()) return p;
-    for (MeshData& m : splitIntoTiles(d, kTile)) p.tiles.push_back({std::move(m), nullptr});
+    for (MeshData& m : splitIntoTiles(d, d.hasDrawBand() ? kBandTile : kTile)) p.tiles.push_back({std::move(m), nullptr});
     if (groundOf(p.material)) {
         for (Tile& t : p.tiles) {
             t.collision = std::make_shared<CollisionMesh>();
@@ -174,7 +181,10 @@ size_t addTile(GameObject& owner, const Part& p, Tile& tile) {
     auto& r = t.AddComponent<MeshRenderer>();
     r.setSharedMaterial(worldMaterial(p.material));
     // The ground only receives shadows; casting them from a 2 km sheet would cost for nothing.
-    if (flat) r.castShadows = false;
+    // Nor do the far versions cast any: the shadows end long before they begin.
+    if (flat || p.drawnFrom > 0.f) r.castShadows = false;
+    r.nearDistance = p.drawnFrom;
+    r.farDistance = p.drawnTo;
     return vertices;
 }
 

@@ -483,9 +483,9 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector
 // Trees and palms
 
 std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
-    MeshData trees, palms;
-    trees.material = "tree";
-    palms.material = "palm";
+    MeshData trees, palms, farTrees, farPalms;
+    trees.material = farTrees.material = "tree";
+    palms.material = farPalms.material = "palm";
     const Chunk& c = t.chunk();
     const Color bark = Color::Bytes(96, 70, 48), palmBark = Color::Bytes(140, 118, 86);
     for (const Scatter& sc : c.scatter) {
@@ -514,6 +514,9 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
                 const float turn = rng.range(0.f, 360.f);
                 const Color leaf = Color::Lerp(Color::Bytes(60, 120, 40), Color::Bytes(96, 150, 50), rng.unit());
                 for (int f = 0; f < 6; ++f) frond(palms, top, headingOf(turn + 60.f * static_cast<float>(f)), 4.2f * s, leaf);
+                // Far off: a straight trunk under a flat crown as wide as the drooping fronds.
+                prism(farPalms, base, top, 0.26f * s, 0.2f * s, 3, palmBark);
+                cone(farPalms, top - Vector3(0.f, 1.45f * s, 0.f), top + Vector3(0.f, 0.4f * s, 0.f), 4.f * s, 3, leaf);
             } else {
                 const float height = rng.range(5.f, 9.f) * s;
                 const Vector3 base(x, y - 0.3f, z), crown = base + Vector3(0.f, height * 0.35f, 0.f);
@@ -522,14 +525,25 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
                 trees.solids.push_back(Solid::capsule(base, 0.3f * s, std::max(height * 0.6f, 4.5f), true));
                 const Color leaf = Color::Lerp(Color::Bytes(40, 96, 36), Color::Bytes(78, 128, 44), rng.unit());
                 const float r = rng.range(2.2f, 3.4f) * s;
-                cone(trees, crown, base + Vector3(0.f, height, 0.f), r, 6, leaf);
+                const Vector3 tip = base + Vector3(0.f, height, 0.f);
+                cone(trees, crown, tip, r, 6, leaf);
+                prism(farTrees, base, crown, 0.3f * s, 0.22f * s, 3, bark);
+                cone(farTrees, crown, tip, r, 3, leaf);
             }
             ++made;
         }
     }
     std::vector<MeshData> out;
-    if (!trees.empty()) out.push_back(std::move(trees));
-    if (!palms.empty()) out.push_back(std::move(palms));
+    for (MeshData* m : {&trees, &palms}) {
+        if (m->empty()) continue;
+        m->drawnTo = kTreeDetailDistance;
+        out.push_back(std::move(*m));
+    }
+    for (MeshData* m : {&farTrees, &farPalms}) {
+        if (m->empty()) continue;
+        m->drawnFrom = kTreeDetailDistance;
+        out.push_back(std::move(*m));
+    }
     return out;
 }
 

@@ -318,15 +318,27 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     GameObject& ground = GameObject::Create("Ground", &root.transform());
     Transform& g = ground.transform();
 
-    // Patience for the workers, counted in frames so that a load ends within a bounded
-    // number of them: first frames that only look, then frames that also wait a little
-    // (frames far shorter than the screen's would otherwise give the workers no time),
-    // then the build waits for them.
-    int idleFrames = 6, waitingFrames = 6;
+    // Patience for the workers: the same number of frames whenever they finish, so that a
+    // load takes as many frames on a busy machine as on a quiet one and a seeded trip meets
+    // the same traffic; about a second at 60 Hz, enough for a fine terrain grid on a busy
+    // machine. The first frames only look; the others also wait a little for a worker still
+    // busy (frames far shorter than the screen's, as when headless, would otherwise give
+    // the workers no time). Only after them does the build wait in one frame for what is
+    // left. (Six and six frames, ending as soon as the workers did, made that wait a frame
+    // of up to a second and a half at a fine grid on a busy machine.)
+    constexpr int kIdleFrames = 6, kPatienceFrames = 60;
     constexpr auto kWaitPerFrame = std::chrono::milliseconds(8);
+    for (int f = 0; f < kPatienceFrames; ++f) {
+        for (auto& job : jobs)
+            if (stillWorking(job)) {
+                if (f >= kIdleFrames) job.wait_for(kWaitPerFrame);
+                break;
+            }
+        co_yield 0.2f * static_cast<float>(f) / static_cast<float>(kPatienceFrames);
+    }
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
-    const float progress[] = {0.25f, 0.45f, 0.75f};
+    const float progress[] = {0.3f, 0.5f, 0.75f};
     // Each tile is converted and uploaded in the frame that makes it: about 2 ms of the
     // frame's own thread for this many vertices on a software GPU.
     constexpr size_t kVerticesPerFrame = 75000;
@@ -337,17 +349,6 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     size_t solidsThisFrame = 0;
     for (size_t k = 0; k < std::size(jobs); ++k) {
         co_yield progress[k];
-        while (stillWorking(jobs[k])) {
-            if (idleFrames > 0) {
-                --idleFrames;
-            } else if (waitingFrames > 0) {
-                --waitingFrames;
-                if (jobs[k].wait_for(kWaitPerFrame) != std::future_status::timeout) break;
-            } else {
-                break;  // get() waits for the rest
-            }
-            co_yield progress[k];
-        }
         uploaded = 0;
         solidsThisFrame = 0;
         Parts parts = jobs[k].get();

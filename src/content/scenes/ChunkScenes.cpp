@@ -318,23 +318,25 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     GameObject& ground = GameObject::Create("Ground", &root.transform());
     Transform& g = ground.transform();
 
-    // Patience for the workers: the same number of frames whenever they finish, so that a
-    // load takes as many frames on a busy machine as on a quiet one and a seeded trip meets
-    // the same traffic; about a second at 60 Hz, enough for a fine terrain grid on a busy
-    // machine. The first frames only look; the others also wait a little for a worker still
-    // busy (frames far shorter than the screen's, as when headless, would otherwise give
-    // the workers no time). Only after them does the build wait in one frame for what is
-    // left. (Six and six frames, ending as soon as the workers did, made that wait a frame
-    // of up to a second and a half at a fine grid on a busy machine.)
-    constexpr int kIdleFrames = 6, kPatienceFrames = 60;
+    // Patience for the workers: a second of the game's clock whenever they finish, so that
+    // a load takes as many frames on a busy machine as on a quiet one and a seeded trip
+    // meets the same traffic; enough for a fine terrain grid on a busy machine. The first
+    // tenth only looks; after it each frame also waits a little for a worker still busy
+    // (frames far shorter than the screen's, as when headless, would otherwise give the
+    // workers no time). Only then does the build wait in one frame for what is left. (Six
+    // and six frames, ending as soon as the workers did, made that wait a frame of up to a
+    // second and a half at a fine grid on a busy machine.)
+    constexpr float kIdleSeconds = 0.1f, kPatienceSeconds = 1.f;
     constexpr auto kWaitPerFrame = std::chrono::milliseconds(8);
-    for (int f = 0; f < kPatienceFrames; ++f) {
+    for (float waited = 0.f; waited < kPatienceSeconds;) {
         for (auto& job : jobs)
             if (stillWorking(job)) {
-                if (f >= kIdleFrames) job.wait_for(kWaitPerFrame);
+                if (waited >= kIdleSeconds) job.wait_for(kWaitPerFrame);
                 break;
             }
-        co_yield 0.2f * static_cast<float>(f) / static_cast<float>(kPatienceFrames);
+        co_yield 0.2f * waited / kPatienceSeconds;
+        // Bounded both ways: a build stepped without frames, or a long hitch, still ends.
+        waited += std::clamp(Time::unscaledDeltaTime(), 1.f / 600.f, 0.1f);
     }
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;

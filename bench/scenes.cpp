@@ -19,6 +19,7 @@
 #include "platform/input/VirtualInput.h"
 #include "platform/media/ScreenCapture.h"
 #include "platform/render/Display.h"
+#include "platform/render/Gl.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
@@ -39,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -144,10 +146,22 @@ void BM_ChunkChange(benchmark::State& state) {
     std::vector<double> usual;
     int changes = 0;
     std::string worstAt;
+    // The main thread's own CPU time in the frame too: on a shared machine the wall time
+    // also holds the time other programs had the core, which the thread's clock leaves out
+    // (and so does a wait for the workers).
+    auto threadMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+    };
+    double worstCpu = 0.0, lastCpu = 0.0;
+    int frames = 0, over = 0;
     auto frame = [&] {
         const auto t0 = Clock::now();
+        const double c0 = threadMs();
         e.frame(0.02f);  // one physics step a frame, so each frame meets the world
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        lastCpu = threadMs() - c0;
         std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         return ms;
     };
@@ -170,22 +184,26 @@ void BM_ChunkChange(benchmark::State& state) {
             const double median = before[5];
             usual.push_back(median);
             double changeWorst = 0.0;
-            auto count = [&] {
+            // Where the worst frame fell: the load's progress before it, or the unload.
+            auto count = [&](const std::string& stage) {
                 const double ms = frame();
+                ++frames;
+                if (ms > 16.f) ++over;
+                worstCpu = std::max(worstCpu, lastCpu);
                 changeWorst = std::max(changeWorst, ms);
                 if (ms > worst) {
                     worst = ms;
-                    worstAt = next;
+                    worstAt = next + " (" + stage + ")";
                 }
             };
             auto load = lj::SceneManager::LoadSceneAsync(next, lj::LoadSceneMode::Additive);
-            while (!load->isDone()) count();
+            while (!load->isDone()) count("load at " + std::to_string(static_cast<int>(load->progress() * 100.f)) + "%");
             // As soon as the chunk is live the trip puts the bus at its entry: the frames
             // after draw the new chunk for the first time.
             standOnTheRoad(world.chunks[i]);
             auto unload = lj::SceneManager::UnloadSceneAsync(behind);
-            while (!unload->isDone()) count();
-            for (int k = 0; k < 3; ++k) count();
+            while (!unload->isDone()) count("unload");
+            for (int k = 0; k < 3; ++k) count("after");
             rise = std::max(rise, changeWorst - median);
             ++changes;
         }
@@ -198,8 +216,12 @@ void BM_ChunkChange(benchmark::State& state) {
     const std::string what = std::string(windowed ? "window q2" : "headless") +
                              (grid ? ", grid " + std::to_string(grid) + " m" : ", data grid");
     state.SetLabel(what + ", worst in " + worstAt);
-    std::printf("%s: worst chunk-change frame %.1f ms (usual frame %.1f ms)\n", what.c_str(), worst,
-                usual.empty() ? 0.0 : usual[usual.size() / 2]);
+    state.counters["worst_frame_cpu_ms"] = worstCpu;
+    state.counters["frames_over_16ms"] = over;
+    std::printf("%s: worst chunk-change frame %.1f ms (usual frame %.1f ms), in %s; worst thread CPU %.1f ms; "
+                "%d of %d frames over 16 ms\n",
+                what.c_str(), worst, usual.empty() ? 0.0 : usual[usual.size() / 2], worstAt.c_str(), worstCpu, over,
+                frames);
     e.reset();
     lj::Display::close();
 }
@@ -260,6 +282,47 @@ void BM_GroundDrawn(benchmark::State& state) {
     lj::Display::close();
 }
 BENCHMARK(BM_GroundDrawn)->ArgsProduct({{0, 1, 2, 3}, {0, 8}})->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The trip's frame in a window at 1280 x 720 at each quality level: the bus driving out of
+// Jakarta, the city's densest streets, with the sky, the HUD and the shadows as a player
+// sees them (the GPU is this machine's software one). Frames per second, and what the
+// last frame drew.
+void BM_TripFrame(benchmark::State& state) {
+    lj::Debug::setQuiet(true);
+    if (!openWindow()) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    auto& e = lj::Engine::instance();
+    e.reset();
+    lj::Ads::setBackend(std::make_shared<lj::ScriptedAds>());
+    lj::content::registerScenes();
+    lj::SceneManager::LoadScene("Play");
+    lj::SceneManager::applyPending();
+    e.advance(5.5f, 1.f / 20.f);  // the first chunk arrives and the screen clears
+    // After the trip has read the stored choice of graphics.
+    lj::QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
+    lj::VirtualInput::SetAxis("Vertical", 0.6f);
+    e.advance(3.f, 1.f / 20.f);
+    auto& rs = lj::RenderSystem::instance();
+    for (auto _ : state) {
+        e.frame(1.f / 60.f);
+        glFinish();  // the frame is done only when the software GPU has drawn it
+    }
+    // LJ_SCREENSHOT_DIR=DIR: the last frame as DIR/trip-quality-N.png, to judge the haze.
+    if (const char* dir = std::getenv("LJ_SCREENSHOT_DIR"))
+        lj::ScreenCapture::WritePng(std::string(dir) + "/trip-quality-" + std::to_string(state.range(0)) + ".png",
+                                    lj::ScreenCapture::ReadScreen());
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles"] = rs.stats().triangles;
+    state.counters["draw_calls"] = rs.stats().drawCalls;
+    state.SetLabel("quality " + std::to_string(lj::QualitySettings::GetQualityLevel()) + ", draw distance " +
+                   std::to_string(static_cast<int>(lj::QualitySettings::current().drawDistance)) + " m");
+    lj::VirtualInput::SetAxis("Vertical", 0.f);
+    e.reset();
+    lj::Display::close();
+}
+BENCHMARK(BM_TripFrame)->DenseRange(0, 3)->Iterations(120)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_VehicleTemplate(benchmark::State& state) {
     lj::Debug::setQuiet(true);

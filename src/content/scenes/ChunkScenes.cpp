@@ -23,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -61,6 +62,9 @@ std::shared_ptr<const PhysicMaterial> groundOf(const std::string& material) {
 // Square tiles of this many metres: small enough that the draw distance and the
 // frustum leave most of a 2 km chunk out, large enough to keep the draw calls few.
 constexpr float kTile = 256.f;
+// Trees change between their detailed and their cheap version a tile at a time, so their
+// tiles are smaller: the change happens near the distance it is meant for.
+constexpr float kBandTile = 128.f;
 
 // One mesh of the chunk as the workers leave it: its tiles, each with its render mesh
 // and, where the ground is driven on, its collision mesh with the tree already built.
@@ -70,6 +74,7 @@ struct Tile {
 };
 struct Part {
     std::string material;
+    float drawnFrom = 0.f, drawnTo = std::numeric_limits<float>::infinity();
     std::vector<Tile> tiles;
     std::vector<Solid> solids;
 };
@@ -77,9 +82,11 @@ struct Part {
 Part makePart(MeshData&& d) {
     Part p;
     p.material = d.material;
+    p.drawnFrom = d.drawnFrom;
+    p.drawnTo = d.drawnTo;
     p.solids = std::move(d.solids);
     if (d.empty()) return p;
-    for (MeshData& m : splitIntoTiles(d, kTile)) p.tiles.push_back({std::move(m), nullptr});
+    for (MeshData& m : splitIntoTiles(d, d.hasDrawBand() ? kBandTile : kTile)) p.tiles.push_back({std::move(m), nullptr});
     if (groundOf(p.material)) {
         for (Tile& t : p.tiles) {
             t.collision = std::make_shared<CollisionMesh>();
@@ -177,7 +184,10 @@ size_t addTile(GameObject& owner, const Part& p, Tile& tile) {
     auto& r = t.AddComponent<MeshRenderer>();
     r.setSharedMaterial(worldMaterial(p.material));
     // The ground only receives shadows; casting them from a 2 km sheet would cost for nothing.
-    if (flat) r.castShadows = false;
+    // Nor do the far versions cast any: the shadows end long before they begin.
+    if (flat || p.drawnFrom > 0.f) r.castShadows = false;
+    r.nearDistance = p.drawnFrom;
+    r.farDistance = p.drawnTo;
     return vertices;
 }
 
@@ -321,15 +331,29 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     GameObject& ground = GameObject::Create("Ground", &root.transform());
     Transform& g = ground.transform();
 
-    // Patience for the workers, counted in frames so that a load ends within a bounded
-    // number of them: first frames that only look, then frames that also wait a little
-    // (frames far shorter than the screen's would otherwise give the workers no time),
-    // then the build waits for them.
-    int idleFrames = 6, waitingFrames = 6;
+    // Patience for the workers: a second of the game's clock whenever they finish, so that
+    // a load takes as many frames on a busy machine as on a quiet one and a seeded trip
+    // meets the same traffic; enough for a fine terrain grid on a busy machine. The first
+    // tenth only looks; after it each frame also waits a little for a worker still busy
+    // (frames far shorter than the screen's, as when headless, would otherwise give the
+    // workers no time). Only then does the build wait in one frame for what is left. (Six
+    // and six frames, ending as soon as the workers did, made that wait a frame of up to a
+    // second and a half at a fine grid on a busy machine.)
+    constexpr float kIdleSeconds = 0.1f, kPatienceSeconds = 1.f;
     constexpr auto kWaitPerFrame = std::chrono::milliseconds(8);
+    for (float waited = 0.f; waited < kPatienceSeconds;) {
+        for (auto& job : jobs)
+            if (stillWorking(job)) {
+                if (waited >= kIdleSeconds) job.wait_for(kWaitPerFrame);
+                break;
+            }
+        co_yield 0.2f * waited / kPatienceSeconds;
+        // Bounded both ways: a build stepped without frames, or a long hitch, still ends.
+        waited += std::clamp(Time::unscaledDeltaTime(), 1.f / 600.f, 0.1f);
+    }
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
-    const float progress[] = {0.25f, 0.45f, 0.75f};
+    const float progress[] = {0.3f, 0.5f, 0.75f};
     // Each tile is converted and uploaded in the frame that makes it: about 2 ms of the
     // frame's own thread for this many vertices on a software GPU.
     constexpr size_t kVerticesPerFrame = 75000;
@@ -340,17 +364,6 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
     size_t solidsThisFrame = 0;
     for (size_t k = 0; k < std::size(jobs); ++k) {
         co_yield progress[k];
-        while (stillWorking(jobs[k])) {
-            if (idleFrames > 0) {
-                --idleFrames;
-            } else if (waitingFrames > 0) {
-                --waitingFrames;
-                if (jobs[k].wait_for(kWaitPerFrame) != std::future_status::timeout) break;
-            } else {
-                break;  // get() waits for the rest
-            }
-            co_yield progress[k];
-        }
         uploaded = 0;
         solidsThisFrame = 0;
         Parts parts = jobs[k].get();

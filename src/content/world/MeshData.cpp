@@ -111,6 +111,8 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
         if (start[c] == start[c + 1]) continue;
         MeshData t;
         t.material = m.material;
+        t.drawnFrom = m.drawnFrom;
+        t.drawnTo = m.drawnTo;
         for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
             for (int corner = 0; corner < 3; ++corner) {
                 const uint32_t v = m.indices[3 * static_cast<size_t>(order[k]) + static_cast<size_t>(corner)];

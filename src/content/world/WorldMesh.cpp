@@ -184,6 +184,31 @@ void prism(MeshData& m, const Vector3& a, const Vector3& b, float r0, float r1, 
     }
 }
 
+// A cone of `sides` faces from a ring of radius `r` round `base` up to `tip`, with its underside.
+void cone(MeshData& m, const Vector3& base, const Vector3& tip, float r, int sides, const Color& c) {
+    for (int i = 0; i < sides; ++i) {
+        const float t0 = static_cast<float>(i) / static_cast<float>(sides) * 2.f * Mathf::PI;
+        const float t1 = static_cast<float>(i + 1) / static_cast<float>(sides) * 2.f * Mathf::PI;
+        const Vector3 p0 = base + Vector3(std::cos(t0), 0.f, std::sin(t0)) * r;
+        const Vector3 p1 = base + Vector3(std::cos(t1), 0.f, std::sin(t1)) * r;
+        Vector3 n = Vector3::Cross(p1 - p0, tip - p0).normalized();
+        const Vector3 out = ((p0 + p1) * 0.5f - base).normalized() + Vector3(0.f, 0.5f, 0.f);
+        bool flip = Vector3::Dot(n, out) < 0.f;
+        if (flip) n = -n;
+        const uint32_t a = m.addVertex(p0, n, {0, 0}, c), b = m.addVertex(p1, n, {1, 0}, c),
+                       t = m.addVertex(tip, n, {0.5f, 1}, shade(c, 1.15f));
+        if (flip) m.addTriangle(a, t, b);
+        else m.addTriangle(a, b, t);
+        // underside
+        const Color under = shade(c, 0.7f);
+        const uint32_t ua = m.addVertex(p0, Vector3::down(), {0, 0}, under), ub = m.addVertex(p1, Vector3::down(), {1, 0}, under),
+                       uc = m.addVertex(base, Vector3::down(), {0.5f, 0.5f}, under);
+        const Vector3 un = Vector3::Cross(p1 - p0, base - p0);
+        if (un.y < 0.f) m.addTriangle(ua, ub, uc);
+        else m.addTriangle(ua, uc, ub);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -653,7 +678,7 @@ Plant pickPlant(bool palmScatter, float roll) {
     return Plant::Banana;
 }
 
-void coconut(MeshData& palms, Rng& rng, const Vector3& base, float s) {
+void coconut(MeshData& palms, MeshData& far, Rng& rng, const Vector3& base, float s) {
     const float height = rng.range(8.f, 13.f) * s;
     // The trunk bows away from its lean: straight at the foot, curving towards the crown.
     const Vector3 lean = headingOf(rng.range(0.f, 360.f)) * (rng.range(0.6f, 2.4f) * s);
@@ -680,9 +705,12 @@ void coconut(MeshData& palms, Rng& rng, const Vector3& base, float s) {
     }
     // A cluster of coconuts under the crown.
     prism(palms, top - Vector3(0.f, 0.6f * s, 0.f), top - Vector3(0.f, 0.1f * s, 0.f), 0.45f * s, 0.3f * s, 4, Color::Bytes(96, 110, 40));
+    // Far off: a straight trunk under a flat crown as wide as the drooping fronds.
+    prism(far, base, top, 0.26f * s, 0.2f * s, 3, bark);
+    cone(far, top - Vector3(0.f, 1.45f * s, 0.f), top + Vector3(0.f, 0.4f * s, 0.f), 4.f * s, 3, green);
 }
 
-void banana(MeshData& palms, Rng& rng, const Vector3& base, float s) {
+void banana(MeshData& palms, MeshData& far, Rng& rng, const Vector3& base, float s) {
     const float height = rng.range(2.2f, 3.4f) * s;
     const Vector3 top = base + Vector3(0.f, height, 0.f);
     prism(palms, base, top, 0.16f * s, 0.11f * s, 4, Color::Bytes(120, 130, 62));
@@ -695,9 +723,11 @@ void banana(MeshData& palms, Rng& rng, const Vector3& base, float s) {
         leaf(palms, top, headingOf(turn + 360.f * static_cast<float>(i) / static_cast<float>(leaves)), rng.range(1.8f, 2.5f) * s,
              0.32f * s, dry ? -0.5f : rng.range(0.15f, 0.45f), c);
     }
+    prism(far, base, top, 0.16f * s, 0.11f * s, 3, Color::Bytes(120, 130, 62));
+    cone(far, top - Vector3(0.f, 0.9f * s, 0.f), top + Vector3(0.f, 0.3f * s, 0.f), 1.9f * s, 3, green);
 }
 
-void broadTree(MeshData& trees, Rng& rng, const Vector3& base, float s, bool teak) {
+void broadTree(MeshData& trees, MeshData& far, Rng& rng, const Vector3& base, float s, bool teak) {
     const float trunkH = (teak ? rng.range(5.f, 8.f) : rng.range(2.5f, 4.f)) * s;
     const Color bark = teak ? Color::Bytes(120, 104, 84) : Color::Bytes(90, 70, 52);
     const Vector3 fork = base + Vector3(0.f, trunkH, 0.f);
@@ -716,9 +746,11 @@ void broadTree(MeshData& trees, Rng& rng, const Vector3& base, float s, bool tea
         const Vector3 off = headingOf(rng.range(0.f, 360.f)) * (r * 0.55f) + Vector3(0.f, h * rng.range(0.f, 0.4f), 0.f);
         crown(trees, rng, fork + off, r * 0.65f, h * 0.7f, shade(leafC, rng.range(0.9f, 1.12f)));
     }
+    prism(far, base, fork, 0.32f * s, 0.22f * s, 3, bark);
+    cone(far, fork - Vector3(0.f, h * 0.15f, 0.f), fork + Vector3(0.f, h * 0.85f, 0.f), r, 3, leafC);
 }
 
-void bamboo(MeshData& trees, Rng& rng, const Vector3& base, float s) {
+void bamboo(MeshData& trees, MeshData& far, Rng& rng, const Vector3& base, float s) {
     const int culms = 3 + static_cast<int>(rng.unit() * 3.f);
     const float height = rng.range(8.f, 12.f) * s;
     const Color cane = Color::Lerp(Color::Bytes(120, 140, 60), Color::Bytes(160, 160, 80), rng.unit());
@@ -732,14 +764,15 @@ void bamboo(MeshData& trees, Rng& rng, const Vector3& base, float s) {
     const Color leafC = Color::Lerp(Color::Bytes(80, 130, 44), Color::Bytes(112, 150, 56), rng.unit());
     crown(trees, rng, base + Vector3(0.f, height * 0.6f, 0.f), height * 0.32f, height * 0.8f, leafC);
     trees.solids.push_back(Solid::capsule(base, 1.0f * s, 5.f, true));
+    cone(far, base + Vector3(0.f, height * 0.2f, 0.f), base + Vector3(0.f, height, 0.f), height * 0.32f, 3, leafC);
 }
 
 }  // namespace
 
 std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
-    MeshData trees, palms;
-    trees.material = "tree";
-    palms.material = "palm";
+    MeshData trees, palms, farTrees, farPalms;
+    trees.material = farTrees.material = "tree";
+    palms.material = farPalms.material = "palm";
     const Chunk& c = t.chunk();
     for (const Scatter& sc : c.scatter) {
         Rng rng(sc.seed);
@@ -760,18 +793,26 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
             // Each plant's own stream, so one kind's shape does not move the next plant.
             Rng own(static_cast<uint32_t>(rng.next()));
             switch (pickPlant(palmScatter, own.unit())) {
-                case Plant::Coconut: coconut(palms, own, base, s); break;
-                case Plant::Banana: banana(palms, own, base, s); break;
-                case Plant::Teak: broadTree(trees, own, base, s, true); break;
-                case Plant::Broadleaf: broadTree(trees, own, base, s, false); break;
-                case Plant::Bamboo: bamboo(trees, own, base, s); break;
+                case Plant::Coconut: coconut(palms, farPalms, own, base, s); break;
+                case Plant::Banana: banana(palms, farPalms, own, base, s); break;
+                case Plant::Teak: broadTree(trees, farTrees, own, base, s, true); break;
+                case Plant::Broadleaf: broadTree(trees, farTrees, own, base, s, false); break;
+                case Plant::Bamboo: bamboo(trees, farTrees, own, base, s); break;
             }
             ++made;
         }
     }
     std::vector<MeshData> out;
-    if (!trees.empty()) out.push_back(std::move(trees));
-    if (!palms.empty()) out.push_back(std::move(palms));
+    for (MeshData* m : {&trees, &palms}) {
+        if (m->empty()) continue;
+        m->drawnTo = kTreeDetailDistance;
+        out.push_back(std::move(*m));
+    }
+    for (MeshData* m : {&farTrees, &farPalms}) {
+        if (m->empty()) continue;
+        m->drawnFrom = kTreeDetailDistance;
+        out.push_back(std::move(*m));
+    }
     return out;
 }
 

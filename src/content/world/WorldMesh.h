@@ -13,6 +13,7 @@
 #include "content/world/WorldData.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct MeshData {
     std::vector<uint32_t> indices;
     std::string material;
     std::vector<Solid> solids;  // the colliders of what the mesh shows; not split into tiles
+    // Between which camera distances (metres) the mesh is drawn: a detailed version and a
+    // cheap one of the same things share the view, the cheap one beyond the detail's reach.
+    float drawnFrom = 0.f;
+    float drawnTo = std::numeric_limits<float>::infinity();
+    bool hasDrawBand() const { return drawnFrom > 0.f || drawnTo < std::numeric_limits<float>::infinity(); }
 
     size_t triangleCount() const { return indices.size() / 3; }
     bool empty() const { return indices.empty(); }
@@ -87,7 +93,9 @@ bool inJunctionPaintGap(const std::vector<Intersection>& junctions, const Road& 
 // `reserved` footprints (the same form), where other buildings stand.
 std::vector<MeshData> buildBuildings(const TerrainSampler& terrain, std::vector<Vector3>* footprints = nullptr,
                                      const std::vector<Vector3>* reserved = nullptr);
-// Trees and palms of the chunk's scatter entries.
+// Trees and palms of the chunk's scatter entries: each kind as a detailed mesh drawn up to
+// kTreeDetailDistance and a low one (a fraction of the triangles, casting no shadow) beyond.
+constexpr float kTreeDetailDistance = 160.f;
 std::vector<MeshData> buildVegetation(const TerrainSampler& terrain);
 MeshData buildRiceFields(const TerrainSampler& terrain);
 // The sea's surface north of the shore line; empty inland.

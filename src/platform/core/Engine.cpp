@@ -1,7 +1,9 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace lj {
 namespace {
@@ -10,6 +12,8 @@ std::vector<std::function<void()>>& resetHooks() {
     return h;
 }
 constexpr int kMaxFixedStepsPerFrame = 20;
+// What a frame spends freeing the objects of unloaded scenes.
+constexpr double kRetiredFreeMsPerFrame = 3.0;
 }  // namespace
 
 Engine& Engine::instance() {
@@ -224,13 +228,44 @@ void Engine::cleanup() {
             if (it == objects_.end()) continue;
             i = static_cast<size_t>(it - objects_.begin());
         }
-        // Components first: their destructors may still look at the object.
-        g->components_.clear();
         if (i + 1 != objects_.size()) {
             std::swap(objects_[i], objects_.back());
             objects_[i]->worldIndex_ = i;
         }
+        if (retireDead_) {
+            // Out of the handles' table now; the destructors find it already out.
+            for (auto& c : g->components_) ObjectTable::retire(c.get());
+            ObjectTable::retire(g);
+            retired_.push_back(std::move(objects_.back()));
+        } else {
+            // Components first: their destructors may still look at the object.
+            g->components_.clear();
+        }
         objects_.pop_back();
+    }
+}
+
+void Engine::cleanupFreeingLater() {
+    retireDead_ = true;
+    cleanup();
+    retireDead_ = false;
+}
+
+void Engine::freeRetired(double budgetMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    while (retiredFreed_ < retired_.size()) {
+        GameObject* g = retired_[retiredFreed_].get();
+        // Components first: their destructors may still look at the object.
+        g->components_.clear();
+        retired_[retiredFreed_++].reset();
+        if ((retiredFreed_ & 31) == 0 &&
+            std::chrono::duration<double, std::milli>(Clock::now() - t0).count() > budgetMs)
+            break;
+    }
+    if (retiredFreed_ == retired_.size()) {
+        retired_.clear();
+        retiredFreed_ = 0;
     }
 }
 
@@ -357,6 +392,7 @@ void Engine::frame(float udt) {
     rs.endOfFrame();                                                       // 7
     for (EngineSystem* s : systems_) s->endOfFrame();
     processDelayedDestroys();                                              // 8
+    freeRetired(kRetiredFreeMsPerFrame);
     cleanup();
     SceneManager::applyPending();
     for (EngineSystem* s : systems_) s->afterCleanup();
@@ -378,6 +414,7 @@ void Engine::applicationPause(bool paused) {
 }
 
 void Engine::reset() {
+    freeRetired(std::numeric_limits<double>::infinity());
     RoutineScheduler::instance().stopAll();
     invokes_.clear();
     delayedDestroys_.clear();

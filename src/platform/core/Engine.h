@@ -93,6 +93,12 @@ public:
     uint64_t structureVersion() const { return structure_; }
     void structureChanged() { ++structure_; }
     void cleanup();
+    // The same, for a scene's unload: the dead objects leave the game at once (no handle,
+    // search or system finds them, their OnDisable and OnDestroy have run) but their memory
+    // is freed a few milliseconds a frame after (freeing a chunk's thousands of objects and
+    // meshes was most of a 15-20 ms frame).
+    void cleanupFreeingLater();
+    size_t retiredCount() const { return retired_.size() - retiredFreed_; }
     int constructionDepth = 0;
     std::vector<Component*> pendingWake;
 
@@ -107,6 +113,11 @@ private:
     void destroyComponentNow(Component* c);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    // Objects out of the game whose memory is freed later, front first, and how many are.
+    std::vector<std::unique_ptr<GameObject>> retired_;
+    size_t retiredFreed_ = 0;
+    bool retireDead_ = false;
+    void freeRetired(double budgetMs);
     // Components that may have each frame callback, in creation order. One without it
     // drops out of a list the first time the base (empty) callback runs.
     std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;

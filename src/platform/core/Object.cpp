@@ -51,6 +51,14 @@ void ObjectTable::remove(Object* o) {
 size_t ObjectTable::liveCount() { return live(); }
 
 Object::Object() { ObjectTable::add(this); }
-Object::~Object() { ObjectTable::remove(this); }
+void ObjectTable::retire(Object* o) {
+    if (o->slot_ == 0) return;
+    remove(o);
+    o->slot_ = 0;
+}
+
+Object::~Object() {
+    if (slot_ != 0) ObjectTable::remove(this);
+}
 
 }  // namespace lj

@@ -49,6 +49,9 @@ public:
         return e.gen == gen ? e.object : nullptr;
     }
     static size_t liveCount();
+    // Takes the object out of the table before it is destroyed: handles read as empty from
+    // now on, and its destructor leaves the table alone.
+    static void retire(Object* o);
 
 private:
     friend class Object;

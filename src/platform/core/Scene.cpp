@@ -89,7 +89,7 @@ void destroySceneObjects(Scene& sc) {
     Engine& e = Engine::instance();
     auto roots = sc.roots_;
     for (GameObject* g : roots) e.markDestroy(g);
-    e.cleanup();
+    e.cleanupFreeingLater();
 }
 
 void removeScene(Scene* sc) {

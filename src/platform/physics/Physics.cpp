@@ -45,6 +45,7 @@ void PhysicsWorld::createWorld() {
 void PhysicsWorld::onReset() {
     // Every component is gone by now; drop whatever Bullet still holds.
     for (Collider* c : colliders_) {
+        if (!c) continue;
         c->impl_->registered = false;
         if (c->impl_->object) world_->removeCollisionObject(c->impl_->object.get());
     }
@@ -54,6 +55,7 @@ void PhysicsWorld::onReset() {
         b->impl_->inWorld = false;
     }
     colliders_.clear();
+    colliderHoles_ = 0;
     bodies_.clear();
     pending_.clear();
     overlaps_.clear();
@@ -75,6 +77,7 @@ void PhysicsWorld::onReset() {
 void PhysicsWorld::syncBeforeStep(float dt) {
     // Static colliders and triggers follow their transforms.
     for (Collider* c : colliders_) {
+        if (!c) continue;
         ColliderImpl& ci = *c->impl_;
         if (!ci.object) continue;
         Transform& t = c->transform();

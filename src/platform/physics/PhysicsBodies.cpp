@@ -2,6 +2,7 @@
 // the flush that gives every collider its owner.
 #include "platform/physics/PhysicsInternal.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -29,8 +30,15 @@ void PhysicsWorld::registerCollider(Collider* c) {
     if (c->impl_->registered) return;
     c->impl_->registered = true;
     c->impl_->needsBuild = true;
+    c->impl_->slot = colliders_.size();
     colliders_.push_back(c);
     queue(c);
+}
+
+void PhysicsWorld::closeColliderHoles() {
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), nullptr), colliders_.end());
+    for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->impl_->slot = i;
+    colliderHoles_ = 0;
 }
 
 void PhysicsWorld::unregisterCollider(Collider* c) {
@@ -38,7 +46,15 @@ void PhysicsWorld::unregisterCollider(Collider* c) {
     endOverlapsOf(c, nullptr);
     detach(c);
     c->impl_->registered = false;
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+    const size_t slot = c->impl_->slot;
+    if (LJ_CHECK(slot < colliders_.size() && colliders_[slot] == c, "collider '{}' is not at its place {} of {}",
+                 c->name(), slot, colliders_.size())) {
+        colliders_[slot] = nullptr;
+        if (++colliderHoles_ * 2 > colliders_.size()) closeColliderHoles();
+    } else {
+        colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+        closeColliderHoles();
+    }
     pending_.erase(std::remove(pending_.begin(), pending_.end(), c), pending_.end());
 }
 

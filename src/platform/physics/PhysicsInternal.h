@@ -31,6 +31,7 @@ struct ObjTag {
 
 struct ColliderImpl {
     bool registered = false;
+    size_t slot = 0;  // its place in the world's list of colliders while registered
     bool needsBuild = true;
     bool ignored = false;  // e.g. a mesh under a rigid body
     std::unique_ptr<btCollisionShape> shape;
@@ -246,7 +247,12 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
+    // Every registered collider, in the order registered. A leaving one leaves a hole,
+    // closed up in order once holes are half the list: a chunk's thousands of colliders
+    // leave in one frame, and closing the list up after each was a frame of tens of ms.
     std::vector<Collider*> colliders_;
+    size_t colliderHoles_ = 0;
+    void closeColliderHoles();
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> pending_;  // colliders whose owner is to be found again
     std::vector<Collider*> freed_;    // unregisterBody's list of a body's colliders, kept for its room

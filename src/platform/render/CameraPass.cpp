@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace lj {
@@ -17,6 +18,11 @@ using namespace rendering;
 namespace {
 
 glm::vec4 vec(const Color& c, float s = 1.f) { return {c.r * s, c.g * s, c.b * s, c.a}; }
+
+// Fog densities that leave a tenth of the colour at the draw distance: ln 10 for the
+// exponential fog and its square root for the squared one.
+constexpr float kFogAtDrawDistanceExp = 2.3026f;
+constexpr float kFogAtDrawDistanceExp2 = 1.5174f;
 
 bool drawsBlended(const Material* m) { return m->shader()->transparent() || m->queue() >= kTransparentQueue; }
 
@@ -32,7 +38,14 @@ void RenderSystem::Impl::cull(const Camera& cam, const CameraView& v, FrameConte
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const Item& it = items[static_cast<size_t>(i)];
         if (!(cam.cullingMask & (1 << (it.layer & 31)))) continue;
-        if (it.bounds.SqrDistance(v.camPos) > drawDist2) continue;
+        const float d2 = it.bounds.SqrDistance(v.camPos);
+        if (d2 > drawDist2) continue;
+        const Renderer& r = *it.r;
+        if (cam.useDrawDistance) {
+            if (d2 < r.nearDistance * r.nearDistance || d2 >= r.farDistance * r.farDistance) continue;
+        } else if (r.nearDistance > 0.f) {
+            continue;
+        }
         if (!fr.intersects(it.bounds)) continue;
         it.r->visibleFrame = f.frame;
         visible.push_back(i);
@@ -109,7 +122,18 @@ void RenderSystem::Impl::fillFrameBlock(const CameraView& v, const FrameContext&
     if (RenderSettings::fog && v.fog) {
         float mode = RenderSettings::fogMode == FogMode::Linear ? 1.f
                      : RenderSettings::fogMode == FogMode::Exponential ? 2.f : 3.f;
-        fb.fogParams = {mode, RenderSettings::fogDensity, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance};
+        float density = RenderSettings::fogDensity, start = RenderSettings::fogStartDistance,
+              end = RenderSettings::fogEndDistance;
+        // The haze has all but hidden the land where the draw distance ends, so nothing
+        // pops in at its edge: at least 90% fog there, however thin the scene's own.
+        if (std::isfinite(v.drawDistance) && v.drawDistance > 0.f) {
+            const float d = v.drawDistance;
+            if (mode == 1.f) end = std::min(end, d);
+            else if (mode == 2.f) density = std::max(density, kFogAtDrawDistanceExp / d);
+            else density = std::max(density, kFogAtDrawDistanceExp2 / d);
+            start = std::min(start, end);
+        }
+        fb.fogParams = {mode, density, start, end};
     }
     struct Cand {
         Light* l;

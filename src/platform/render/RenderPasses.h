@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace lj {
@@ -127,6 +128,7 @@ struct CameraView {
     glm::mat4 view, proj, viewProj;
     Vector3 camPos;
     bool fog = true;  // the camera takes the scene's fog
+    float drawDistance = std::numeric_limits<float>::infinity();  // metres; none for a map from above
 };
 
 // The state one camera's scene draws carry from the opaque draws to the transparent ones.

@@ -211,6 +211,7 @@ void RenderSystem::render() {
         if (!cam->isActiveAndEnabled()) continue;
         CameraView v{cam->worldToCameraMatrix(), cam->projectionMatrix(), glm::mat4(1.f), cam->transform().position(), cam->fog};
         v.viewProj = v.proj * v.view;
+        if (cam->useDrawDistance) v.drawDistance = f.q.drawDistance;
         im.cull(*cam, v, f);
         if (!f.useGl) {
             // Headless: visibility is all anyone reads; the draw list and the lights are for GL.

@@ -7,6 +7,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadows = true;
     bool receiveShadows = true;
+    // Drawn only while a camera's distance to the box lies in [nearDistance, farDistance):
+    // a detailed and a cheap version of the same things share the view between them, the
+    // cheap one taking over where the detail could not be seen. Cameras that ignore the
+    // draw distance (a map from above) draw only what has no near bound.
+    float nearDistance = 0.f;
+    float farDistance = std::numeric_limits<float>::infinity();
 
     // The first material, shared with everything else that uses it.
     std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }

@@ -34,7 +34,7 @@ TEST_F(RoadsideScene, TownsHaveWalkersOnThePavementsAndRidersOnTheShoulder) {
     ASSERT_NE(town, nullptr);
     registerChunkScenes(w::sharedWorld());
     auto op = SceneManager::LoadSceneAsync(town->name, LoadSceneMode::Additive);
-    for (int i = 0; i < 40 && !op->isDone(); ++i) frames(1);
+    for (int i = 0; i < 3000 && !op->isDone(); ++i) frames(1);  // as long as the build's workers take
     ASSERT_TRUE(op->succeeded());
     const w::TerrainSampler terrain(*town);
 
@@ -103,7 +103,7 @@ TEST_F(RoadsideScene, RoadworksFlashTheirLampsBesideTheRoad) {
         Engine::instance().reset();
         registerChunkScenes(w::sharedWorld());
         auto op = SceneManager::LoadSceneAsync(c.name, LoadSceneMode::Additive);
-        for (int i = 0; i < 40 && !op->isDone(); ++i) frames(1);
+        for (int i = 0; i < 3000 && !op->isDone(); ++i) frames(1);  // as long as the build's workers take
         ASSERT_TRUE(op->succeeded()) << c.name;
         GameObject* site = GameObject::Find("Perbaikan jalan");
         if (!site) continue;

@@ -108,7 +108,7 @@ TEST_F(RouteLifeScene, AShutCrossingFlashesItsTwoLampsInTurn) {
     ASSERT_NE(withCrossing, nullptr);
     registerChunkScenes(w::sharedWorld());
     auto op = SceneManager::LoadSceneAsync(withCrossing->name, LoadSceneMode::Additive);
-    for (int i = 0; i < 40 && !op->isDone(); ++i) frames(1);
+    for (int i = 0; i < 3000 && !op->isDone(); ++i) frames(1);  // as long as the build's workers take
     ASSERT_TRUE(op->succeeded());
     GameObject* close = GameObject::FindWithTag("KAclose");
     ASSERT_NE(close, nullptr);

@@ -164,6 +164,47 @@ TEST(WorldMesh, NothingStandsOnTheRoadOrInTheSea) {
     }
 }
 
+// Trees and palms come twice: detailed up to the detail distance, and beyond it a cheap
+// version of the same trees in the same places, with a fraction of the triangles and no
+// colliders of its own (the detailed one carries them).
+TEST(WorldMesh, DistantTreesAreCheapVersionsOfTheSameTrees) {
+    const World& w = shippedWorld();
+    const auto& geo = shippedGeometry();
+    int kinds = 0;
+    for (size_t k = 0; k < w.chunks.size(); ++k) {
+        for (const char* mat : {"tree", "palm"}) {
+            SCOPED_TRACE(w.chunks[k].name + " " + mat);
+            const MeshData *detailed = nullptr, *cheap = nullptr;
+            for (const MeshData& m : geo[k].meshes) {
+                if (m.material != mat) continue;
+                ASSERT_TRUE(m.hasDrawBand());
+                (m.drawnFrom > 0.f ? cheap : detailed) = &m;
+            }
+            ASSERT_EQ(detailed == nullptr, cheap == nullptr);
+            if (!detailed) continue;
+            ++kinds;
+            EXPECT_EQ(detailed->drawnTo, kTreeDetailDistance);
+            EXPECT_EQ(cheap->drawnFrom, kTreeDetailDistance);
+            EXPECT_LE(cheap->triangleCount() * 10, detailed->triangleCount() * 6);
+            EXPECT_TRUE(cheap->solids.empty());
+            EXPECT_FALSE(detailed->solids.empty());
+            auto box = [](const MeshData& m) {
+                glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+                for (const Vector3& p : m.positions) {
+                    lo = glm::min(lo, glm::vec3(p));
+                    hi = glm::max(hi, glm::vec3(p));
+                }
+                return std::pair{Vector3(lo), Vector3(hi)};
+            };
+            const auto [dlo, dhi] = box(*detailed);
+            const auto [clo, chi] = box(*cheap);
+            EXPECT_LT(Vector3::Distance(dlo, clo), 3.f);
+            EXPECT_LT(Vector3::Distance(dhi, chi), 3.f);
+        }
+    }
+    EXPECT_GT(kinds, 10);
+}
+
 TEST(WorldMesh, TheSameChunkAlwaysLooksTheSame) {
     const Chunk& c = *shippedWorld().chunk("Terrain13");
     const ChunkGeometry a = buildChunkGeometry(c), b = buildChunkGeometry(c);

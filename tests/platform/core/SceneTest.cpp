@@ -82,6 +82,52 @@ TEST_F(SceneTest, AdditiveLoadReportsProgressThenDoneAndUnloadRemovesIt) {
     EXPECT_NE(GameObject::FindWithTag("Player"), nullptr);  // the trip scene stays
 }
 
+// An unloaded scene leaves the game at once: its handles read as empty, searches miss it,
+// its components have had OnDestroy; their memory is freed over the frames after (the
+// destructors run then), a few milliseconds a frame, until nothing is left.
+TEST_F(SceneTest, AnUnloadedSceneLeavesAtOnceAndIsFreedOverTheNextFrames) {
+    static int onDestroys = 0, freed = 0;
+    struct Counted : Behaviour {
+        ~Counted() override { ++freed; }
+        void OnDestroy() override { ++onDestroys; }
+    };
+    onDestroys = freed = 0;
+    constexpr int kObjects = 3000;
+    SceneManager::RegisterScene("Big", [](Scene&) {
+        for (int i = 0; i < kObjects; ++i) {
+            GameObject& g = GameObject::Create("piece");
+            g.AddComponent<Counted>();
+            g.setTag("SpawnPoint");
+        }
+    });
+    SceneManager::LoadScene("Big", LoadSceneMode::Additive);
+    frames(1);
+    Ref<GameObject> one(GameObject::Find("piece"));
+    ASSERT_TRUE(one);
+    const size_t before = Engine::instance().objectCount();
+    auto un = SceneManager::UnloadSceneAsync("Big");
+    frames(1);
+    EXPECT_TRUE(un->isDone());
+    EXPECT_FALSE(one);
+    EXPECT_EQ(GameObject::Find("piece"), nullptr);
+    EXPECT_TRUE(GameObject::FindGameObjectsWithTag("SpawnPoint").empty());
+    EXPECT_EQ(Engine::instance().objectCount(), before - kObjects);
+    EXPECT_EQ(onDestroys, kObjects);
+    EXPECT_EQ(freed, 0);  // not yet: the next frames free them
+    EXPECT_EQ(Engine::instance().retiredCount(), static_cast<size_t>(kObjects));
+    for (int i = 0; i < 1000 && Engine::instance().retiredCount() > 0; ++i) frames(1);
+    EXPECT_EQ(Engine::instance().retiredCount(), 0u);
+    EXPECT_EQ(freed, kObjects);
+    // A reset frees at once whatever is still waiting.
+    SceneManager::LoadScene("Big", LoadSceneMode::Additive);
+    frames(1);
+    SceneManager::UnloadSceneAsync("Big");
+    frames(1);
+    Engine::instance().reset();
+    EXPECT_EQ(Engine::instance().retiredCount(), 0u);
+    EXPECT_EQ(freed, 2 * kObjects);
+}
+
 TEST_F(SceneTest, UnknownScenesAndDoubleUnloadsAreReportedNotFatal) {
     LogCapture cap;
     SceneManager::LoadScene("Nowhere");

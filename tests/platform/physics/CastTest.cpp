@@ -1,6 +1,8 @@
 // Ray and sphere casts: what they report, masks, triggers, ignored bodies, bad input.
 #include "PhysicsFixture.h"
 
+#include <vector>
+
 namespace lj::test {
 namespace {
 
@@ -58,6 +60,31 @@ TEST_F(CastTest, MasksTriggersAndIgnoredBodies) {
         EXPECT_EQ(sh.gameObject()->name(), c.expected);
         EXPECT_NEAR(sh.distance, hit.distance - 0.5f, 0.05f);
     }
+}
+
+// Most of a row of posts leaves at once, as a chunk's do when it unloads, then a few more
+// one by one: the rays meet exactly the posts that stay, and a post moved after the others
+// left is met where it now stands.
+TEST_F(CastTest, CollidersThatStayAreMetAfterMostOthersLeave) {
+    constexpr int kPosts = 60;
+    std::vector<GameObject*> posts;
+    for (int i = 0; i < kPosts; ++i) posts.push_back(&box({3.f * static_cast<float>(i), 0.f, 10.f}, {1.f, 4.f, 1.f}));
+    steps(1);
+    auto stays = [](int i) { return i % 5 == 0 || i == kPosts - 1; };
+    for (int i = 0; i < kPosts; ++i)
+        if (!stays(i)) Destroy(posts[static_cast<size_t>(i)]);
+    steps(1);
+    for (int i : {5, 10}) Destroy(posts[static_cast<size_t>(i)]);
+    steps(1);
+    for (int i = 0; i < kPosts; ++i) {
+        SCOPED_TRACE(i);
+        const bool there = stays(i) && i != 5 && i != 10;
+        EXPECT_EQ(Physics::Raycast({3.f * static_cast<float>(i), 0.f, 0.f}, Vector3::forward(), 20.f), there);
+    }
+    posts.back()->transform().setPosition({-30.f, 0.f, 10.f});
+    steps(1);
+    EXPECT_TRUE(Physics::Raycast({-30.f, 0.f, 0.f}, Vector3::forward(), 20.f));
+    EXPECT_FALSE(Physics::Raycast({3.f * static_cast<float>(kPosts - 1), 0.f, 0.f}, Vector3::forward(), 20.f));
 }
 
 TEST_F(CastTest, SphereCastStartingInsideAColliderPassesThroughIt) {

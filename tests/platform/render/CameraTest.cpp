@@ -102,6 +102,37 @@ TEST_F(CameraRenderTest, VisibilityFollowsCamerasAndEnabledState) {
     EXPECT_FALSE(front->isVisible());
 }
 
+// A detailed and a cheap version of the same thing share the view: each is drawn only
+// while the camera's distance to its box lies in its band; a map from above, which ignores
+// the draw distance, draws only what has no near bound.
+TEST_F(CameraRenderTest, DistanceBandsHandOverBetweenVersions) {
+    struct Case {
+        float distance;  // from the camera to the near face of the boxes
+        bool mapView;
+        bool detailed, cheap;
+    };
+    const Case cases[] = {
+        {20.f, false, true, false},  {159.f, false, true, false}, {161.f, false, false, true},
+        {600.f, false, false, true}, {600.f, true, true, false},
+    };
+    GameObject& near = object(MeshBuilder::Box(), unlit(Color::white()), Vector3::zero());
+    GameObject& far = object(MeshBuilder::Box(), unlit(Color::white()), Vector3::zero());
+    auto* detailed = near.GetComponent<MeshRenderer>();
+    auto* cheap = far.GetComponent<MeshRenderer>();
+    detailed->farDistance = 160.f;
+    cheap->nearDistance = 160.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " m" << (c.mapView ? ", map" : ""));
+        Camera& cam = camera({0.f, 0.f, -(c.distance + 0.5f)}, Vector3::zero());
+        cam.useDrawDistance = !c.mapView;
+        cam.farClipPlane = 2000.f;
+        renderFrame();
+        EXPECT_EQ(detailed->isVisible(), c.detailed);
+        EXPECT_EQ(cheap->isVisible(), c.cheap);
+        cam.gameObject().SetActive(false);
+    }
+}
+
 // The renderer keeps each object's matrix and box between frames: whatever moves it, a
 // parent included, or reshapes its mesh must show in the next frame.
 TEST_F(CameraRenderTest, DrawnWhereItsTransformAndMeshAreNow) {

@@ -53,6 +53,42 @@ TEST_F(RenderTest, FogThickensWithDistance) {
     EXPECT_LT(luminance(clear.mean(fx, kH / 2)), 0.15f);
 }
 
+// However thin the scene's fog, the land is all but hidden where the draw distance ends,
+// so nothing pops in at its edge; and near the road the air stays clear.
+TEST_F(RenderTest, FogHidesTheEdgeOfTheDrawDistance) {
+    RenderSettings::fog = true;
+    RenderSettings::fogColor = Color(1.f, 1.f, 1.f);
+    auto quad = MeshBuilder::Quad(1.f, 1.f);
+    auto mat = unlit(Color(0.f, 0.f, 0.f));
+    for (const FogMode mode : {FogMode::ExponentialSquared, FogMode::Exponential, FogMode::Linear}) {
+        for (int level = 0; level < QualitySettings::levelCount(); ++level) {
+            QualitySettings::SetQualityLevel(level);
+            const float edge = QualitySettings::current().drawDistance * 0.98f;
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << ", level " << level);
+            RenderSettings::fogMode = mode;
+            RenderSettings::fogDensity = 0.0001f;
+            RenderSettings::fogStartDistance = 0.f;
+            RenderSettings::fogEndDistance = 5000.f;
+            Camera& cam = camera({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f});
+            cam.farClipPlane = 3000.f;
+            // Both fill the middle of the picture: the far one is scaled up with its distance.
+            GameObject& farQ = object(quad, mat, {0.f, 0.f, edge});
+            farQ.transform().setLocalScale({edge, edge, 1.f});
+            const float farL = luminance(renderFrame().mean(kW / 2, kH / 2));
+            farQ.SetActive(false);
+            GameObject& nearQ = object(quad, mat, {0.f, 0.f, 10.f});
+            nearQ.transform().setLocalScale({10.f, 10.f, 1.f});
+            const float nearL = luminance(renderFrame().mean(kW / 2, kH / 2));
+            nearQ.SetActive(false);
+            cam.gameObject().SetActive(false);
+            EXPECT_GT(farL, 0.8f);
+            EXPECT_LT(nearL, 0.1f);
+        }
+    }
+    QualitySettings::SetQualityLevel(2);
+    RenderSettings::fog = false;
+}
+
 // A night sky is dark all over; a day sky is bright and blue above the horizon.
 TEST_F(RenderTest, SkyFollowsTheSkyMaterial) {
     Camera& cam = camera({0.f, 1.f, 0.f}, {0.f, 1.5f, 10.f});

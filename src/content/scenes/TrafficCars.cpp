@@ -340,7 +340,7 @@ void modelledBus(const CarClass& s, Model& m, bool city) {
     BusShape b;
     b.width = s.W;
     b.bottom = city ? 0.3f : 0.42f;
-    b.top = s.H - 0.12f;
+    b.top = s.H - 0.2f;  // the air conditioning on the roof tops out at the footprint's height
     b.front = d.zf;
     b.rear = d.zr;
     const float winLo = city ? 1.15f : 1.65f, winHi = b.top - (city ? 0.35f : 0.3f);

@@ -401,6 +401,9 @@ void buildFittings(Parts& p, Transform& model, const BusShape& shape) {
     board.transform().setLocalPosition({0.f, boardY, body.frontAt(boardY) + 0.02f});
     board.transform().setLocalEulerAngles({-lean, 0.f, 0.f});
     box(board.transform(), "Papan", {0.f, 0.f, 0.f}, {w * 0.66f, boardH, 0.03f}, dark, false);
+    // Its housing's back, as the driver sees it above the windscreen.
+    box(board.transform(), "Papan belakang", {0.f, 0.f, -0.025f}, {w * 0.66f + 0.02f, boardH + 0.02f, 0.02f},
+        paint("Tiang kabin", Color(0.42f, 0.42f, 0.43f), 0.2f), false);
     TextMesh& words = routeText(board.transform(), PapanTrayek::RouteText(), {0.f, 0.f, 0.02f}, 180.f, boardH * 0.6f,
                                 Color(1.f, 0.62f, 0.1f));
     board.AddComponent<PapanTrayek>().text = words;
@@ -452,7 +455,9 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
     fl.color = Color(1.f, 0.96f, 0.9f);
     fl.intensity = 0.9f;
     fl.range = 2.4f;
-    const float dashTop = p.winLo + 0.04f;
+    // The instruments sit in the dashboard's face below its top, where the trip's own
+    // gauge covers them from the seat; the view over the dashboard stays clear.
+    const float dashTop = p.winLo - 0.16f;
     box(model, "Panel instrumen", {dx, dashTop + 0.08f, fz - 0.78f}, {0.62f, 0.2f, 0.14f}, dark, false);
     // Speedometer and rev counter: lit faces with a needle each.
     auto dial = glow("Muka meter", Color(0.55f, 0.6f, 0.62f), 0.3f);

@@ -491,7 +491,7 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
     pivot.transform().setLocalPosition({dx, eyeY - 0.5f, sz + 0.55f});
     // The column points forward and down into the dashboard; the rim faces the driver.
     pivot.transform().setLocalEulerAngles({55.f, 0.f, 0.f});
-    auto rim = paint("Setir", Color(0.08f, 0.08f, 0.08f), 0.4f);
+    auto rim = paint("Setir", Color(0.16f, 0.16f, 0.17f), 0.45f);
     GameObject& ring = GameObject::Create("Roda setir", &pivot.transform());
     ring.transform().setLocalEulerAngles({90.f, 0.f, 0.f});
     ring.transform().setLocalScale({0.46f, 0.04f, 0.46f});

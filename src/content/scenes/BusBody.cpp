@@ -361,31 +361,4 @@ std::shared_ptr<Mesh> BusBody::slab(const char* name, const Slab& sl, const Vect
     return m.finish(name, 1);
 }
 
-std::shared_ptr<Mesh> BusBody::sidePanel(const char* name, int side, float z0, float z1, float y0, float y1, float out,
-                                         const Vector3& origin, bool outerOnly) const {
-    const float t = 0.04f;
-    const float sd = side < 0 ? -1.f : 1.f;
-    const Vector3 size(t, std::fabs(y1 - y0), std::fabs(z1 - z0));
-    const Vector3 centre(sd * (s_.width * 0.5f + out - t * 0.5f), (y0 + y1) * 0.5f, (z0 + z1) * 0.5f);
-    auto m = MeshBuilder::Box(size);
-    m->name = name;
-    for (size_t i = 0; i < m->vertices.size(); ++i) {
-        const Vector3 p = m->vertices[i] + centre;
-        m->uv[i] = sideUv(side, p.z, p.y);
-        m->vertices[i] = p - origin;
-    }
-    if (outerOnly) {
-        // Glass: only the outer face, so the pane is clear from inside.
-        std::vector<uint32_t> keep;
-        for (size_t k = 0; k + 2 < m->triangles.size(); k += 3)
-            if (m->normals[m->triangles[k]].x * sd > 0.5f)
-                keep.insert(keep.end(), m->triangles.begin() + static_cast<std::ptrdiff_t>(k),
-                            m->triangles.begin() + static_cast<std::ptrdiff_t>(k + 3));
-        m->triangles = std::move(keep);
-        m->subMeshes.clear();
-    }
-    m->UploadMeshData();
-    return m;
-}
-
 }  // namespace lj::content

@@ -45,12 +45,6 @@ public:
     std::shared_ptr<Mesh> shell(const char* name) const;
     // The side windows as one mesh (the glass material's).
     std::shared_ptr<Mesh> panes(const char* name, const std::vector<WindowPane>& list) const;
-    // A painted slab on a side (a door leaf, a hatch) with livery coordinates where it
-    // stands: its outer face at x = side × (width/2 + out), spanning z0..z1 and y0..y1,
-    // moved by -origin so that it can hang on a pivot there. `outerOnly`: just the outer
-    // face (glass, clear from inside).
-    std::shared_ptr<Mesh> sidePanel(const char* name, int side, float z0, float z1, float y0, float y1, float out,
-                                    const Vector3& origin, bool outerOnly = false) const;
     // A slab lying on a side and cut to the body's outline, so that it never stands out
     // beyond the roof's edge, the windscreen's rake or a wheel arch: a door leaf, its
     // window, the dark doorway behind it. Its outer face lies at x = side × (width/2 +

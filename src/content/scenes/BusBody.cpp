@@ -185,6 +185,17 @@ float BusBody::sideTop(float z) const {
     return best;
 }
 
+float BusBody::sideBottom(float z) const {
+    float best = s_.top;
+    const size_t n = inset_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vector2 a = inset_[i], b = inset_[(i + 1) % n];
+        if ((z < std::min(a.x, b.x)) || (z > std::max(a.x, b.x)) || std::fabs(b.x - a.x) < 1e-6f) continue;
+        best = std::min(best, a.y + (b.y - a.y) * (z - a.x) / (b.x - a.x));
+    }
+    return best;
+}
+
 float BusBody::frontAt(float y) const {
     float best = s_.rear;
     const size_t n = outline_.size();
@@ -299,31 +310,55 @@ std::shared_ptr<Mesh> BusBody::panes(const char* name, const std::vector<WindowP
     return m.finish(name, 1);
 }
 
-std::shared_ptr<Mesh> BusBody::sidePanel(const char* name, int side, float z0, float z1, float y0, float y1, float out,
-                                         const Vector3& origin, bool outerOnly) const {
-    const float t = 0.04f;
-    const float sd = side < 0 ? -1.f : 1.f;
-    const Vector3 size(t, std::fabs(y1 - y0), std::fabs(z1 - z0));
-    const Vector3 centre(sd * (s_.width * 0.5f + out - t * 0.5f), (y0 + y1) * 0.5f, (z0 + z1) * 0.5f);
-    auto m = MeshBuilder::Box(size);
-    m->name = name;
-    for (size_t i = 0; i < m->vertices.size(); ++i) {
-        const Vector3 p = m->vertices[i] + centre;
-        m->uv[i] = sideUv(side, p.z, p.y);
-        m->vertices[i] = p - origin;
+std::shared_ptr<Mesh> BusBody::slab(const char* name, const Slab& sl, const Vector3& origin) const {
+    Builder m;
+    const float sd = sl.side < 0 ? -1.f : 1.f;
+    const float xo = sd * (s_.width * 0.5f + sl.out), xi = sd * (s_.width * 0.5f + sl.out - sl.thick);
+    const float zA = std::min(sl.z0, sl.z1), zB = std::max(sl.z0, sl.z1);
+    // Fine steps, so that an arch's curve and the windscreen's corner are followed.
+    const int steps = std::max(2, static_cast<int>((zB - zA) / 0.04f));
+    // `toward`: roughly where the face looks; its normal is the quad's own, turned that way.
+    auto quad = [&](const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Vector3& toward) {
+        const Vector3 cr = Vector3::Cross(c - a, (d - b).magnitude() > 1e-6f ? d - b : c - b);
+        const bool ccw = Vector3::Dot(Vector3::Cross(b - a, c - a), toward) >= 0.f;
+        Vector3 nrm = cr.magnitude() > 1e-6f ? cr.normalized() : toward;
+        if (Vector3::Dot(nrm, toward) < 0.f) nrm = nrm * -1.f;
+        uint32_t id[4];
+        const Vector3 p[4] = {a, b, c, d};
+        for (int k = 0; k < 4; ++k) id[k] = m.add(p[k] - origin, nrm, sideUv(sl.side, p[k].z, p[k].y));
+        // Front faces wind counter-clockwise seen from outside.
+        if (ccw) m.sub[0].insert(m.sub[0].end(), {id[0], id[1], id[2], id[0], id[2], id[3]});
+        else m.sub[0].insert(m.sub[0].end(), {id[0], id[2], id[1], id[0], id[3], id[2]});
+    };
+    const Vector3 outN(sd, 0.f, 0.f);
+    bool have = false;
+    float pz = 0.f, plo = 0.f, phi = 0.f;
+    auto cap = [&](float z, float lo, float hi, float towardZ) {
+        if (sl.outerOnly) return;
+        quad({xo, lo, z}, {xi, lo, z}, {xi, hi, z}, {xo, hi, z}, {0.f, 0.f, towardZ});
+    };
+    for (int k = 0; k <= steps; ++k) {
+        const float z = zA + (zB - zA) * static_cast<float>(k) / static_cast<float>(steps);
+        const float hi = std::min(sl.y1, sideTop(z) - sl.topGap);
+        float lo = std::max(sl.y0, sideBottom(z) + 0.015f);
+        if (sl.band > 0.f) lo = std::max(lo, hi - sl.band);
+        const bool ok = hi > lo + 0.02f;
+        if (ok && have) {
+            quad({xo, plo, pz}, {xo, lo, z}, {xo, hi, z}, {xo, phi, pz}, outN);
+            if (!sl.outerOnly) {
+                quad({xi, plo, pz}, {xi, lo, z}, {xi, hi, z}, {xi, phi, pz}, outN * -1.f);
+                quad({xo, phi, pz}, {xo, hi, z}, {xi, hi, z}, {xi, phi, pz}, {0.f, 1.f, 0.f});
+                quad({xo, plo, pz}, {xo, lo, z}, {xi, lo, z}, {xi, plo, pz}, {0.f, -1.f, 0.f});
+            }
+        }
+        if (ok && !have) cap(z, lo, hi, -1.f);
+        if (!ok && have) cap(pz, plo, phi, 1.f);
+        if (ok && k == steps) cap(z, lo, hi, 1.f);
+        have = ok;
+        pz = z, plo = lo, phi = hi;
     }
-    if (outerOnly) {
-        // Glass: only the outer face, so the pane is clear from inside.
-        std::vector<uint32_t> keep;
-        for (size_t k = 0; k + 2 < m->triangles.size(); k += 3)
-            if (m->normals[m->triangles[k]].x * sd > 0.5f)
-                keep.insert(keep.end(), m->triangles.begin() + static_cast<std::ptrdiff_t>(k),
-                            m->triangles.begin() + static_cast<std::ptrdiff_t>(k + 3));
-        m->triangles = std::move(keep);
-        m->subMeshes.clear();
-    }
-    m->UploadMeshData();
-    return m;
+    if (m.sub[0].empty()) return nullptr;
+    return m.finish(name, 1);
 }
 
 }  // namespace lj::content

@@ -45,14 +45,26 @@ public:
     std::shared_ptr<Mesh> shell(const char* name) const;
     // The side windows as one mesh (the glass material's).
     std::shared_ptr<Mesh> panes(const char* name, const std::vector<WindowPane>& list) const;
-    // A painted slab on a side (a door leaf, a hatch) with livery coordinates where it
-    // stands: its outer face at x = side × (width/2 + out), spanning z0..z1 and y0..y1,
-    // moved by -origin so that it can hang on a pivot there. `outerOnly`: just the outer
-    // face (glass, clear from inside).
-    std::shared_ptr<Mesh> sidePanel(const char* name, int side, float z0, float z1, float y0, float y1, float out,
-                                    const Vector3& origin, bool outerOnly = false) const;
+    // A slab lying on a side and cut to the body's outline, so that it never stands out
+    // beyond the roof's edge, the windscreen's rake or a wheel arch: a door leaf, its
+    // window, the dark doorway behind it. Its outer face lies at x = side × (width/2 +
+    // out) and it is `thick` deep toward the body; it spans z0..z1 and y0..y1, its top kept
+    // `topGap` below the outline; `band` > 0 keeps only the top `band` of it (the rail
+    // over a door's window, following a sloping edge). Vertices are moved by -origin so
+    // that it can hang on a pivot there. `outerOnly`: just the outer face (glass, clear
+    // from inside). Null when nothing of it is left inside the outline.
+    struct Slab {
+        int side = -1;
+        float z0 = 0.f, z1 = 0.f, y0 = 0.f, y1 = 0.f;
+        float out = 0.03f, thick = 0.03f;
+        float topGap = 0.04f, band = 0.f;
+        bool outerOnly = false;
+    };
+    std::shared_ptr<Mesh> slab(const char* name, const Slab& s, const Vector3& origin) const;
     // The profile's top at z, on the sides' faces (inset by the edges' rounding).
     float sideTop(float z) const;
+    // Its bottom at z: the skirt, or the arch where a wheel is.
+    float sideBottom(float z) const;
     // The profile's front at height y: how far forward the body reaches there.
     float frontAt(float y) const;
     const BusShape& shape() const { return s_; }

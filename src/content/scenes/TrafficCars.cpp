@@ -1,6 +1,7 @@
 #include "content/scenes/TrafficCars.h"
 
 #include "content/audio/Sounds.h"
+#include "content/scenes/BusBody.h"
 #include "content/scenes/Looks.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
@@ -310,6 +311,133 @@ void boxBody(const CarClass& s, Model& m, const BoxLines& k) {
     pair(*m.rear, kWhite, {d.hw - 0.12f, k.sill + 0.45f, d.zr - 0.005f}, {0.16f, 0.3f, 0.06f});
 }
 
+// One sub-mesh of a modelled body appended to `to` in one colour.
+void bodyPart(Mesh& to, const Mesh& from, size_t sub, const Color& c) {
+    if (sub >= from.subMeshes.size()) return;
+    const Mesh::SubMesh& sm = from.subMeshes[sub];
+    if (to.colors.size() < to.vertices.size()) to.colors.resize(to.vertices.size(), kWhite);
+    std::vector<int64_t> remap(from.vertices.size(), -1);
+    for (uint32_t k = sm.start; k < sm.start + sm.count && k < from.triangles.size(); ++k) {
+        const uint32_t v = from.triangles[k];
+        if (remap[v] < 0) {
+            remap[v] = static_cast<int64_t>(to.vertices.size());
+            to.vertices.push_back(from.vertices[v]);
+            to.normals.push_back(v < from.normals.size() ? from.normals[v] : Vector3::up());
+            to.uv.push_back(v < from.uv.size() ? from.uv[v] : Vector2::zero());
+            to.colors.push_back(c);
+        }
+        to.triangles.push_back(static_cast<uint32_t>(remap[v]));
+    }
+}
+
+// The traffic's buses take their bodies from the same modeller as the player's, with its
+// simpler level of detail: the coach with its raked windscreen and luggage bays, the city
+// bus flat-fronted and low, doors on the kerb side, the route board and the roof's air
+// conditioning. Their footprints (the colliders) stay the class table's.
+void modelledBus(const CarClass& s, Model& m, bool city) {
+    const Dims d = dims(s);
+    Mesh &p = *m.paint, &t = *m.trim, &g = *m.glass;
+    BusShape b;
+    b.width = s.W;
+    b.bottom = city ? 0.3f : 0.42f;
+    b.top = s.H - 0.2f;  // the air conditioning on the roof tops out at the footprint's height
+    b.front = d.zf;
+    b.rear = d.zr;
+    const float winLo = city ? 1.15f : 1.65f, winHi = b.top - (city ? 0.35f : 0.3f);
+    if (city) {
+        b.rake = 0.1f, b.bulge = 0.02f, b.noseRadius = 0.12f, b.tailRadius = 0.1f;
+        b.roofFrontRadius = 0.15f, b.roofRearRadius = 0.15f, b.roofRadius = 0.12f;
+        b.rearGlassLo = winLo + 0.05f, b.rearGlassHi = winHi - 0.05f;
+    } else {
+        b.rake = 0.35f, b.bulge = 0.06f, b.noseRadius = 0.2f, b.tailRadius = 0.15f;
+        b.roofFrontRadius = 0.3f, b.roofRearRadius = 0.25f, b.roofRadius = 0.15f;
+        b.rearGlassLo = winLo + 0.35f, b.rearGlassHi = winHi - 0.1f;
+    }
+    b.windscreenLo = winLo - 0.2f;
+    b.windscreenHi = b.top - 0.32f;
+    b.axles = s.axles;
+    b.wheelCentre = s.r;
+    b.archRadius = s.r + 0.07f;
+    const BusBody body(b, 1);
+    const auto shell = body.shell("Badan bus");
+    bodyPart(p, *shell, 0, kWhite);
+    bodyPart(g, *shell, 1, kWhite);
+    bodyPart(t, *shell, 2, kBlack);
+    // The doors on the kerb side, where the side windows leave their gaps.
+    struct Gap {
+        float zf, zr;
+    };
+    std::vector<Gap> doors = {{d.zf - 0.3f, d.zf - 1.3f}};
+    if (city) doors.push_back({0.9f, -0.3f});
+    std::vector<WindowPane> panes;
+    const float paneLen = city ? 1.3f : 1.55f, pillar = 0.12f;
+    for (int side = -1; side <= 1; side += 2) {
+        std::vector<std::pair<float, float>> spans = {{d.zf - 0.1f, d.zr + 0.3f}};
+        if (side < 0)
+            for (const Gap& gp : doors) {
+                std::vector<std::pair<float, float>> next;
+                for (auto [a, c] : spans) {
+                    if (gp.zr >= a || gp.zf <= c) {
+                        next.push_back({a, c});
+                        continue;
+                    }
+                    if (a - gp.zf > 0.2f) next.push_back({a, gp.zf + 0.05f});
+                    if (gp.zr - c > 0.2f) next.push_back({gp.zr - 0.05f, c});
+                }
+                spans = std::move(next);
+            }
+        for (auto [a, c] : spans) {
+            const int n = std::max(1, static_cast<int>(std::round((a - c) / paneLen)));
+            const float len = (a - c) / static_cast<float>(n);
+            for (int k = 0; k < n; ++k)
+                panes.push_back({side, a - len * static_cast<float>(k) - (k == 0 ? 0.f : pillar * 0.5f),
+                                 a - len * static_cast<float>(k + 1) + (k == n - 1 ? 0.f : pillar * 0.5f), winLo, winHi});
+        }
+    }
+    const auto glassMesh = body.panes("Kaca bus", panes);
+    bodyPart(g, *glassMesh, 0, kWhite);
+    for (const Gap& gp : doors) {
+        BusBody::Slab sl;
+        sl.side = -1, sl.z0 = gp.zr, sl.z1 = gp.zf, sl.y0 = b.bottom + 0.1f, sl.y1 = winHi;
+        sl.out = 0.008f, sl.outerOnly = true;
+        if (auto door = body.slab("Pintu bus", sl, Vector3::zero())) bodyPart(g, *door, 0, kWhite);
+    }
+    // A band along each side under the windows, clear of the arches.
+    const float bandY = std::max(s.r * 2.f + 0.2f, winLo - 0.3f);
+    pair(t, city ? kWhite : Color(0.95f, 0.75f, 0.15f), {d.hw + 0.004f, bandY, 0.f}, {0.01f, 0.14f, s.L - 1.2f});
+    // Bumpers, number plates, the route board at the windscreen's top and the air
+    // conditioning on the roof.
+    box(t, kGrey, {0.f, b.bottom + 0.2f, d.zf + 0.03f}, {s.W - 0.06f, 0.28f, 0.1f});
+    box(t, kGrey, {0.f, b.bottom + 0.2f, d.zr - 0.03f}, {s.W - 0.06f, 0.28f, 0.1f});
+    box(t, kWhite, {0.f, b.bottom + 0.22f, d.zf + 0.085f}, {0.55f, 0.14f, 0.02f});
+    box(t, kWhite, {0.f, b.bottom + 0.22f, d.zr - 0.085f}, {0.55f, 0.14f, 0.02f});
+    const float boardY = b.windscreenHi - 0.14f;
+    const float boardZ = body.frontAt(boardY) + 0.01f;
+    box(t, kBlack, {0.f, boardY, boardZ}, {s.W * 0.66f, 0.22f, 0.03f});
+    box(t, Color(1.f, 0.62f, 0.1f), {0.f, boardY, boardZ + 0.016f}, {s.W * 0.45f, 0.08f, 0.005f});
+    box(p, kShade, {0.f, b.top + 0.1f, city ? 1.f : -0.5f}, {s.W * 0.62f, 0.2f, city ? 2.6f : 4.f});
+    if (!city) {  // the coach's chrome grille between the lamps
+        for (int i = 0; i < 3; ++i)
+            box(t, kChrome, {0.f, b.bottom + 0.5f + 0.08f * static_cast<float>(i), d.zf + 0.01f}, {s.W * 0.42f, 0.035f, 0.03f});
+    }
+    // Mirrors: the coach's hang forward on long arms, the city bus's stand at its sides.
+    if (city) {
+        pair(t, kBlack, {d.hw + 0.15f, winLo + 0.25f, d.zf - 0.15f}, {0.3f, 0.04f, 0.04f});
+        pair(t, kBlack, {d.hw + 0.3f, winLo + 0.35f, d.zf - 0.15f}, {0.06f, 0.35f, 0.2f});
+    } else {
+        const float y = b.windscreenHi - 0.05f;
+        pair(t, kBlack, {d.hw - 0.1f, y, d.zf + 0.1f}, {0.05f, 0.05f, 0.6f});
+        pair(t, kBlack, {d.hw + 0.02f, y - 0.35f, d.zf + 0.4f}, {0.1f, 0.6f, 0.22f});
+    }
+    // Lamps on the corners: the paint of the lamp meshes is the lamp's.
+    pair(*m.head, kWhite, {d.hw - 0.4f, b.bottom + 0.55f, d.zf + 0.02f}, {0.42f, 0.2f, 0.06f});
+    pair(*m.rear, kWhite, {d.hw - 0.3f, b.bottom + 0.55f, d.zr - 0.02f}, {0.36f, 0.22f, 0.06f});
+    pair(*m.rear, kWhite, {d.hw - 0.35f, winHi - 0.1f, d.zr - 0.02f}, {0.3f, 0.12f, 0.06f});
+    if (p.colors.size() < p.vertices.size()) p.colors.resize(p.vertices.size(), kWhite);
+    if (t.colors.size() < t.vertices.size()) t.colors.resize(t.vertices.size(), kWhite);
+    if (g.colors.size() < g.vertices.size()) g.colors.resize(g.vertices.size(), kWhite);
+}
+
 // The cab of a truck or a flat-nosed pickup: a box with a windscreen band, `len` long
 // from the front, `roof` high.
 void cab(const CarClass& s, Model& m, float sill, float belt, float roof, float len) {
@@ -504,26 +632,12 @@ void buildModel(const CarClass& s, Model& m) {
             chassis(s, m, 0.85f, bz);
             break;
         }
-        case Style::Coach: {
-            BoxLines k{0.55f, 1.55f, 3.0f, s.H, 0.12f, 1.4f, 0.6f};
-            boxBody(s, m, k);
-            box(t, kGrey, {0.f, s.H + 0.12f, d.zr * 0.2f}, {1.6f, 0.24f, 2.6f});  // the air conditioner
-            box(t, kBlack, {0.f, 3.3f, d.zf + 0.005f}, {s.W * 0.7f, 0.2f, 0.02f});  // the route board
-            box(*m.glass, kBlack, {-d.hw - 0.005f, 1.15f, d.zf - 0.9f}, {0.02f, 1.1f, 0.9f});  // the door
+        case Style::Coach:
+            modelledBus(s, m, false);
             break;
-        }
-        case Style::CityBus: {
-            BoxLines k{0.4f, 1.15f, 2.75f, s.H, 0.1f, 1.6f, 1.f};
-            boxBody(s, m, k);
-            // Doors on the kerb side, a white band and the route board.
-            box(*m.glass, kBlack, {-d.hw - 0.005f, 1.45f, d.zf - 1.0f}, {0.02f, 2.0f, 1.1f});
-            box(*m.glass, kBlack, {-d.hw - 0.005f, 1.45f, 0.3f}, {0.02f, 2.0f, 1.1f});
-            pair(t, kWhite, {d.hw + 0.006f, 0.95f, 0.f}, {0.01f, 0.16f, s.L - 0.1f});
-            box(t, kBlack, {0.f, 2.95f, d.zf + 0.005f}, {s.W * 0.75f, 0.25f, 0.02f});
-            box(t, Color(1.f, 0.75f, 0.1f), {0.f, 2.95f, d.zf + 0.012f}, {s.W * 0.5f, 0.1f, 0.01f});
-            box(t, kGrey, {0.f, s.H + 0.1f, d.zr * 0.5f}, {1.5f, 0.2f, 2.f});
+        case Style::CityBus:
+            modelledBus(s, m, true);
             break;
-        }
         case Style::Moped:
         case Style::Scooter: {
             const bool scooter = s.style == Style::Scooter;

@@ -102,6 +102,35 @@ GameObject& boxes(Transform& parent, const char* name, const std::vector<std::pa
     return g;
 }
 
+// A lamp body whose parts carry their lens's colour in the mesh: the lamp looks the
+// rules switch (off, white, red, amber) are shared by every lamp, so an unlit tail lamp
+// still reads as a red lens, an indicator as amber, a head lamp as clear glass over a
+// chrome reflector; lit, the look's glow takes the lens's tint.
+struct LampPart {
+    Vector3 centre, size;
+    Color lens;
+};
+const Color kLensClear(0.93f, 0.95f, 0.98f), kLensRed(0.82f, 0.08f, 0.06f), kLensAmber(1.f, 0.56f, 0.1f);
+
+GameObject& lampBody(Transform& parent, const char* name, const std::vector<LampPart>& parts, const std::shared_ptr<Material>& m) {
+    auto mesh = std::make_shared<Mesh>(name);
+    for (const LampPart& l : parts) {
+        glm::mat4 t = glm::translate(glm::mat4(1.f), glm::vec3(l.centre.x, l.centre.y, l.centre.z));
+        t = glm::scale(t, glm::vec3(l.size.x, l.size.y, l.size.z));
+        const size_t from = mesh->vertices.size();
+        mesh->Append(*unitBox(), t);
+        mesh->colors.resize(mesh->vertices.size(), l.lens);
+        for (size_t i = from; i < mesh->colors.size(); ++i) mesh->colors[i] = l.lens;
+    }
+    mesh->UploadMeshData();
+    GameObject& g = GameObject::Create(name, &parent);
+    g.AddComponent<MeshFilter>().sharedMesh = mesh;
+    auto& r = g.AddComponent<MeshRenderer>();
+    r.setSharedMaterial(m);
+    r.castShadows = false;
+    return g;
+}
+
 GameObject& lightObject(Transform& parent, const char* name, LightType type, const Color& c, float intensity,
                         float range, const std::vector<Vector3>& at, const Vector3& euler = {}) {
     GameObject& g = GameObject::Create(name, &parent);
@@ -372,6 +401,9 @@ void buildFittings(Parts& p, Transform& model, const BusShape& shape) {
     board.transform().setLocalPosition({0.f, boardY, body.frontAt(boardY) + 0.02f});
     board.transform().setLocalEulerAngles({-lean, 0.f, 0.f});
     box(board.transform(), "Papan", {0.f, 0.f, 0.f}, {w * 0.66f, boardH, 0.03f}, dark, false);
+    // Its housing's back, as the driver sees it above the windscreen.
+    box(board.transform(), "Papan belakang", {0.f, 0.f, -0.025f}, {w * 0.66f + 0.02f, boardH + 0.02f, 0.02f},
+        paint("Tiang kabin", Color(0.42f, 0.42f, 0.43f), 0.2f), false);
     TextMesh& words = routeText(board.transform(), PapanTrayek::RouteText(), {0.f, 0.f, 0.02f}, 180.f, boardH * 0.6f,
                                 Color(1.f, 0.62f, 0.1f));
     board.AddComponent<PapanTrayek>().text = words;
@@ -390,7 +422,10 @@ void buildFittings(Parts& p, Transform& model, const BusShape& shape) {
 }
 
 void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
-    auto dark = paint("Dasbor", Color(0.12f, 0.12f, 0.13f), 0.2f);
+    // Mid greys rather than black: the cab lies in the roof's shadow, and from the seat the
+    // dashboard's top, the wheel and the pillars must still read against the road.
+    auto dark = paint("Dasbor", Color(0.26f, 0.26f, 0.28f), 0.25f);
+    auto trim = paint("Tiang kabin", Color(0.42f, 0.42f, 0.43f), 0.2f);
     auto seat = paint("Jok", Color(0.35f, 0.12f, 0.1f), 0.1f);
     auto seatPass = paint("Jok penumpang", Color(0.2f, 0.25f, 0.45f), 0.1f);
     const float w = p.w;
@@ -408,11 +443,21 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
     for (int side = -1; side <= 1; side += 2) {
         GameObject& pillar = box(model, "Tiang kaca", {static_cast<float>(side) * (w * 0.5f - 0.1f), shape.windscreenLo + wsH * 0.5f,
                                                        fz - 0.08f - shape.rake * 0.5f},
-                                 {0.14f, std::hypot(wsH, shape.rake), 0.1f}, dark, false);
+                                 {0.14f, std::hypot(wsH, shape.rake), 0.1f}, trim, false);
         pillar.transform().setLocalEulerAngles({-lean, 0.f, 0.f});
     }
-    box(model, "Plafon depan", {0.f, p.y1 - 0.2f, fz - shape.rake - 0.25f}, {w - 0.15f, 0.25f, 0.5f}, dark, false);
-    const float dashTop = p.winLo + 0.04f;
+    box(model, "Plafon depan", {0.f, p.y1 - 0.2f, fz - shape.rake - 0.25f}, {w - 0.15f, 0.25f, 0.5f}, trim, false);
+    // A soft lamp over the driver fills the cab as the daylight through its windows would.
+    GameObject& fill = GameObject::Create("Lampu kabin", &model);
+    fill.transform().setLocalPosition({dx * 0.5f, p.winHi - 0.05f, fz - 1.1f});
+    Light& fl = fill.AddComponent<Light>();
+    fl.type = LightType::Point;
+    fl.color = Color(1.f, 0.96f, 0.9f);
+    fl.intensity = 0.9f;
+    fl.range = 2.4f;
+    // The instruments sit in the dashboard's face below its top, where the trip's own
+    // gauge covers them from the seat; the view over the dashboard stays clear.
+    const float dashTop = p.winLo - 0.16f;
     box(model, "Panel instrumen", {dx, dashTop + 0.08f, fz - 0.78f}, {0.62f, 0.2f, 0.14f}, dark, false);
     // Speedometer and rev counter: lit faces with a needle each.
     auto dial = glow("Muka meter", Color(0.55f, 0.6f, 0.62f), 0.3f);
@@ -446,7 +491,7 @@ void buildCab(Parts& p, Transform& model, VehicleManager& vm) {
     pivot.transform().setLocalPosition({dx, eyeY - 0.5f, sz + 0.55f});
     // The column points forward and down into the dashboard; the rim faces the driver.
     pivot.transform().setLocalEulerAngles({55.f, 0.f, 0.f});
-    auto rim = paint("Setir", Color(0.08f, 0.08f, 0.08f), 0.4f);
+    auto rim = paint("Setir", Color(0.16f, 0.16f, 0.17f), 0.45f);
     GameObject& ring = GameObject::Create("Roda setir", &pivot.transform());
     ring.transform().setLocalEulerAngles({90.f, 0.f, 0.f});
     ring.transform().setLocalScale({0.46f, 0.04f, 0.46f});
@@ -524,7 +569,8 @@ std::vector<StroboLamp::TAnimation> strobePatterns() {
 void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
     const float w = p.w, zf = p.zf + 0.03f, zr = p.zr - 0.03f;
     const float hy = p.y0 + 0.55f;
-    vm.LampuMati = paint("LampuMati", Color(0.35f, 0.35f, 0.33f), 0.8f);
+    // Off is a clear, glossy look: each lamp body's parts tint it with their lens.
+    vm.LampuMati = paint("LampuMati", Color(0.6f, 0.6f, 0.6f), 0.92f);
     vm.LampuKuning = glow("LampuKuning", Color(1.f, 0.65f, 0.05f), 2.f);
     vm.LampuMerah = glow("LampuMerah", Color(0.95f, 0.05f, 0.03f), 2.f);
     vm.LampuPutih = glow("LampuPutih", Color(1.f, 0.97f, 0.88f), 2.f);
@@ -533,15 +579,33 @@ void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
     const Vector3 lamp{0.42f, 0.2f, 0.06f}, ind{0.18f, 0.14f, 0.06f};
     const float lx = w * 0.5f - 0.35f, ix = w * 0.5f - 0.08f;
     auto renderer = [](GameObject& g) { return Ref<Renderer>(*g.GetComponent<Renderer>()); };
-    vm.LampuDepan = renderer(boxes(model, "LampuDepan", {{{-lx, hy, zf}, lamp}, {{lx, hy, zf}, lamp}}, vm.LampuMati));
-    vm.LampuBelakang = renderer(boxes(model, "LampuBelakang", {{{-lx, hy, zr}, lamp}, {{lx, hy, zr}, lamp}}, vm.LampuMati));
+    // Dark housings behind the clusters, so that the lenses stand out on a pale body.
+    auto housing = paint("Rumah lampu", Color(0.07f, 0.07f, 0.08f), 0.5f);
     const float uy = p.winHi - 0.1f;
-    vm.LampuBelakangG = renderer(boxes(model, "LampuBelakangG", {{{-lx, uy, zr}, {0.3f, 0.12f, 0.06f}}, {{lx, uy, zr}, {0.3f, 0.12f, 0.06f}}},
-                                       vm.LampuMati));
-    vm.LampuRetingKanan = renderer(boxes(model, "LampuRetingKanan", {{{ix, hy, zf}, ind}}, vm.LampuMati));
-    vm.LampuRetingKiri = renderer(boxes(model, "LampuRetingKiri", {{{-ix, hy, zf}, ind}}, vm.LampuMati));
-    vm.LampuRetingKananG = renderer(boxes(model, "LampuRetingKananG", {{{ix, hy + 0.25f, zr}, ind}}, vm.LampuMati));
-    vm.LampuRetingKiriG = renderer(boxes(model, "LampuRetingKiriG", {{{-ix, hy + 0.25f, zr}, ind}}, vm.LampuMati));
+    std::vector<std::pair<Vector3, Vector3>> housings;
+    for (float sd : {-1.f, 1.f}) {
+        const float inner = lx - lamp.x * 0.5f - 0.03f, outer = w * 0.5f - 0.02f;
+        const float cx = sd * (inner + outer) * 0.5f, cw = outer - inner;
+        housings.push_back({{cx, hy, zf - 0.015f}, {cw, lamp.y + 0.06f, 0.05f}});
+        housings.push_back({{cx, hy + 0.125f, zr + 0.015f}, {cw, lamp.y + ind.y + 0.12f, 0.05f}});
+        housings.push_back({{sd * lx, uy, zr + 0.015f}, {0.36f, 0.18f, 0.05f}});
+    }
+    boxes(model, "Rumah lampu", housings, housing);
+    vm.LampuDepan = renderer(lampBody(model, "LampuDepan", {{{-lx, hy, zf}, lamp, kLensClear}, {{lx, hy, zf}, lamp, kLensClear}}, vm.LampuMati));
+    // The tail lamps' inner quarter is the clear reversing lamp.
+    const Vector3 tail{lamp.x * 0.72f, lamp.y, lamp.z}, rev{lamp.x * 0.26f, lamp.y, lamp.z};
+    std::vector<LampPart> rear;
+    for (float sd : {-1.f, 1.f}) {
+        rear.push_back({{sd * (lx + lamp.x * 0.14f), hy, zr}, tail, kLensRed});
+        rear.push_back({{sd * (lx - lamp.x * 0.37f), hy, zr}, rev, kLensClear});
+    }
+    vm.LampuBelakang = renderer(lampBody(model, "LampuBelakang", rear, vm.LampuMati));
+    vm.LampuBelakangG = renderer(lampBody(model, "LampuBelakangG", {{{-lx, uy, zr}, {0.3f, 0.12f, 0.06f}, kLensRed}, {{lx, uy, zr}, {0.3f, 0.12f, 0.06f}, kLensRed}},
+                                          vm.LampuMati));
+    vm.LampuRetingKanan = renderer(lampBody(model, "LampuRetingKanan", {{{ix, hy, zf}, ind, kLensAmber}}, vm.LampuMati));
+    vm.LampuRetingKiri = renderer(lampBody(model, "LampuRetingKiri", {{{-ix, hy, zf}, ind, kLensAmber}}, vm.LampuMati));
+    vm.LampuRetingKananG = renderer(lampBody(model, "LampuRetingKananG", {{{ix, hy + 0.25f, zr}, ind, kLensAmber}}, vm.LampuMati));
+    vm.LampuRetingKiriG = renderer(lampBody(model, "LampuRetingKiriG", {{{-ix, hy + 0.25f, zr}, ind, kLensAmber}}, vm.LampuMati));
     // The strobe bar over the windscreen: its lamps and the strip they sit on.
     // On the roof just behind the windscreen's top.
     const float sy = p.y1 + 0.06f, sz = p.zf - std::max(0.4f, p.entry.shape.rake + 0.3f);
@@ -569,7 +633,7 @@ void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
     // and a bright lamp face over its indicator bodies, but only the side whose bodies
     // the dashboard has lit.
     GameObject& reting = GameObject::Create("Reting", &root);
-    auto flashLook = glow("Reting kedip", Color(1.f, 0.7f, 0.1f), 4.f);
+    auto flashLook = glow("Reting kedip", Color(1.f, 0.38f, 0.02f), 1.2f);  // bright, and still amber
     for (int side = -1; side <= 1; side += 2) {
         const float x = static_cast<float>(side) * ix;
         GameObject& group = GameObject::Create(side < 0 ? "Reting kiri" : "Reting kanan", &reting.transform());
@@ -598,48 +662,64 @@ void buildLamps(Parts& p, Transform& model, VehicleManager& vm) {
 
 // Door leaves hang on pivots at their hinges; the leaf models are children of the pivots,
 // painted with the livery where they stand so a shut door continues the side's picture.
+// Shut, a leaf lies flush on the side, cut to the body's outline (the windscreen's rake,
+// the roof's edge, a wheel arch); the dark doorway behind it shows only as the seam round
+// its edges. Its hinge is on its outer face, so a leaf folded back lies flat on the side.
 void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
     const BusLooks& looks = busLooks(p.entry);
-    auto dark = paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f);
     const BusBody body(shapeOf(p), 1);
     const float w = p.w, doorW = p.entry.style == "minibus" ? 0.8f : 1.0f;
     const float sill = std::min(p.y0 + 0.05f, p.floor - 0.35f);
     const float doorTop = p.winHi;
+    constexpr float kOut = 0.035f, kThick = 0.03f, kSeam = 0.012f, kFrame = 0.06f;
     // `reach` -1: the leaf reaches back from a hinge at its front edge; +1 forward from one
     // at its rear edge.
-    auto leaf = [&](const char* name, const Vector3& hinge, int side, float len = 0.f, float reach = -1.f) -> GameObject& {
+    auto leaf = [&](const char* name, float hingeZ, int side, float len = 0.f, float reach = -1.f) -> GameObject& {
         if (len <= 0.f) len = doorW;
+        const float sd = static_cast<float>(side);
+        const Vector3 hinge(sd * (w * 0.5f + kOut), sill, hingeZ);
         GameObject& pivot = GameObject::Create(name, &model);
         pivot.transform().setLocalPosition(hinge);
-        const float z0 = hinge.z, z1 = hinge.z + reach * len;
-        const float out = std::fabs(hinge.x) - w * 0.5f + 0.055f;
-        // A painted panel below the window line, glass above it in a thin frame.
+        const float z0 = hingeZ + reach * kSeam, z1 = hingeZ + reach * (len - kSeam);
+        const float lo = sill + kSeam, hi = doorTop - kSeam;
+        // A painted panel below the window line, the window above it in a painted frame.
         const float panelTop = std::max(sill + 0.4f, p.winLo);
-        const Vector3 panelAt(hinge.x + static_cast<float>(side) * 0.03f, (sill + panelTop) * 0.5f, (z0 + z1) * 0.5f);
+        auto piece = [&](float za, float zb, float ya, float yb, float band = 0.f) {
+            BusBody::Slab sl;
+            sl.side = side, sl.z0 = za, sl.z1 = zb, sl.y0 = ya, sl.y1 = yb;
+            sl.out = kOut, sl.thick = kThick, sl.topGap = 0.04f + kSeam, sl.band = band;
+            return sl;
+        };
+        const Vector3 panelAt(hinge.x - sd * kThick * 0.5f, (lo + panelTop) * 0.5f, (z0 + z1) * 0.5f);
+        auto painted = std::make_shared<Mesh>("Daun pintu");
+        const float fz0 = std::min(z0, z1), fz1 = std::max(z0, z1);
+        for (const BusBody::Slab& sl : {piece(fz0, fz1, lo, panelTop), piece(fz0, fz0 + kFrame, panelTop, hi),
+                                        piece(fz1 - kFrame, fz1, panelTop, hi), piece(fz0, fz1, panelTop, hi, kFrame)})
+            if (auto part = body.slab("Daun pintu", sl, panelAt)) painted->Append(*part, glm::mat4(1.f));
         GameObject& panel = GameObject::Create("Daun pintu", &pivot.transform());
         panel.transform().setLocalPosition(panelAt - hinge);
-        panel.AddComponent<MeshFilter>().sharedMesh = body.sidePanel("Daun pintu", side, z0, z1, sill, panelTop, out, panelAt);
+        panel.AddComponent<MeshFilter>().sharedMesh = painted;
         panel.AddComponent<MeshRenderer>().setSharedMaterial(looks.body);
-        const Vector3 glassAt(panelAt.x, (panelTop + doorTop) * 0.5f, panelAt.z);
-        GameObject& pane = GameObject::Create("Kaca pintu", &pivot.transform());
-        pane.transform().setLocalPosition(glassAt - hinge);
-        pane.AddComponent<MeshFilter>().sharedMesh =
-            body.sidePanel("Kaca pintu", side, z0 - reach * 0.04f, z1 + reach * 0.04f, panelTop + 0.04f, doorTop - 0.04f, out - 0.005f, glassAt, true);
-        pane.AddComponent<MeshRenderer>().setSharedMaterial(looks.glass);
-        // A dark rubber edge all round, so a shut door still reads as a door.
-        const float sx = static_cast<float>(side) * 0.035f, hgt = doorTop - sill;
-        boxes(pivot.transform(), "Bingkai pintu",
-              {{{sx, hgt, reach * len * 0.5f}, {0.05f, 0.06f, len}},
-               {{sx, hgt * 0.5f, 0.02f * reach}, {0.05f, hgt, 0.04f}},
-               {{sx, hgt * 0.5f, reach * (len - 0.02f)}, {0.05f, hgt, 0.04f}},
-               {{sx, panelTop - sill, reach * len * 0.5f}, {0.05f, 0.05f, len}}},
-              dark);
+        BusBody::Slab pane = piece(fz0 + kFrame, fz1 - kFrame, panelTop, hi);
+        pane.topGap += kFrame;
+        pane.out = kOut - 0.004f;
+        pane.outerOnly = true;
+        if (auto glass = body.slab("Kaca pintu", pane, panelAt)) {
+            GameObject& g = GameObject::Create("Kaca pintu", &pivot.transform());
+            g.transform().setLocalPosition(panelAt - hinge);
+            g.AddComponent<MeshFilter>().sharedMesh = glass;
+            g.AddComponent<MeshRenderer>().setSharedMaterial(looks.glass);
+        }
         return pivot;
     };
-    // The doorway behind the kerb door: dark steps and the inside, seen once the door opens.
+    // The doorway behind the leaves: dark, cut to the outline like them, seen round their
+    // edges when shut and as the way in once they open.
     auto doorway = [&](float zFront, float len) {
-        box(model, "Lubang pintu", {-w * 0.5f - 0.004f, (sill + doorTop) * 0.5f, zFront - len * 0.5f}, {0.01f, doorTop - sill, len},
-            paint("Lubang pintu", Color(0.06f, 0.06f, 0.07f), 0.1f), false);
+        BusBody::Slab sl;
+        sl.side = -1, sl.z0 = zFront - len, sl.z1 = zFront, sl.y0 = sill, sl.y1 = doorTop;
+        sl.out = 0.004f, sl.outerOnly = true;
+        if (auto m = body.slab("Lubang pintu", sl, Vector3::zero()))
+            meshObject(model, "Lubang pintu", m, {paint("Lubang pintu", Color(0.06f, 0.06f, 0.07f), 0.1f)}, false);
     };
     // Passengers board on the kerb side (left), the driver has his own door on the right.
     if (p.entry.style == "minibus") {
@@ -647,30 +727,32 @@ void buildDoors(Parts& p, Transform& model, VehicleManager& vm) {
         // The minibus's kerb door is two leaves opened together, as on an angkot: the rear
         // one swings out on its rear hinge, the front one folds flat forward along the body.
         // Its own component works them; the dashboard's left-door button reaches it.
-        const float z = p.zf - 0.3f, half = 0.55f;
-        GameObject& front = leaf("Pintu2", {-w * 0.5f - 0.07f, sill, z}, -1, half, -1.f);
-        GameObject& rear = leaf("Pintu1", {-w * 0.5f - 0.07f, sill, z - 2.f * half}, -1, half, 1.f);
+        // The front leaf is the narrower, so that folded forward it stays behind the nose.
+        const float z = p.zf - 0.3f, frontLen = 0.32f, rearLen = 1.1f - frontLen;
+        GameObject& front = leaf("Pintu2", z, -1, frontLen, -1.f);
+        GameObject& rear = leaf("Pintu1", z - 1.1f, -1, rearLen, 1.f);
         auto& part = p.root->AddComponent<PintuAngkotPart>();
         part.Pintu1 = rear;
         part.Pintu2 = front;
         GameObject::Create("PintuAngkot", &p.root->transform()).AddComponent<PintuAngkot>();
     } else {
         doorway(p.zf - 0.3f, doorW);
-        vm.PintuKiri = leaf("PintuKiri", {-w * 0.5f, sill, p.zf - 0.3f}, -1);
+        vm.PintuKiri = leaf("PintuKiri", p.zf - 0.3f, -1);
     }
-    vm.PintuKanan = leaf("PintuKanan", {w * 0.5f, sill, p.zf - 0.3f}, 1);
+    vm.PintuKanan = leaf("PintuKanan", p.zf - 0.3f, 1);
     if (p.entry.style == "city") {
         // The city bus's middle door: two leaves meeting in the middle of the doorway,
         // opened and shut with the kerb door.
         doorway(p.middleDoorZ, 1.2f);
-        GameObject& a = leaf("PintuTengah depan", {-w * 0.5f, sill, p.middleDoorZ}, -1, 0.6f, -1.f);
-        GameObject& b = leaf("PintuTengah belakang", {-w * 0.5f, sill, p.middleDoorZ - 1.2f}, -1, 0.6f, 1.f);
+        GameObject& a = leaf("PintuTengah depan", p.middleDoorZ, -1, 0.6f, -1.f);
+        GameObject& b = leaf("PintuTengah belakang", p.middleDoorZ - 1.2f, -1, 0.6f, 1.f);
         auto& middle = p.root->AddComponent<PintuTengah>();
         middle.leader = vm.PintuKiri;
         middle.depan = a;
         middle.belakang = b;
     }
     // At the back: the engine hatch hinged at its top and the lower hatch at its bottom.
+    auto dark = paint("Hitam", Color(0.05f, 0.05f, 0.06f), 0.3f);
     const float hw = w * 0.7f;
     GameObject& atas = GameObject::Create("PintuAtas", &model);
     atas.transform().setLocalPosition({0.f, p.y0 + 1.2f, p.zr - 0.03f});

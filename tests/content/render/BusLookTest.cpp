@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 using namespace lj;
@@ -49,6 +51,40 @@ protected:
         c.mesh = mesh;
         c.sharedMaterial = hardGround();
         sky_ = sky;
+    }
+    // For the pictures: a two-lane asphalt road along z with its lines, the bus in the
+    // left lane (x = 0), grass beyond the shoulders.
+    void road() {
+        // The world's looks take their colour from the mesh, their pictures add the grain.
+        auto plane = [](const char* name, float width, float length, float x, float y, float uvAcross, float uvAlong,
+                        const std::shared_ptr<Material>& m, const Color& tint) {
+            auto mesh = MeshBuilder::Plane(width, length);
+            for (size_t i = 0; i < mesh->vertices.size(); ++i)
+                mesh->uv[i] = {mesh->uv[i].x * uvAcross, mesh->uv[i].y * uvAlong};
+            mesh->UploadMeshData();
+            mesh->colors.assign(mesh->vertices.size(), tint);
+            GameObject& g = GameObject::Create(name);
+            g.transform().setPosition({x, y, 0.f});
+            g.AddComponent<MeshFilter>().sharedMesh = mesh;
+            g.AddComponent<MeshRenderer>().setSharedMaterial(m);
+        };
+        const float lane = 3.5f, L = 200.f;
+        plane("Rumput", L, L, 0.f, 0.002f, L / 8.f, L / 8.f, worldMaterial("terrain"), Color(0.36f, 0.55f, 0.22f));
+        plane("Aspal", 2.f * lane + 1.f, L, lane * 0.5f, 0.01f, 1.f, L / 8.f, worldMaterial("road_asphalt"), Color(0.3f, 0.3f, 0.31f));
+        plane("Bahu kiri", 1.2f, L, -lane * 0.5f - 1.1f, 0.008f, 1.f, L / 4.f, worldMaterial("road_shoulder"), Color(0.62f, 0.57f, 0.47f));
+        plane("Bahu kanan", 1.2f, L, lane * 1.5f + 1.1f, 0.008f, 1.f, L / 4.f, worldMaterial("road_shoulder"), Color(0.62f, 0.57f, 0.47f));
+        const auto line = worldMaterial("road_marking");
+        plane("Garis tepi", 0.12f, L, -lane * 0.5f + 0.1f, 0.014f, 1.f, 1.f, line, Color(0.95f, 0.95f, 0.92f));
+        plane("Garis tepi", 0.12f, L, lane * 1.5f - 0.1f, 0.014f, 1.f, 1.f, line, Color(0.95f, 0.95f, 0.92f));
+        for (float z = -L * 0.5f; z < L * 0.5f; z += 8.f) {
+            GameObject& dash = GameObject::Create("Garis tengah");
+            dash.transform().setPosition({lane * 0.5f, 0.014f, z});
+            auto m = MeshBuilder::Plane(0.12f, 3.f);
+            m->colors.assign(m->vertices.size(), Color(0.95f, 0.95f, 0.92f));
+            m->UploadMeshData();
+            dash.AddComponent<MeshFilter>().sharedMesh = m;
+            dash.AddComponent<MeshRenderer>().setSharedMaterial(line);
+        }
     }
     GameObject& bus(int index) {
         GameObject* b = Instantiate(vehiclePrefab(vehicleCatalogue()[static_cast<size_t>(index)]), Vector3::zero(),
@@ -123,6 +159,86 @@ TEST_F(BusLook, ATestPatternLiveryShowsEachQuadrantOnItsOwnSideAndEnd) {
     looks.body->setMainTexture(standard);
 }
 
+// What a lamp's lens looks like in a picture.
+enum class Lens { Red, Amber, Clear, Other };
+Lens lensOf(const Color& c) {
+    const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    if (c.r > 0.2f && c.r > 2.5f * c.g && c.r > 2.5f * c.b) return Lens::Red;
+    if (c.r > 0.35f && c.g > 0.12f && c.r > 1.3f * c.g && c.g > 1.8f * c.b) return Lens::Amber;
+    if (lo > 0.45f && hi - lo < 0.15f) return Lens::Clear;
+    return Lens::Other;
+}
+
+// Unlit, the lamps read as what they are in daylight: the tail lamps red, the indicators
+// amber, the head lamps clear glass; lit, they glow brighter, the red ones still red.
+TEST_F(BusLook, UnlitLampsShowTheirLensesAndLitOnesGlowInTheirColour) {
+    scene(Color(0.55f, 0.72f, 0.92f));
+    GameObject& b = bus(2);
+    auto* vm = b.GetComponent<VehicleManager>();
+    ASSERT_NE(vm, nullptr);
+    const VehicleTuning& t = vehicleCatalogue()[2].tuning;
+    const float L = t.bodySize.z;
+    struct Case {
+        const char* name;
+        Ref<Renderer> VehicleLamps::*lamp;
+        bool front;
+        Lens lens;
+        std::function<void()> light;
+    };
+    const Case cases[] = {
+        {"head lamp", &VehicleLamps::LampuDepan, true, Lens::Clear, [&] { vm->HeadLamps(true); }},
+        {"front indicator", &VehicleLamps::LampuRetingKiri, true, Lens::Amber, [&] { vm->Indicators(true, false); }},
+        {"tail lamp", &VehicleLamps::LampuBelakang, false, Lens::Red, [&] { vm->BrakeLamps(true); }},
+        {"upper tail lamp", &VehicleLamps::LampuBelakangG, false, Lens::Red, [&] { vm->BrakeLamps(true); }},
+        {"rear indicator", &VehicleLamps::LampuRetingKiriG, false, Lens::Amber, [&] { vm->Indicators(true, false); }},
+    };
+    for (const Case& c : cases) {
+        vm->HeadLamps(false);
+        vm->BrakeLamps(false);
+        vm->Indicators(false, false);
+        Renderer* r = (static_cast<VehicleLamps&>(*vm).*c.lamp).get();
+        ASSERT_NE(r, nullptr) << c.name;
+        // The lamp on the left (kerb) side, seen square from its end in the sun.
+        const float z = c.front ? L * 0.5f + 8.f : -L * 0.5f - 8.f;
+        sun_->transform().setEulerAngles({40.f, c.front ? 200.f : 20.f, 0.f});
+        const Mesh& mesh = *r->gameObject().GetComponent<MeshFilter>()->sharedMesh;
+        Vector3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+        for (const Vector3& v : mesh.vertices) {
+            const Vector3 w = r->transform().TransformPoint(v);
+            if (w.x > 0.f) continue;
+            lo = Vector3(std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z));
+            hi = Vector3(std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z));
+        }
+        ASSERT_LT(lo.x, hi.x) << c.name << " has a left half";
+        const Vector3 mid = (lo + hi) * 0.5f;
+        Camera& cam = look({mid.x, mid.y + 0.3f, z}, mid);
+        auto sample = [&] {
+            const test::Pixels px = renderFrame();
+            // The middle half of the lamp's picture.
+            const Vector3 a = cam.WorldToScreenPoint(lo + (hi - lo) * 0.25f), e = cam.WorldToScreenPoint(lo + (hi - lo) * 0.75f);
+            int n = 0, match = 0;
+            float bright = 0.f;
+            for (int y = static_cast<int>(std::min(a.y, e.y)); y <= static_cast<int>(std::max(a.y, e.y)); ++y)
+                for (int x = static_cast<int>(std::min(a.x, e.x)); x <= static_cast<int>(std::max(a.x, e.x)); ++x) {
+                    const Color col = px.at(x, y);
+                    ++n;
+                    match += lensOf(col) == c.lens;
+                    bright += test::luminance(col);
+                }
+            return std::pair{n > 0 ? static_cast<float>(match) / static_cast<float>(n) : 0.f, n > 0 ? bright / static_cast<float>(n) : 0.f};
+        };
+        const auto [offShare, offBright] = sample();
+        EXPECT_GT(offShare, 0.6f) << c.name << " unlit";
+        c.light();
+        Engine::instance().frame(1.f / 60.f);
+        const auto [onShare, onBright] = sample();
+        EXPECT_GT(onBright, offBright + 0.05f) << c.name << " lit is brighter";
+        if (c.lens == Lens::Red) {
+            EXPECT_GT(onShare, 0.6f) << c.name << " lit keeps its colour";
+        }
+    }
+}
+
 TEST_F(BusLook, TheStandardLiveryPaintsTheBusColourTheNameAndTheStripes) {
     const CatalogueEntry& e = vehicleCatalogue()[0];
     const BusLooks& looks = busLooks(e);
@@ -189,6 +305,7 @@ TEST_F(BusLook, Pictures) {
     const char* out = std::getenv("LJ_PICTURES");
     if (!out || !*out) GTEST_SKIP() << "LJ_PICTURES not set";
     scene(Color(0.55f, 0.72f, 0.92f));
+    road();
     for (size_t i = 0; i < vehicleCatalogue().size(); ++i) {
         GameObject& b = bus(static_cast<int>(i));
         const VehicleTuning& t = vehicleCatalogue()[i].tuning;

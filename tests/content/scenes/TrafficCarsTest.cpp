@@ -268,6 +268,39 @@ TEST_P(TrafficCar, CopiesShareMeshesAndPaintFromThePalette) {
     EXPECT_EQ(livery->painted.at(0)->sharedMaterial(), livery->palette.at(static_cast<size_t>(livery->current())));
 }
 
+// The buses of the traffic are modelled bodies that fill their footprint: as long and
+// wide as their collider, no higher, and shaped like buses, their windscreen's top lying
+// behind its foot (a box would have its roof as far forward as its bumper).
+class TrafficBus : public test::EngineTest {};
+
+TEST_F(TrafficBus, BodiesFillTheirFootprintWithABusesShape) {
+    for (const char* label : {"Car17", "Car18"}) {
+        const TrafficCarTemplate* t = nullptr;
+        for (const TrafficCarTemplate& c : templates())
+            if (c.label == label) t = &c;
+        ASSERT_NE(t, nullptr) << label;
+        GameObject* car = Instantiate(t->prefab, Vector3::zero(), Quaternion::identity());
+        ASSERT_NE(car, nullptr);
+        const BoxCollider* bc = car->GetComponent<BoxCollider>();
+        const MeshFilter* body = nullptr;
+        for (const MeshFilter* f : car->GetComponentsInChildren<MeshFilter>())
+            if (f->gameObject().name() == "Badan") body = f;
+        ASSERT_TRUE(bc && body && body->sharedMesh) << label;
+        const Bounds b = body->sharedMesh->bounds();
+        EXPECT_NEAR(b.size().z, bc->size.z, 0.25f) << label;
+        EXPECT_NEAR(b.size().x, bc->size.x, 0.1f) << label;
+        EXPECT_LE(b.max().y, bc->center.y + bc->size.y * 0.5f + 0.05f) << label;
+        float noseLow = -1e9f, noseHigh = -1e9f;
+        const float top = b.max().y;
+        for (const Vector3& v : body->sharedMesh->vertices) {
+            if (v.y < top - 0.5f * b.size().y) noseLow = std::max(noseLow, v.z);
+            if (v.y > top - 0.05f) noseHigh = std::max(noseHigh, v.z);
+        }
+        EXPECT_LT(noseHigh, noseLow - 0.05f) << label << ": the roof ends behind the nose";
+        Destroy(car);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryTemplate, TrafficCar, ::testing::Range<size_t>(0, 20),
                          [](const ::testing::TestParamInfo<size_t>& p) { return templates()[p.param].label; });
 

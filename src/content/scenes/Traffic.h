@@ -8,6 +8,12 @@
 //                        has one with a lane each way, the coast's dual carriageway one per
 //                        side with two lanes); the lanes follow the road's centre line and
 //                        end a little before its ends
+//     "<group>/<junction> kiri|kanan|lurus <from>-<to>"
+//                        one single-lane TrafficManager per way through a four-way junction
+//                        (left and right turns, and straight on where the arms are two roads):
+//                        along the incoming lane, round the corner on a circular arc, out
+//                        along the exit's lane
+#include "content/world/Junctions.h"
 #include "content/world/WorldData.h"
 #include "platform/core/Core.h"
 
@@ -45,5 +51,24 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk);
 // middle of that side's lanes (none for a one-lane-each-way road), trimmed short of
 // both ends, lifted to just above the asphalt. Empty when too short for traffic.
 std::vector<Vector3> trafficControlLine(const world::Road& road, int side);
+
+// One way through a junction, from approach `from` to the arm of approach `to`: points
+// along the incoming lane from `reach` metres out to the edge of the junction's box (the
+// crossing arms' asphalt plus the kerb radius), a circular arc tangent to both lanes, then
+// the exit's lane out to `reach`. A left turn (the kerb lane into the kerb lane) follows
+// the kerb's curve; a right turn leaves from the lane by the centre line and sweeps wide
+// through the middle, into the exit's lane by its centre line.
+struct JunctionWay {
+    enum class Turn { Left, Straight, Right };
+    int from = 0, to = 0;  // approach indices
+    Turn turn = Turn::Straight;
+    int lane = 0;          // incoming lane, 0 by the centre line
+    float speed = 11.f;    // its cars' cruise, m/s: a town street's, slower round a corner
+    std::vector<Vector3> points;
+};
+// Every way through the junction; a straight way only where the two arms are different
+// roads (a road through the junction has its own lanes across). Heights follow the arms'
+// roads in `chunk` (the junction's height where a road is missing), lifted like the lanes.
+std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach = 40.f);
 
 }  // namespace lj::content

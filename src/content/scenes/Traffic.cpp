@@ -61,15 +61,25 @@ struct Arm {
 
 }  // namespace
 
-Kalvor::RecyclerManager& buildTrafficPools() {
+int trafficPoolWarmCount(int maxItems, int preAllocate, std::string_view density) {
+    const int most = std::max(0, maxItems);
+    if (density == "Low") return std::clamp(preAllocate, 0, most);
+    if (density == "High") return most;
+    // Medium (and no choice yet, which plays as Medium): three copies in four.
+    return std::clamp(std::max(preAllocate, (most * 3 + 3) / 4), 0, most);
+}
+
+Kalvor::RecyclerManager& buildTrafficPools(std::string_view density) {
     GameObject& go = GameObject::Create("TrafficPools");
     auto& r = go.AddComponent<Kalvor::RecyclerManager>();
     for (TrafficCarTemplate& s : trafficCarTemplates()) {
         Kalvor::RecycleBin b;
         b.label = s.label;
-        b.Template = std::move(s.prefab);
         b.MaxItems = s.maxItems;
-        b.PreAllocateCount = s.preAllocate;
+        // Made before the drive, one per frame while the first chunk loads: a pool that grows
+        // while the bus drives builds a car in the middle of a steady frame.
+        b.PreAllocateCount = trafficPoolWarmCount(s.maxItems, s.preAllocate, density);
+        b.Template = std::move(s.prefab);
         b.PoolParent = go;  // the cars belong to the trip scene, not to a chunk
         r.Pools.push_back(std::move(b));
     }

@@ -18,6 +18,7 @@
 #include "platform/core/Core.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lj::Kalvor {
@@ -27,8 +28,12 @@ class RecyclerManager;
 namespace lj::content {
 
 // Adds the registry with the traffic pools to the scene being built (the trip scene): one
-// pool per traffic car template, sized as the template says.
-Kalvor::RecyclerManager& buildTrafficPools();
+// pool per traffic car template, sized as the template says, and made in advance as far as
+// the chosen density (the settings' "Low", "Medium" or "High") will use it.
+Kalvor::RecyclerManager& buildTrafficPools(std::string_view density = "Medium");
+// The copies of a pool made in advance for a density: the template's few for "Low", the
+// whole pool for "High", three in four otherwise.
+int trafficPoolWarmCount(int maxItems, int preAllocate, std::string_view density);
 
 // How busy one density group is: cars of one lane stay this far apart when placed (per
 // lane of a one-lane-each-way road; wider roads spread it over their lanes), and the

@@ -202,7 +202,7 @@ void CarAIController::Sensing() {
     } else if (other.CompareTag("Player")) {
         if (d < 18.f) tempStop = sawPlayer_ = true;
         else moveSpeed = startSpeed * 0.3f;
-    } else if (other.CompareTag("LampuMerah")) {
+    } else if (other.CompareTag("LampuMerah") && facesStopLine(*ht)) {
         if (d < 10.f) tempStop = true;
         else moveSpeed = startSpeed * 0.3f;
     } else {
@@ -319,6 +319,15 @@ void CarAIController::GetPath() {
             }
         }
     }
+}
+
+bool CarAIController::facesStopLine(const Transform& marker) const {
+    // A stop line holds the traffic coming to it (the marker faces along that way); a car
+    // leaving the junction past another approach's line, its rays sweeping across it in a
+    // turn, is not held by it.
+    const Vector3 mine = flat(transform().forward()).normalized();
+    const Vector3 theirs = flat(marker.forward()).normalized();
+    return Vector3::Dot(mine, theirs) > kSameWayCos;
 }
 
 bool CarAIController::passedTarget(const Vector3& pos) const {

@@ -83,6 +83,7 @@ private:
     void Drive();
     bool CarOverturned();
     bool passedTarget(const Vector3& pos) const;
+    bool facesStopLine(const Transform& marker) const;
     const WalkPath* lane() const;
 
     std::vector<Ref<WheelCollider>> wheels_;

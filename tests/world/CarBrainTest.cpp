@@ -177,6 +177,34 @@ TEST_F(CarBrainTest, WaitsAtARedLightAndDrivesOnWhenItTurnsGreen) {
     EXPECT_GT(me.rigbody->velocity().magnitude(), 0.8f * me.startSpeed);
 }
 
+// A stop line holds the traffic coming to it: a car leaving a junction, its rays sweeping
+// across another approach's line as it turns, drives on.
+TEST_F(CarBrainTest, AStopLineHoldsOnlyTheTrafficComingToIt) {
+    struct Case {
+        float markerYaw;  // the way the line's traffic comes, against the car's heading
+        bool stops;
+    };
+    const Case cases[] = {{0.f, true}, {40.f, true}, {90.f, false}, {180.f, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("stop line for traffic at " + std::to_string(k.markerYaw) + " degrees");
+        Engine::instance().reset();
+        SetUp();
+        player({200.f, 0.f, 200.f});
+        auto& me = car(road(), 0, 10, 12.f);
+        frames(20);
+        const float z = me.transform().position().z;
+        auto& red = redLight(-3.5f, z + kHalfLength + 0.1f + 6.f);
+        red.transform().setRotation(Quaternion::Euler(0.f, k.markerYaw, 0.f));
+        red.GetComponent<BoxCollider>()->size = {6.f, 2.f, 6.f};  // met head-on whichever way it is turned
+        me.moveSpeed = 5.f;
+        frames(1, 0.02f);
+        EXPECT_EQ(me.tempStop, k.stops);
+        if (!k.stops) {
+            EXPECT_FLOAT_EQ(me.moveSpeed, me.startSpeed);
+        }
+    }
+}
+
 TEST_F(CarBrainTest, SlowsForABendUntilTheNextPointIsNearlyStraightAhead) {
     struct Case {
         float dist;          // to the target point, straight ahead

@@ -214,11 +214,10 @@ void CarAIController::Sensing() {
 void CarAIController::CarInView(const GameObject& other, float d) {
     const MovePath* theirs = other.GetComponent<MovePath>();
     if (!theirs) return;
-    if (theirs->walkPath.get() == movePath->walkPath.get()) {
-        if (theirs->w != movePath->w) return;
-    } else {
+    if (theirs->w != movePath->w) {
         // Lane numbers are a spawner's own: a car of another spawner (a junction's turn
-        // joining the street, the other carriageway) shares our lane when it goes our way.
+        // joining the street) shares our lane, whatever its number, when it goes our way.
+        if (theirs->walkPath.get() == movePath->walkPath.get()) return;
         const Vector3 mine = flat(transform().forward()).normalized();
         const Vector3 ahead = flat(other.transform().forward()).normalized();
         if (Vector3::Dot(mine, ahead) < kSameWayCos) return;

@@ -55,13 +55,16 @@ TEST_F(CarBrainTest, ReactsToTheCarAheadInItsOwnLaneOnly) {
         {17.f, true, false, false, 1.f},    // far enough: cruise
         {17.f, true, true, false, 0.5f},    // far enough, but it has stopped: half speed
         {15.f, false, false, false, -1.f},  // another lane's car: no reaction
-        // Lane numbers name nothing across spawners: a car joining from a junction's turn
-        // is followed when it goes our way, whatever its number; oncoming or crossing, not.
+        // Lane numbers are a spawner's own: a car of another spawner joining from a junction's
+        // turn is followed when it goes our way, whatever its number; one of another number
+        // oncoming or crossing is not; one of the same number is met as the rule says
+        // (crossing a junction's box ahead, it stops us).
         {15.f, true, false, true, -1.f, true, 0.f},
         {15.f, false, false, true, -1.f, true, 0.f},
-        {15.f, true, false, true, -1.f, true, 40.f},
-        {13.f, true, false, false, -1.f, true, 90.f},
-        {13.f, true, false, false, -1.f, true, 180.f},
+        {15.f, false, false, true, -1.f, true, 40.f},
+        {13.f, false, false, false, -1.f, true, 90.f},
+        {13.f, false, false, false, -1.f, true, 180.f},
+        {13.f, true, false, true, -1.f, true, 90.f},
     };
     player({200.f, 0.f, 200.f});
     for (const Case& k : cases) {

@@ -29,7 +29,11 @@ constexpr float kArmStep = 8.f;
 constexpr float kArcStepDeg = 10.f;
 // Turns below this many degrees go straight on.
 constexpr float kStraightDeg = 20.f;
-constexpr float kLongestTurning = 6.f;  // m
+// A way starts this far behind its stop line: a car placed there sees the red marker ahead
+// of its nose, and the approach's own lanes bring the queue (ways reaching further back put
+// a second and third stream of cars into the same lane, and the queue at the red outgrew
+// the green).
+constexpr float kBehindStopLine = 6.f;
 // Cruise in town, and round a junction's corner (about 25 km/h: a car's brake for a bend
 // starts ten metres before it, too late from town speed for a kerb's tight curve).
 constexpr float kTownSpeed = 11.f;
@@ -55,6 +59,7 @@ struct Arm {
     const world::Road* road = nullptr;
     float sAtCentre = 0.f;  // the road's arc length at the centre
     float sOutward = 1.f;   // +1 when s grows away from the centre
+    float stopOut = 0.f;    // the stop line, out from the centre
     float laneWidth() const { return half / static_cast<float>(lanes); }
     float laneOffset(int lane) const { return (static_cast<float>(lane) + 0.5f) * laneWidth(); }
 };
@@ -136,9 +141,9 @@ std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world:
         arm.half = std::max(1.f, a.halfWidth);
         arm.lanes = std::max(1, a.lanes);
         arm.road = chunk.road(a.road);
-        const float stopOut = Vector3::Dot(a.stopCentre() - c, arm.out);
+        arm.stopOut = Vector3::Dot(a.stopCentre() - c, arm.out);
         arm.sOutward = a.incomingForward ? -1.f : 1.f;
-        arm.sAtCentre = a.s - arm.sOutward * stopOut;
+        arm.sAtCentre = a.s - arm.sOutward * arm.stopOut;
     }
     for (size_t i = 0; i < 4; ++i) {
         // The box ends where the corners' kerb curves meet the arm: the crossing arms'
@@ -206,14 +211,14 @@ std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world:
                     startT = xin + tangent;
                     endT = xout + tangent;
                 }
-                // In along the arm, from far out to the box.
+                // In along the arm, from behind the stop line to the box.
                 // Equal steps of at most kArmStep between two distances out along an arm.
                 auto along = [&](const Arm& arm, const Vector3& dir, float offset, float from, float to, bool last) {
                     const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / kArmStep)));
                     for (int k = 0; k < n + (last ? 1 : 0); ++k)
                         way.points.push_back(onArm(arm, dir, offset, from + (to - from) * static_cast<float>(k) / static_cast<float>(n)));
                 };
-                along(in, tin, oi, std::max(far, startT + 1.f), startT, false);
+                along(in, tin, oi, std::max(in.stopOut + kBehindStopLine, startT + 1.f), startT, false);
                 const Vector3 a0 = onArm(in, tin, oi, startT), b0 = onArm(ex, tout, oo, endT);
                 way.points.push_back(a0);
                 if (turn == JunctionWay::Turn::Straight) {
@@ -250,12 +255,6 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
             density.tripMedium = gm->TrafficMedium;
             density.tripHigh = gm->TrafficHight;
         }
-    // Trucks and buses keep to the through roads: their wheelbase does not
-    // take a town corner's kerb curve.
-    std::vector<std::string> turningLabels;
-    for (const TrafficCarTemplate& c : trafficCarTemplates())
-        if (trafficCarLength(c.label) <= kLongestTurning) turningLabels.push_back(c.label);
-    const std::vector<world::Intersection> junctions = world::intersectionsOf(chunk, false);  // the scene builder tells of a broken one
     for (const TrafficDensityTuning& t : trafficDensities()) {
         GameObject& group = GameObject::Create(t.group, &holder.transform());
         group.SetActive(false);
@@ -281,24 +280,6 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
                 tm.pathPoint = std::move(line);
                 tm.moveSpeed = road.kind == "city" ? kTownSpeed : 17.f;
                 tm.spawnClearance = t.spacing * static_cast<float>(std::max(1, road.lanes));
-                tm.spawnPeriod = t.spawnPeriod;
-            }
-        }
-        for (const world::Intersection& x : junctions) {
-            for (JunctionWay& way : junctionWays(x, chunk)) {
-                const char* kind = way.turn == JunctionWay::Turn::Left    ? " kiri "
-                                   : way.turn == JunctionWay::Turn::Right ? " kanan "
-                                                                          : " lurus ";
-                GameObject& go = GameObject::Create(x.id + kind + std::to_string(way.from + 1) + "-" + std::to_string(way.to + 1) +
-                                                        (way.lane > 0 ? "/" + std::to_string(way.lane + 1) : ""),
-                                                    &group.transform());
-                auto& tm = go.AddComponent<TrafficManager>();
-                tm.numberOfWays = 1;  // the way itself: one lane on its control line
-                tm.direction = WalkPath::EnumDir::Maju;
-                tm.pathPoint = std::move(way.points);
-                tm.moveSpeed = way.speed;
-                if (way.turn != JunctionWay::Turn::Straight) tm.PoolLabels = turningLabels;
-                tm.spawnClearance = t.spacing;
                 tm.spawnPeriod = t.spawnPeriod;
             }
         }

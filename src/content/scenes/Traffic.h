@@ -8,11 +8,6 @@
 //                        has one with a lane each way, the coast's dual carriageway one per
 //                        side with two lanes); the lanes follow the road's centre line and
 //                        end a little before its ends
-//     "<group>/<junction> kiri|kanan|lurus <from>-<to>"
-//                        one single-lane TrafficManager per way through a four-way junction
-//                        (left and right turns, and straight on where the arms are two roads):
-//                        along the incoming lane, round the corner on a circular arc, out
-//                        along the exit's lane
 #include "content/world/Junctions.h"
 #include "content/world/WorldData.h"
 #include "platform/core/Core.h"
@@ -58,9 +53,9 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk);
 std::vector<Vector3> trafficControlLine(const world::Road& road, int side);
 
 // One way through a junction, from approach `from` to the arm of approach `to`: points
-// along the incoming lane from `reach` metres out to the edge of the junction's box (the
-// crossing arms' asphalt plus the kerb radius), a circular arc tangent to both lanes, then
-// the exit's lane out to `reach`. A left turn (the kerb lane into the kerb lane) follows
+// along the incoming lane from a car length behind its stop line to the edge of the
+// junction's box (the crossing arms' asphalt plus the kerb radius), a circular arc tangent
+// to both lanes, then the exit's lane out to `reach` metres from the centre. A left turn (the kerb lane into the kerb lane) follows
 // the kerb's curve; a right turn leaves from the lane by the centre line and sweeps wide
 // through the middle, into the exit's lane by its centre line.
 struct JunctionWay {
@@ -74,6 +69,8 @@ struct JunctionWay {
 // Every way through the junction; a straight way only where the two arms are different
 // roads (a road through the junction has its own lanes across). Heights follow the arms'
 // roads in `chunk` (the junction's height where a road is missing), lifted like the lanes.
+// Not placed in the chunks yet: cars on them met the crossing traffic in the box (the
+// lights hold one second between greens) and the bus waiting at the next stop line.
 std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach = 40.f);
 
 }  // namespace lj::content

@@ -708,12 +708,6 @@ std::vector<TrafficCarTemplate> trafficCarTemplates() {
     return out;
 }
 
-float trafficCarLength(const std::string& label) {
-    for (const CarClass& s : carClasses())
-        if (label == s.label) return s.L;
-    return 0.f;
-}
-
 std::string trafficCarKind(const std::string& label) {
     for (const CarClass& s : carClasses())
         if (label == s.label) return s.kind;

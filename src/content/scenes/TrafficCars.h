@@ -27,7 +27,5 @@ std::vector<TrafficCarTemplate> trafficCarTemplates();
 
 // What a template is, for people reading logs and pictures ("Angkot", "Truk tangki").
 std::string trafficCarKind(const std::string& label);
-// The vehicle's overall length in metres (0 for an unknown label).
-float trafficCarLength(const std::string& label);
 
 }  // namespace lj::content

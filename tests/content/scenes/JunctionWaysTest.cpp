@@ -145,7 +145,9 @@ TEST(JunctionWays, EveryTurnAndTheStraightWaysOfTwoRoads) {
             ASSERT_GE(way.points.size(), 4u);
             EXPECT_GT(Vector3::Dot(flat(way.points[1] - way.points[0]).normalized(), tin), 0.999f);
             EXPECT_GT(Vector3::Dot(flat(way.points.back() - way.points[way.points.size() - 2]).normalized(), tout), 0.999f);
-            EXPECT_NEAR(flat(way.points.front()).magnitude(), 40.f, 2.f);
+            // From a car length behind the stop line (11.75 m out), out to 40 m.
+            EXPECT_NEAR(Vector3::Dot(flat(way.points.front()), -tin), 11.75f + 6.f, 0.01f);
+            EXPECT_NEAR(Vector3::Dot(flat(way.points.back()), tout), 40.f, 0.01f);
             if (way.turn == Turn::Left) {
                 EXPECT_EQ(way.lane, f.x.approaches[static_cast<size_t>(way.from)].lanes - 1);
             } else if (way.turn == Turn::Right) {
@@ -292,7 +294,8 @@ TEST_P(JunctionDrive, ACarFollowsEachTurnRoundTheCorner) {
     }
 }
 
-// A saloon, a travel minibus (the longest that turns in town) and a motorbike.
+// A saloon, a travel minibus (5.4 m: longer ones swing out of the lane round a 4 m kerb)
+// and a motorbike.
 INSTANTIATE_TEST_SUITE_P(Vehicles, JunctionDrive, ::testing::Values("Car1", "Car8", "Car19"));
 
 }  // namespace

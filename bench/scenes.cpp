@@ -6,9 +6,15 @@
 //   LJ_SCREENSHOT_DIR=docs bench_scenes  also saves the chase, driver's and cinematic views
 //                                        of a trip (1280 x 720, offscreen GL)
 //   LJ_FERRY_SHOT_DIR=docs bench_scenes  saves the ferry crossing's picture alone
+//   LJ_TRAFFIC_SHOT_DIR=docs bench_scenes  makes the two traffic pictures alone: a busy
+//                                        junction and the north-coast road (with
+//                                        LJ_TRAFFIC_SHOT_EVERY=S a series every S seconds up to
+//                                        the chosen moment, to choose another;
+//                                        LJ_TRAFFIC_SHOT_COAST_ONLY=1 the coast alone)
 #include "camera/CameraController.h"
 #include "content/Content.h"
 #include "content/scenes/ChunkScenes.h"
+#include "content/scenes/Traffic.h"
 #include "content/scenes/Vehicles.h"
 #include "content/world/Junctions.h"
 #include "content/world/River.h"
@@ -27,11 +33,13 @@
 #include "platform/services/Ads.h"
 #include "platform/ui/UiSystem.h"
 #include "content/scenes/TrafficCars.h"
+#include "platform/core/Random.h"
 #include "trip/GameManager.h"
 #include "vehicle/Pintu.h"
 #include "vehicle/VehicleManager.h"
 #include "world/Penyeberangan.h"
 #include "world/Perempatan.h"
+#include "world/TrafficDensity.h"
 #include "world/WaypointMover.h"
 
 #include <benchmark/benchmark.h>
@@ -386,6 +394,115 @@ void junctionShot(const std::string& dir) {
     shot(dir, "junction.png");
 }
 
+// Busy traffic in one chunk, seeded: the trip's car pools, the chunk with its "High" group
+// on, and a standing bus (the player the traffic sees) at `bus`, facing `busYaw`; the
+// traffic runs `settle` seconds, then the camera at `eye` looks at `target`.
+struct TrafficView {
+    const char* chunk;
+    lj::Vector3 bus;
+    float busYaw = 0.f;
+    bool busShown = true;
+    float settle = 25.f;
+    lj::Vector3 eye, target;
+    float fov = 55.f;
+    lj::Vector3 sunEuler{50.f, 200.f, 0.f};
+};
+
+void trafficShot(const std::string& dir, const std::string& name, const TrafficView& v) {
+    auto& e = lj::Engine::instance();
+    e.reset();
+    lj::Random::InitState(2026);
+    lj::content::registerScenes();
+    {
+        lj::ConstructionBatch batch;  // the registry reads its pools once they are filled in
+        lj::content::buildTrafficPools("High");
+    }
+    auto op = lj::SceneManager::LoadSceneAsync(v.chunk, lj::LoadSceneMode::Additive);
+    while (!op->isDone()) e.frame(1.f / 20.f);
+    // The trip's choice, as the settings would have made it: "High".
+    lj::GameObject& low = lj::GameObject::Create("TrafficLow");
+    lj::GameObject& medium = lj::GameObject::Create("TrafficMedium");
+    lj::GameObject& high = lj::GameObject::Create("TrafficHight");
+    low.SetActive(false);
+    medium.SetActive(false);
+    for (auto& go : e.objects())
+        if (auto* d = go->GetComponent<lj::TrafficDensity>()) {
+            d->tripLow = low;
+            d->tripMedium = medium;
+            d->tripHigh = high;
+        }
+    if (v.busShown) {
+        const auto& cat = lj::content::vehicleCatalogue();
+        lj::GameObject* bus = lj::Instantiate(lj::content::vehiclePrefab(cat[0]), v.bus + lj::Vector3(0.f, 0.3f, 0.f),
+                                              lj::Quaternion::Euler(0.f, v.busYaw, 0.f));
+        if (bus) bus->setTag("Player");
+    } else {
+        lj::GameObject& p = lj::GameObject::Create("Penonton");
+        p.setTag("Player");
+        p.transform().setPosition(v.bus);
+    }
+    lj::GameObject& sunGo = lj::GameObject::Create("Matahari");
+    sunGo.transform().setEulerAngles(v.sunEuler);
+    auto& sun = sunGo.AddComponent<lj::Light>();
+    sun.type = lj::LightType::Directional;
+    sun.shadows = true;
+    sun.intensity = 1.1f;
+    lj::RenderSettings::skybox = lj::Skies::Day();
+    lj::GameObject& camGo = lj::GameObject::Create("Kamera");
+    camGo.setTag("MainCamera");
+    camGo.transform().setPosition(v.eye);
+    camGo.transform().LookAt(v.target);
+    camGo.AddComponent<lj::Camera>().fieldOfView = v.fov;
+    if (const char* every = std::getenv("LJ_TRAFFIC_SHOT_EVERY")) {  // a series, to choose the moment
+        const float step = std::strtof(every, nullptr);
+        for (float t = step; t <= v.settle + 1e-3f && step > 0.f; t += step) {
+            e.advance(step, 1.f / 25.f);
+            shot(dir, std::to_string(static_cast<int>(t)) + "-" + name);
+        }
+        return;
+    }
+    e.advance(v.settle, 1.f / 25.f);
+    shot(dir, name);
+}
+
+int trafficShots(const std::string& dir) {
+    const w::Chunk* c = w::sharedWorld().chunk("Terrain5");
+    if (!c) return 1;
+    const auto xs = w::intersectionsOf(*c);
+    const auto x = std::find_if(xs.begin(), xs.end(), [](const w::Intersection& i) { return i.id == "Semarang"; });
+    if (x == xs.end()) return 1;
+    size_t from = 0;  // the approach from the west, where the bus queues
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(x->approaches[i].direction - 90.f) < std::abs(x->approaches[from].direction - 90.f)) from = i;
+    const w::Approach& a = x->approaches[from];
+    const w::Road* r = c->road(a.road);
+    if (!r) return 1;
+    const lj::Vector3 travel = a.travel();
+    const lj::Vector3 side = lj::Vector3(travel.z, 0.f, -travel.x);  // the bus driver's right
+    TrafficView j;
+    j.chunk = "Terrain5";
+    j.bus = r->lanePoint(a.s + (a.incomingForward ? -4.f : 4.f), a.incomingForward, r->lanes - 1);
+    j.busYaw = a.direction;
+    j.settle = 30.f;
+    j.eye = x->centre - travel * 40.f + side * 16.f + lj::Vector3(0.f, 13.f, 0.f);
+    j.target = x->centre + travel * 6.f - side * 6.f;
+    if (!std::getenv("LJ_TRAFFIC_SHOT_COAST_ONLY")) trafficShot(dir, "junction-traffic.png", j);
+
+    // The coast road west of Cirebon, where it bends north-east: two lanes each way, the sea
+    // beyond the fields.
+    TrafficView coast;
+    coast.chunk = "Terrain3";
+    coast.busShown = false;
+    coast.bus = {2576.f, 5.f, 755.f};
+    coast.eye = {2575.5f, 9.f, 755.f};
+    coast.target = {2645.f, 2.f, 799.f};
+    coast.fov = 60.f;
+    coast.settle = 8.f;
+    coast.sunEuler = {45.f, 160.f, 0.f};
+    trafficShot(dir, "north-coast-traffic.png", coast);
+    return 0;
+}
+
 // People crossing the zebra in front of the traffic waiting at Semarang's red light, seen
 // from the junction: a bus, a car and motorbikes at the stop line, walkers on the zebra.
 void zebraShot(const std::string& dir) {
@@ -665,6 +782,20 @@ int main(int argc, char** argv) {
         lj::Engine::instance().reset();
         lj::Display::close();
         return 0;
+    }
+    if (const char* dir = std::getenv("LJ_TRAFFIC_SHOT_DIR")) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        lj::DisplayOptions o;
+        o.width = 1280;
+        o.height = 720;
+        o.vsync = false;
+        o.hidden = true;
+        if (!lj::Display::open(o)) return 1;
+        lj::QualitySettings::SetQualityLevel(3);
+        const int rc = trafficShots(dir);
+        lj::Engine::instance().reset();
+        lj::Display::close();
+        return rc;
     }
     if (const char* dir = std::getenv("LJ_SCREENSHOT_DIR"))
         if (screenshots(dir) != 0 || screenshots(dir, 2400, 1080, false) != 0) return 1;

@@ -202,7 +202,7 @@ void CarAIController::Sensing() {
     } else if (other.CompareTag("Player")) {
         if (d < 18.f) tempStop = sawPlayer_ = true;
         else moveSpeed = startSpeed * 0.3f;
-    } else if (other.CompareTag("LampuMerah")) {
+    } else if (other.CompareTag("LampuMerah") && facesStopLine(*ht)) {
         if (d < 10.f) tempStop = true;
         else moveSpeed = startSpeed * 0.3f;
     } else {
@@ -213,7 +213,15 @@ void CarAIController::Sensing() {
 
 void CarAIController::CarInView(const GameObject& other, float d) {
     const MovePath* theirs = other.GetComponent<MovePath>();
-    if (!theirs || theirs->w != movePath->w) return;
+    if (!theirs) return;
+    if (theirs->w != movePath->w) {
+        // Lane numbers are a spawner's own: a car of another spawner (a junction's turn
+        // joining the street) shares our lane, whatever its number, when it goes our way.
+        if (theirs->walkPath.get() == movePath->walkPath.get()) return;
+        const Vector3 mine = flat(transform().forward()).normalized();
+        const Vector3 ahead = flat(other.transform().forward()).normalized();
+        if (Vector3::Dot(mine, ahead) < kSameWayCos) return;
+    }
     const CarAIController* ahead = other.GetComponent<CarAIController>();
     const bool aheadStopped = ahead && ahead->tempStop;
     if (d >= distanceToCar) {
@@ -273,7 +281,7 @@ void CarAIController::GetPath() {
         moveBrake = angleBetweenPoint > maxAngleToMoveBreak;
     }
 
-    if (dist > mp._walkPointThreshold) {
+    if (dist > mp._walkPointThreshold && !passedTarget(pos)) {
         if (dt > 0.f && !isACar && rigbody) {
             Vector3 v = rigbody->velocity();
             Vector3 h = Vector3(dx, 0.f, dz).normalized();
@@ -310,6 +318,30 @@ void CarAIController::GetPath() {
             }
         }
     }
+}
+
+bool CarAIController::facesStopLine(const Transform& marker) const {
+    // A stop line holds the traffic coming to it (the marker faces along that way); a car
+    // leaving the junction past another approach's line, its rays sweeping across it in a
+    // turn, is not held by it.
+    const Vector3 mine = flat(transform().forward()).normalized();
+    const Vector3 theirs = flat(marker.forward()).normalized();
+    return Vector3::Dot(mine, theirs) > kSameWayCos;
+}
+
+bool CarAIController::passedTarget(const Vector3& pos) const {
+    // A car that misses its point by more than the threshold would turn back to it, across
+    // the oncoming lane, until its timeout. Past the point along its lane, and near it, it
+    // counts as reached.
+    const MovePath& mp = *movePath;
+    const WalkPath& wp = *lane();
+    const int prev = mp.targetPoint + (mp.forward ? -1 : 1);
+    if (prev < 0 || prev >= wp.getPointsTotal(mp.w)) return false;
+    const Vector3 along = flat(mp.finishPos - wp.getNextPoint(mp.w, prev));
+    const float len = along.magnitude();
+    if (len < 1e-3f) return false;
+    const Vector3 d = flat(pos - mp.finishPos);
+    return Vector3::Dot(d, along) / len > 0.f && d.magnitude() < kPassedReach;
 }
 
 bool CarAIController::CarOverturned() {

@@ -43,6 +43,11 @@ public:
     // Closer across than this, a bus beside the car touches it (a car in the next lane of a
     // dual carriageway stands 3.5 m across and keeps waiting).
     static constexpr float kPressedAcross = 3.2f;
+    // A car of another spawner with another lane number ahead is followed when its heading is
+    // within 60 degrees of ours (joining from a turn); a stop line is met within it too.
+    static constexpr float kSameWayCos = 0.5f;
+    // A target point passed within this distance counts as reached (a lane is 3.5 m wide).
+    static constexpr float kPassedReach = 3.f;
 
     float MOVE_SPEED() const { return moveSpeed; }
     void setMOVE_SPEED(float v) { moveSpeed = v; }
@@ -77,6 +82,8 @@ private:
     void GetPath();
     void Drive();
     bool CarOverturned();
+    bool passedTarget(const Vector3& pos) const;
+    bool facesStopLine(const Transform& marker) const;
     const WalkPath* lane() const;
 
     std::vector<Ref<WheelCollider>> wheels_;

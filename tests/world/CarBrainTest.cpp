@@ -47,12 +47,24 @@ TEST_F(CarBrainTest, ReactsToTheCarAheadInItsOwnLaneOnly) {
         bool aheadStopped;
         bool expectStop;
         float expectSpeedShare;  // of startSpeed; < 0: unchanged
+        bool otherSpawner = false;  // the car ahead drives a lane of another spawner (its lane 0 too)
+        float aheadYaw = 0.f;
     };
     const Case cases[] = {
         {15.f, true, false, true, -1.f},    // a slower car close ahead: stop
         {17.f, true, false, false, 1.f},    // far enough: cruise
         {17.f, true, true, false, 0.5f},    // far enough, but it has stopped: half speed
         {15.f, false, false, false, -1.f},  // another lane's car: no reaction
+        // Lane numbers are a spawner's own: a car of another spawner joining from a junction's
+        // turn is followed when it goes our way, whatever its number; one of another number
+        // oncoming or crossing is not; one of the same number is met as the rule says
+        // (crossing a junction's box ahead, it stops us).
+        {15.f, true, false, true, -1.f, true, 0.f},
+        {15.f, false, false, true, -1.f, true, 0.f},
+        {15.f, false, false, true, -1.f, true, 40.f},
+        {13.f, false, false, false, -1.f, true, 90.f},
+        {13.f, false, false, false, -1.f, true, 180.f},
+        {13.f, true, false, true, -1.f, true, 90.f},
     };
     player({200.f, 0.f, 200.f});
     for (const Case& k : cases) {
@@ -63,7 +75,9 @@ TEST_F(CarBrainTest, ReactsToTheCarAheadInItsOwnLaneOnly) {
         auto& ahead = car(tm, 0, 40, 0.f);
         auto& me = car(tm, 0, 10, 12.f);
         if (!k.sameLane) ahead.GetComponent<MovePath>()->w = 1;
+        if (k.otherSpawner) ahead.GetComponent<MovePath>()->walkPath = spawner(straight(101, 10.f, -3.5f), 1, Dir::Maju);
         frames(20);  // both settle on their wheels
+        if (k.aheadYaw != 0.f) ahead.transform().setRotation(Quaternion::Euler(0.f, k.aheadYaw, 0.f));
         placeBehind(me, ahead.transform().position().z - kHalfLength, k.gap);
         me.curMoveSpeed = 12.f;
         me.rigbody->setVelocity({0.f, 0.f, 6.f});
@@ -75,7 +89,8 @@ TEST_F(CarBrainTest, ReactsToTheCarAheadInItsOwnLaneOnly) {
         ahead.rigbody->setVelocity(Vector3::zero());
         frames(1, 0.02f);
         SCOPED_TRACE("gap " + std::to_string(k.gap) + (k.sameLane ? " same lane" : " other lane") +
-                     (k.aheadStopped ? " ahead stopped" : ""));
+                     (k.aheadStopped ? " ahead stopped" : "") + (k.otherSpawner ? " other spawner" : "") +
+                     " yaw " + std::to_string(k.aheadYaw));
         EXPECT_EQ(me.tempStop, k.expectStop);
         EXPECT_FLOAT_EQ(me.moveSpeed, k.expectSpeedShare < 0.f ? 3.f : me.startSpeed * k.expectSpeedShare);
     }
@@ -165,6 +180,34 @@ TEST_F(CarBrainTest, WaitsAtARedLightAndDrivesOnWhenItTurnsGreen) {
     EXPECT_GT(me.rigbody->velocity().magnitude(), 0.8f * me.startSpeed);
 }
 
+// A stop line holds the traffic coming to it: a car leaving a junction, its rays sweeping
+// across another approach's line as it turns, drives on.
+TEST_F(CarBrainTest, AStopLineHoldsOnlyTheTrafficComingToIt) {
+    struct Case {
+        float markerYaw;  // the way the line's traffic comes, against the car's heading
+        bool stops;
+    };
+    const Case cases[] = {{0.f, true}, {40.f, true}, {90.f, false}, {180.f, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("stop line for traffic at " + std::to_string(k.markerYaw) + " degrees");
+        Engine::instance().reset();
+        SetUp();
+        player({200.f, 0.f, 200.f});
+        auto& me = car(road(), 0, 10, 12.f);
+        frames(20);
+        const float z = me.transform().position().z;
+        auto& red = redLight(-3.5f, z + kHalfLength + 0.1f + 6.f);
+        red.transform().setRotation(Quaternion::Euler(0.f, k.markerYaw, 0.f));
+        red.GetComponent<BoxCollider>()->size = {6.f, 2.f, 6.f};  // met head-on whichever way it is turned
+        me.moveSpeed = 5.f;
+        frames(1, 0.02f);
+        EXPECT_EQ(me.tempStop, k.stops);
+        if (!k.stops) {
+            EXPECT_FLOAT_EQ(me.moveSpeed, me.startSpeed);
+        }
+    }
+}
+
 TEST_F(CarBrainTest, SlowsForABendUntilTheNextPointIsNearlyStraightAhead) {
     struct Case {
         float dist;          // to the target point, straight ahead
@@ -199,6 +242,42 @@ TEST_F(CarBrainTest, SlowsForABendUntilTheNextPointIsNearlyStraightAhead) {
         if (k.expectBrake) {
             EXPECT_FLOAT_EQ(me.moveSpeed, me.startSpeed * 0.3f);
         }
+    }
+}
+
+// A car that misses its point by more than the half metre would turn back to it across the
+// oncoming lane; past it along the lane, and near it, it takes the next one.
+TEST_F(CarBrainTest, APointPassedBesideItCountsAsReached) {
+    struct Case {
+        float along;   // m past the target point along the lane (negative: short of it)
+        float beside;  // m to its side
+        bool movesOn;
+    };
+    const Case cases[] = {
+        {0.2f, 1.2f, true},    // just past it, a lane's third to the side
+        {-1.f, 1.2f, false},   // still short of it: keeps aiming at it
+        {0.2f, 0.3f, true},    // within the threshold anyway
+        {0.5f, 4.f, false},    // a lane and more away: not this point's car
+    };
+    player({200.f, 0.f, 200.f});
+    for (const Case& k : cases) {
+        Engine::instance().reset();
+        SetUp();
+        player({200.f, 0.f, 200.f});
+        auto& tm = road();
+        auto& me = car(tm, 0, 10, 0.f);
+        frames(20);
+        MovePath& mp = *me.movePath;
+        const int before = mp.targetPoint;
+        const Vector3 target = tm.getNextPoint(0, before);
+        Vector3 p = me.transform().position();
+        p.x = target.x + k.beside;
+        p.z = target.z + k.along;
+        me.transform().setPosition(p);
+        me.rigbody->setVelocity(Vector3::zero());
+        frames(1, 0.02f);
+        SCOPED_TRACE("along " + std::to_string(k.along) + " beside " + std::to_string(k.beside));
+        EXPECT_EQ(mp.targetPoint, k.movesOn ? before + 1 : before);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "content/scenes/Traffic.h"
 #include "content/scenes/TripPanels.h"
 #include "content/scenes/Vehicles.h"
+#include "common/Keys.h"
 #include "content/world/WorldLoader.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Core.h"
@@ -30,6 +31,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
 #include "platform/services/BannerInset.h"
+#include "platform/store/PersistentStore.h"
 #include "platform/ui/Ui.h"
 #include "trip/GameManager.h"
 #include "trip/LoadingScene.h"
@@ -506,7 +508,7 @@ void buildPlayScene(Scene&) {
         else if (std::string_view(name) == "TrafficMedium") gm.TrafficMedium = t;
         else gm.TrafficHight = t;
     }
-    buildTrafficPools();
+    buildTrafficPools(PersistentStore::GetString(Keys::Traffic));
 
     buildSinking(gm, w.seaLevel);
     Rig rig = buildRig(gm);

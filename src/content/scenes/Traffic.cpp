@@ -11,6 +11,8 @@
 #include "world/TrafficManager.h"
 #include "world/pool/RecyclerManager.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace lj::content {
@@ -22,18 +24,68 @@ namespace {
 constexpr float kLaneEndMargin = 20.f;
 // Spawn points sit this high over the centre line's height, so a car lands on the asphalt.
 constexpr float kLift = 0.35f;
+// Along an arm the way's points lie this far apart; round a corner at most this many
+// degrees of heading per point, so a car's steering follows the curve smoothly.
+constexpr float kArmStep = 8.f;
+constexpr float kArcStepDeg = 10.f;
+// Turns below this many degrees go straight on.
+constexpr float kStraightDeg = 20.f;
+// A way starts this far behind its stop line: a car placed there sees the red marker ahead
+// of its nose, and the approach's own lanes bring the queue (ways reaching further back put
+// a second and third stream of cars into the same lane, and the queue at the red outgrew
+// the green).
+constexpr float kBehindStopLine = 6.f;
+// Cruise in town, and round a junction's corner (about 25 km/h: a car's brake for a bend
+// starts ten metres before it, too late from town speed for a kerb's tight curve).
+constexpr float kTownSpeed = 11.f;
+constexpr float kCornerSpeed = 7.f;
+
+Vector3 flatUnit(Vector3 v) {
+    v.y = 0.f;
+    return v.sqrMagnitude() > 1e-8f ? v.normalized() : Vector3::forward();
+}
+Vector3 leftOf(const Vector3& dir) { return -world::rightOf(dir); }
+
+// The signed turn from heading a to heading b, degrees, positive to the right.
+float turnDeg(const Vector3& a, const Vector3& b) {
+    const float cross = a.z * b.x - a.x * b.z;  // up . (a x b)
+    return std::atan2(cross, a.x * b.x + a.z * b.z) * Mathf::Rad2Deg;
+}
+
+struct Arm {
+    Vector3 out;            // unit, away from the centre
+    float half = 3.5f;
+    int lanes = 1;
+    float edge = 7.5f;      // where the arm meets the junction's box, from the centre
+    const world::Road* road = nullptr;
+    float sAtCentre = 0.f;  // the road's arc length at the centre
+    float sOutward = 1.f;   // +1 when s grows away from the centre
+    float stopOut = 0.f;    // the stop line, out from the centre
+    float laneWidth() const { return half / static_cast<float>(lanes); }
+    float laneOffset(int lane) const { return (static_cast<float>(lane) + 0.5f) * laneWidth(); }
+};
 
 }  // namespace
 
-Kalvor::RecyclerManager& buildTrafficPools() {
+int trafficPoolWarmCount(int maxItems, int preAllocate, std::string_view density) {
+    const int most = std::max(0, maxItems);
+    if (density == "Low") return std::clamp(preAllocate, 0, most);
+    if (density == "High") return most;
+    // Medium (and no choice yet, which plays as Medium): three copies in four.
+    return std::clamp(std::max(preAllocate, (most * 3 + 3) / 4), 0, most);
+}
+
+Kalvor::RecyclerManager& buildTrafficPools(std::string_view density) {
     GameObject& go = GameObject::Create("TrafficPools");
     auto& r = go.AddComponent<Kalvor::RecyclerManager>();
     for (TrafficCarTemplate& s : trafficCarTemplates()) {
         Kalvor::RecycleBin b;
         b.label = s.label;
-        b.Template = std::move(s.prefab);
         b.MaxItems = s.maxItems;
-        b.PreAllocateCount = s.preAllocate;
+        // Made before the drive, one per frame while the first chunk loads: a pool that grows
+        // while the bus drives builds a car in the middle of a steady frame.
+        b.PreAllocateCount = trafficPoolWarmCount(s.maxItems, s.preAllocate, density);
+        b.Template = std::move(s.prefab);
         b.PoolParent = go;  // the cars belong to the trip scene, not to a chunk
         r.Pools.push_back(std::move(b));
     }
@@ -96,6 +148,122 @@ std::vector<std::vector<Vector3>> trafficControlLines(const world::Road& road, i
     return lines;
 }
 
+std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach) {
+    std::vector<JunctionWay> out;
+    const Vector3 c = x.centre;
+    std::array<Arm, 4> arms;
+    for (size_t i = 0; i < 4; ++i) {
+        const world::Approach& a = x.approaches[i];
+        Arm& arm = arms[i];
+        arm.out = flatUnit(-a.travel());
+        arm.half = std::max(1.f, a.halfWidth);
+        arm.lanes = std::max(1, a.lanes);
+        arm.road = chunk.road(a.road);
+        arm.stopOut = Vector3::Dot(a.stopCentre() - c, arm.out);
+        arm.sOutward = a.incomingForward ? -1.f : 1.f;
+        arm.sAtCentre = a.s - arm.sOutward * arm.stopOut;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        // The box ends where the corners' kerb curves meet the arm: the crossing arms'
+        // asphalt plus the kerb radius.
+        float crossing = 0.f;
+        for (size_t j = 0; j < 4; ++j)
+            if (j != i && std::fabs(Vector3::Dot(arms[i].out, arms[j].out)) < 0.5f) crossing = std::max(crossing, arms[j].half);
+        arms[i].edge = (crossing > 0.f ? crossing : arms[i].half) + x.kerbRadius;
+    }
+    const float far = std::max(reach, 0.f);
+    auto heightAt = [&](const Arm& arm, float d) {
+        if (!arm.road || arm.road->centre.points.size() < 2) return c.y;
+        const float s = Mathf::Clamp(arm.sAtCentre + arm.sOutward * d, 0.f, arm.road->centre.length());
+        return arm.road->centre.at(s).y;
+    };
+    auto onArm = [&](const Arm& arm, const Vector3& inward, float offset, float d) {
+        // A lane of travel `inward` (toward the centre) or outward lies on its left.
+        Vector3 p = c + arm.out * d + leftOf(inward) * offset;
+        p.y = heightAt(arm, d) + kLift;
+        return p;
+    };
+
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            if (i == j) continue;
+            const Arm& in = arms[static_cast<size_t>(i)];
+            const Arm& ex = arms[static_cast<size_t>(j)];
+            const Vector3 tin = -in.out;   // travel into the junction
+            const Vector3 tout = ex.out;  // travel out of it
+            const float theta = turnDeg(tin, tout);
+            if (std::fabs(theta) > 160.f) continue;  // back the way it came
+            JunctionWay::Turn turn = std::fabs(theta) < kStraightDeg ? JunctionWay::Turn::Straight
+                                     : theta < 0.f                    ? JunctionWay::Turn::Left
+                                                                      : JunctionWay::Turn::Right;
+            if (turn == JunctionWay::Turn::Straight && in.road && in.road == ex.road) continue;
+            // Which lanes: a left turn from kerb to kerb, a right turn from beside the centre
+            // line into the exit's lane beside it, straight on lane for lane.
+            std::vector<std::pair<int, int>> lanes;
+            if (turn == JunctionWay::Turn::Left) lanes.push_back({in.lanes - 1, ex.lanes - 1});
+            else if (turn == JunctionWay::Turn::Right) lanes.push_back({0, 0});
+            else
+                for (int k = 0; k < std::min(in.lanes, ex.lanes); ++k) lanes.push_back({k, k});
+            for (auto [li, lo] : lanes) {
+                const float oi = in.laneOffset(li), oo = ex.laneOffset(lo);
+                JunctionWay way;
+                way.from = i;
+                way.to = j;
+                way.turn = turn;
+                way.lane = li;
+                way.speed = turn == JunctionWay::Turn::Straight ? kTownSpeed : kCornerSpeed;
+                // The incoming and exit lane lines as p = base + dir * t (ground plane).
+                const Vector3 inBase = c + leftOf(tin) * oi, exBase = c + leftOf(tout) * oo;
+                float startT = in.edge, endT = ex.edge;  // where the arc starts and ends, out from the centre
+                float tangent = 0.f, radius = 0.f;
+                if (turn != JunctionWay::Turn::Straight) {
+                    // Where the two lane lines cross, then the arc tangent to both that stays
+                    // inside the box on either side.
+                    const Vector3 r = exBase - inBase;
+                    const float den = tin.x * tout.z - tin.z * tout.x;
+                    const float a = (r.x * tout.z - r.z * tout.x) / den;
+                    const Vector3 corner = inBase + tin * a;
+                    const float xin = Vector3::Dot(corner - c, in.out), xout = Vector3::Dot(corner - c, ex.out);
+                    tangent = std::max(0.5f, std::min(in.edge - xin, ex.edge - xout));
+                    radius = tangent / std::tan(std::fabs(theta) * 0.5f * Mathf::Deg2Rad);
+                    startT = xin + tangent;
+                    endT = xout + tangent;
+                }
+                // In along the arm, from behind the stop line to the box.
+                // Equal steps of at most kArmStep between two distances out along an arm.
+                auto along = [&](const Arm& arm, const Vector3& dir, float offset, float from, float to, bool last) {
+                    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / kArmStep)));
+                    for (int k = 0; k < n + (last ? 1 : 0); ++k)
+                        way.points.push_back(onArm(arm, dir, offset, from + (to - from) * static_cast<float>(k) / static_cast<float>(n)));
+                };
+                along(in, tin, oi, std::max(in.stopOut + kBehindStopLine, startT + 1.f), startT, false);
+                const Vector3 a0 = onArm(in, tin, oi, startT), b0 = onArm(ex, tout, oo, endT);
+                way.points.push_back(a0);
+                if (turn == JunctionWay::Turn::Straight) {
+                    // Across the box in steps like the arms'.
+                    const int n = std::max(1, static_cast<int>(std::ceil(Vector3::Distance(a0, b0) / kArmStep)));
+                    for (int k = 1; k < n; ++k) way.points.push_back(Vector3::Lerp(a0, b0, static_cast<float>(k) / static_cast<float>(n)));
+                } else {
+                    const Vector3 side = turn == JunctionWay::Turn::Left ? leftOf(tin) : world::rightOf(tin);
+                    const Vector3 o = Vector3(a0.x, 0.f, a0.z) + side * radius;
+                    const float sweep = std::fabs(theta) * Mathf::Deg2Rad;
+                    const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(theta) / kArcStepDeg)));
+                    for (int k = 1; k < n; ++k) {
+                        const float f = static_cast<float>(k) / static_cast<float>(n);
+                        const float al = sweep * f;
+                        Vector3 p = o - side * (radius * std::cos(al)) + tin * (radius * std::sin(al));
+                        p.y = a0.y + (b0.y - a0.y) * f;
+                        way.points.push_back(p);
+                    }
+                }
+                along(ex, tout, oo, endT, std::max(far, endT + 1.f), true);
+                out.push_back(std::move(way));
+            }
+        }
+    }
+    return out;
+}
+
 void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
     GameObject& holder = GameObject::Create("Traffic", &chunkRoot);
     auto& density = holder.AddComponent<TrafficDensity>();
@@ -128,7 +296,7 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
                     }
                     tm.lineSpacing = road.laneWidth();
                     tm.pathPoint = std::move(line);
-                    tm.moveSpeed = road.kind == "city" ? 11.f : 17.f;
+                    tm.moveSpeed = road.kind == "city" ? kTownSpeed : 17.f;
                     tm.spawnClearance = t.spacing * static_cast<float>(std::max(1, road.lanes));
                     tm.spawnPeriod = t.spawnPeriod;
                 }

@@ -8,10 +8,12 @@
 //                        has one with a lane each way, the coast's dual carriageway one per
 //                        side with two lanes); the lanes follow the road's centre line and
 //                        end a little before its ends
+#include "content/world/Junctions.h"
 #include "content/world/WorldData.h"
 #include "platform/core/Core.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lj::Kalvor {
@@ -21,8 +23,12 @@ class RecyclerManager;
 namespace lj::content {
 
 // Adds the registry with the traffic pools to the scene being built (the trip scene): one
-// pool per traffic car template, sized as the template says.
-Kalvor::RecyclerManager& buildTrafficPools();
+// pool per traffic car template, sized as the template says, and made in advance as far as
+// the chosen density (the settings' "Low", "Medium" or "High") will use it.
+Kalvor::RecyclerManager& buildTrafficPools(std::string_view density = "Medium");
+// The copies of a pool made in advance for a density: the template's few for "Low", the
+// whole pool for "High", three in four otherwise.
+int trafficPoolWarmCount(int maxItems, int preAllocate, std::string_view density);
 
 // How busy one density group is: cars of one lane stay this far apart when placed (per
 // lane of a one-lane-each-way road; wider roads spread it over their lanes), and the
@@ -49,5 +55,26 @@ std::vector<Vector3> trafficControlLine(const world::Road& road, int side);
 // piece ends short of the stretch, so its cars leave there instead of driving on.
 std::vector<std::vector<Vector3>> trafficControlLines(const world::Road& road, int side,
                                                       const std::vector<std::pair<float, float>>& closed);
+
+// One way through a junction, from approach `from` to the arm of approach `to`: points
+// along the incoming lane from a car length behind its stop line to the edge of the
+// junction's box (the crossing arms' asphalt plus the kerb radius), a circular arc tangent
+// to both lanes, then the exit's lane out to `reach` metres from the centre. A left turn (the kerb lane into the kerb lane) follows
+// the kerb's curve; a right turn leaves from the lane by the centre line and sweeps wide
+// through the middle, into the exit's lane by its centre line.
+struct JunctionWay {
+    enum class Turn { Left, Straight, Right };
+    int from = 0, to = 0;  // approach indices
+    Turn turn = Turn::Straight;
+    int lane = 0;          // incoming lane, 0 by the centre line
+    float speed = 11.f;    // its cars' cruise, m/s: a town street's, slower round a corner
+    std::vector<Vector3> points;
+};
+// Every way through the junction; a straight way only where the two arms are different
+// roads (a road through the junction has its own lanes across). Heights follow the arms'
+// roads in `chunk` (the junction's height where a road is missing), lifted like the lanes.
+// Not placed in the chunks yet: cars on them met the crossing traffic in the box (the
+// lights hold one second between greens) and the bus waiting at the next stop line.
+std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach = 40.f);
 
 }  // namespace lj::content

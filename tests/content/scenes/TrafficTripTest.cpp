@@ -122,6 +122,19 @@ TEST_F(TrafficTrip, CarsStayApartOnTheGroundAndAsManyAsTheChosenDensity) {
         const float x = 1300.f, z = 705.25f;
         bus->transform().SetPositionAndRotation({x, w::heightAt(chunk, x, z) + 0.3f, z}, Quaternion::Euler(0.f, 90.f, 0.f));
 
+        // The pools made their copies ahead while the chunk loaded, as far as the density uses them.
+        auto* pools = Kalvor::RecyclerManager::Instance();
+        ASSERT_NE(pools, nullptr);
+        auto madeNow = [&] {
+            int n = 0;
+            for (const auto& b : pools->Pools) n += b.ObjectCount();
+            return n;
+        };
+        int warm = 0;
+        for (const auto& b : pools->Pools) warm += trafficPoolWarmCount(b.MaxItems, 1, d.group);
+        EXPECT_GE(madeNow(), warm);
+        const int madeAtStart = madeNow();
+
         int fewest = 1 << 20, most = 0, overlaps = 0, below = 0;
         float seenInside = 0.f;
         for (int half = 0; half < 2 * 240; ++half) {  // four minutes
@@ -147,12 +160,12 @@ TEST_F(TrafficTrip, CarsStayApartOnTheGroundAndAsManyAsTheChosenDensity) {
         EXPECT_EQ(log.count("fell below its lane"), 0);
         EXPECT_GE(fewest, d.fewestCars) << "most " << most;
         EXPECT_LE(most, d.mostCars) << "fewest " << fewest;
-        // Never more cars than the pools hold.
-        auto* pools = Kalvor::RecyclerManager::Instance();
-        ASSERT_NE(pools, nullptr);
-        int made = 0;
-        for (const auto& b : pools->Pools) made += b.ObjectCount();
-        EXPECT_LE(made, 100);
+        // Never more cars than the pools hold; at "High" every copy was made before the drive,
+        // so none is built in the middle of it.
+        EXPECT_LE(madeNow(), 100);
+        if (std::string_view(d.group) == "High") {
+            EXPECT_EQ(madeNow(), madeAtStart);
+        }
     }
 }
 

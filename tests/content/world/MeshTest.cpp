@@ -57,7 +57,12 @@ TEST(WorldMesh, EveryChunkBuildsSoundMeshesOfAModestSize) {
         const Chunk& c = w.chunks[k];
         const ChunkGeometry& g = geo[k];
         SCOPED_TRACE(c.name);
-        EXPECT_LT(g.triangleCount(), 150000u);
+        // A tree is drawn in one of its forms, so its cheap far form (drawn only beyond the
+        // detailed one's reach) does not add to what is drawn at once.
+        size_t farOnly = 0;
+        for (const MeshData& m : g.meshes)
+            if (m.drawnFrom > 0.f) farOnly += m.triangleCount();
+        EXPECT_LT(g.triangleCount() - farOnly, 150000u);
         EXPECT_GT(g.triangleCount(), 20000u);
         for (const MeshData& m : g.meshes) {
             SCOPED_TRACE(m.material);
@@ -187,7 +192,11 @@ TEST(WorldMesh, DistantTreesAreCheapVersionsOfTheSameTrees) {
             EXPECT_EQ(cheap->drawnFrom, kTreeDetailDistance);
             EXPECT_LE(cheap->triangleCount() * 10, detailed->triangleCount() * 6);
             EXPECT_TRUE(cheap->solids.empty());
-            EXPECT_FALSE(detailed->solids.empty());
+            // Trees carry their trunks' colliders; the palms' mesh may hold only banana
+            // plants, which have none.
+            if (std::string(mat) == "tree") {
+                EXPECT_FALSE(detailed->solids.empty());
+            }
             auto box = [](const MeshData& m) {
                 glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
                 for (const Vector3& p : m.positions) {

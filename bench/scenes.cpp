@@ -737,66 +737,37 @@ int screenshots(const std::string& dir, int width = 1280, int height = 720, bool
 
 }  // namespace
 
+// One picture alone, on an offscreen 1280 x 720 display at the highest quality.
+template <class Shot>
+int aloneOnADisplay(Shot&& make) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    lj::DisplayOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.vsync = false;
+    o.hidden = true;
+    if (!lj::Display::open(o)) return 1;
+    lj::QualitySettings::SetQualityLevel(3);
+    const int rc = make();
+    lj::Engine::instance().reset();
+    lj::Display::close();
+    return rc;
+}
+
 int main(int argc, char** argv) {
-    // LJ_JUNCTION_SHOT_DIR=docs bench_scenes  makes the junction picture alone.
-    // LJ_FERRY_SHOT_DIR=docs bench_scenes  makes the ferry crossing's picture alone.
-    if (const char* dir = std::getenv("LJ_FERRY_SHOT_DIR")) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        lj::DisplayOptions o;
-        o.width = 1280;
-        o.height = 720;
-        o.vsync = false;
-        o.hidden = true;
-        if (!lj::Display::open(o)) return 1;
-        lj::QualitySettings::SetQualityLevel(3);
-        ferryShot(dir);
-        lj::Engine::instance().reset();
-        lj::Display::close();
-        return 0;
-    }
-    if (const char* dir = std::getenv("LJ_JUNCTION_SHOT_DIR")) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        lj::DisplayOptions o;
-        o.width = 1280;
-        o.height = 720;
-        o.vsync = false;
-        o.hidden = true;
-        if (!lj::Display::open(o)) return 1;
-        lj::QualitySettings::SetQualityLevel(3);
-        junctionShot(dir);
-        lj::Engine::instance().reset();
-        lj::Display::close();
-        return 0;
-    }
-    // LJ_ZEBRA_SHOT_DIR=docs bench_scenes  makes the zebra crossing's picture alone.
-    if (const char* dir = std::getenv("LJ_ZEBRA_SHOT_DIR")) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        lj::DisplayOptions o;
-        o.width = 1280;
-        o.height = 720;
-        o.vsync = false;
-        o.hidden = true;
-        if (!lj::Display::open(o)) return 1;
-        lj::QualitySettings::SetQualityLevel(3);
-        zebraShot(dir);
-        lj::Engine::instance().reset();
-        lj::Display::close();
-        return 0;
-    }
-    if (const char* dir = std::getenv("LJ_TRAFFIC_SHOT_DIR")) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        lj::DisplayOptions o;
-        o.width = 1280;
-        o.height = 720;
-        o.vsync = false;
-        o.hidden = true;
-        if (!lj::Display::open(o)) return 1;
-        lj::QualitySettings::SetQualityLevel(3);
-        const int rc = trafficShots(dir);
-        lj::Engine::instance().reset();
-        lj::Display::close();
-        return rc;
-    }
+    // LJ_JUNCTION_SHOT_DIR, LJ_FERRY_SHOT_DIR, LJ_ZEBRA_SHOT_DIR, LJ_TRAFFIC_SHOT_DIR=docs
+    // bench_scenes  makes that picture (or the traffic's two) alone.
+    const struct {
+        const char* env;
+        void (*shot)(const std::string&);
+    } alone[] = {{"LJ_FERRY_SHOT_DIR", ferryShot}, {"LJ_JUNCTION_SHOT_DIR", junctionShot}, {"LJ_ZEBRA_SHOT_DIR", zebraShot}};
+    for (const auto& a : alone)
+        if (const char* dir = std::getenv(a.env))
+            return aloneOnADisplay([&] {
+                a.shot(dir);
+                return 0;
+            });
+    if (const char* dir = std::getenv("LJ_TRAFFIC_SHOT_DIR")) return aloneOnADisplay([&] { return trafficShots(dir); });
     if (const char* dir = std::getenv("LJ_SCREENSHOT_DIR"))
         if (screenshots(dir) != 0 || screenshots(dir, 2400, 1080, false) != 0) return 1;
     benchmark::Initialize(&argc, argv);

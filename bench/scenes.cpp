@@ -41,6 +41,7 @@
 #include "world/Perempatan.h"
 #include "world/TrafficDensity.h"
 #include "world/WaypointMover.h"
+#include "world/Ciclo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -661,21 +662,33 @@ int screenshots(const std::string& dir, int width = 1280, int height = 720, bool
     shot(dir, "driver-view.png");
 
     // Night: head lamps on and the hazard lights blinking, from the chase view (the
-    // dashboard on the screen, the bus lighting the road) and the driver's seat.
-    lj::RenderSettings::skybox = lj::Skies::Night();
-    lj::RenderSettings::ambientIntensity = 0.15f;
-    lj::RenderSettings::fogColor = lj::Color(0.02f, 0.03f, 0.06f, 1.f);
-    if (lj::GameObject* sun = lj::GameObject::Find("Matahari")) sun->GetComponent<lj::Light>()->intensity = 0.04f;
+    // dashboard on the screen, the bus lighting the road) and the driver's seat. The trip's
+    // clock owns the sky and the light each step, so the night comes from turning the clock
+    // to 21:00: a sky set by hand would be put back to the day's at the next step, and the
+    // street lamps light only when the clock says it is dark.
+    if (lj::GameObject* c = lj::GameObject::Find("Ciclo")) {
+        if (auto* ciclo = c->GetComponent<lj::Ciclo>()) {
+            ciclo->HoraAtual = 21;
+            ciclo->MinutoAtual = 0;
+        }
+    }
+    e.advance(0.1f, 1.f / 20.f);  // the clock's next step puts up the night sky
+    if (lj::GameObject* sun = lj::GameObject::Find("Matahari")) {
+        if (auto* sl = sun->GetComponent<lj::SkyLight>()) sl->Settle();  // no easing in over the shot
+    }
     auto* gm = lj::GameObject::Find("GameManager")->GetComponent<GameManager>();
     gm->TombolLampuUtama();
     gm->TombolLampuHazard();
     cc->CameraFollow();
     e.advance(1.25f, 1.f / 20.f);  // into a lit half of the blink
     shot(dir, "dashboard-night.png");
+    // Drop back from the slow truck ahead, which would fill the windscreen otherwise.
+    lj::VirtualInput::SetAxis("Vertical", -1.f);
+    e.advance(1.5f, 1.f / 20.f);
+    lj::VirtualInput::SetAxis("Vertical", 0.f);
     cc->CameraSopir();
     e.advance(0.4f, 1.f / 20.f);
     shot(dir, "dashboard-night-driver.png");
-    lj::RenderSettings::ambientIntensity = 1.f;
 
     // The six buses side by side on Jakarta's street, seen from the kerb.
     lj::Engine::instance().reset();

@@ -166,11 +166,12 @@ TEST(WorldMesh, NothingStandsOnTheRoadOrInTheSea) {
 
 // Trees and palms come twice: detailed up to the detail distance, and beyond it a cheap
 // version of the same trees in the same places, with a fraction of the triangles and no
-// colliders of its own (the detailed one carries them).
+// colliders of its own (the detailed one carries them; bananas, flattened like bushes,
+// have none, and a chunk's palms can be bananas only).
 TEST(WorldMesh, DistantTreesAreCheapVersionsOfTheSameTrees) {
     const World& w = shippedWorld();
     const auto& geo = shippedGeometry();
-    int kinds = 0;
+    int kinds = 0, solidKinds = 0;
     for (size_t k = 0; k < w.chunks.size(); ++k) {
         for (const char* mat : {"tree", "palm"}) {
             SCOPED_TRACE(w.chunks[k].name + " " + mat);
@@ -187,7 +188,7 @@ TEST(WorldMesh, DistantTreesAreCheapVersionsOfTheSameTrees) {
             EXPECT_EQ(cheap->drawnFrom, kTreeDetailDistance);
             EXPECT_LE(cheap->triangleCount() * 10, detailed->triangleCount() * 6);
             EXPECT_TRUE(cheap->solids.empty());
-            EXPECT_FALSE(detailed->solids.empty());
+            solidKinds += !detailed->solids.empty();
             auto box = [](const MeshData& m) {
                 glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
                 for (const Vector3& p : m.positions) {
@@ -203,6 +204,7 @@ TEST(WorldMesh, DistantTreesAreCheapVersionsOfTheSameTrees) {
         }
     }
     EXPECT_GT(kinds, 10);
+    EXPECT_GT(solidKinds, 10);
 }
 
 TEST(WorldMesh, TheSameChunkAlwaysLooksTheSame) {

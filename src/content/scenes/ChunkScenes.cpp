@@ -61,10 +61,10 @@ std::shared_ptr<const PhysicMaterial> groundOf(const std::string& material) {
 
 // Square tiles of this many metres: small enough that the draw distance and the
 // frustum leave most of a 2 km chunk out, large enough to keep the draw calls few.
+// Trees change between their detailed and their cheap version a tile at a time, in these
+// same tiles: smaller ones put the change nearer its distance, but their extra draw calls
+// cost the software GL more than the detailed trees they save.
 constexpr float kTile = 256.f;
-// Trees change between their detailed and their cheap version a tile at a time, so their
-// tiles are smaller: the change happens near the distance it is meant for.
-constexpr float kBandTile = 128.f;
 
 // One mesh of the chunk as the workers leave it: its tiles, each with its render mesh
 // and, where the ground is driven on, its collision mesh with the tree already built.
@@ -86,7 +86,7 @@ Part makePart(MeshData&& d) {
     p.drawnTo = d.drawnTo;
     p.solids = std::move(d.solids);
     if (d.empty()) return p;
-    for (MeshData& m : splitIntoTiles(d, d.hasDrawBand() ? kBandTile : kTile)) p.tiles.push_back({std::move(m), nullptr});
+    for (MeshData& m : splitIntoTiles(d, kTile)) p.tiles.push_back({std::move(m), nullptr});
     if (groundOf(p.material)) {
         for (Tile& t : p.tiles) {
             t.collision = std::make_shared<CollisionMesh>();

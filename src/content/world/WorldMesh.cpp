@@ -765,7 +765,8 @@ void bamboo(MeshData& trees, MeshData& far, Rng& rng, const Vector3& base, float
     const Color leafC = Color::Lerp(Color::Bytes(80, 130, 44), Color::Bytes(112, 150, 56), rng.unit());
     crown(trees, rng, base + Vector3(0.f, height * 0.6f, 0.f), height * 0.32f, height * 0.8f, leafC);
     trees.solids.push_back(Solid::capsule(base, 1.0f * s, 5.f, true));
-    cone(far, base + Vector3(0.f, height * 0.2f, 0.f), base + Vector3(0.f, height, 0.f), height * 0.32f, 3, leafC);
+    // As wide as the canes bow out, so the clump keeps its size when it changes version.
+    cone(far, base + Vector3(0.f, height * 0.2f, 0.f), base + Vector3(0.f, height, 0.f), height * 0.4f, 3, leafC);
 }
 
 }  // namespace

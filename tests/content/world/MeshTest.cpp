@@ -57,13 +57,13 @@ TEST(WorldMesh, EveryChunkBuildsSoundMeshesOfAModestSize) {
         const Chunk& c = w.chunks[k];
         const ChunkGeometry& g = geo[k];
         SCOPED_TRACE(c.name);
-        // A tree is drawn in one of its forms, so its cheap far form (drawn only beyond the
-        // detailed one's reach) does not add to what is drawn at once.
-        size_t farOnly = 0;
+        // The far trees stand in for the detailed ones, tile by tile, so the chunk's size
+        // is what it shows at once: without them.
+        size_t shown = g.triangleCount();
         for (const MeshData& m : g.meshes)
-            if (m.drawnFrom > 0.f) farOnly += m.triangleCount();
-        EXPECT_LT(g.triangleCount() - farOnly, 150000u);
-        EXPECT_GT(g.triangleCount(), 20000u);
+            if (m.drawnFrom > 0.f) shown -= m.triangleCount();
+        EXPECT_LT(shown, 150000u);
+        EXPECT_GT(shown, 20000u);
         for (const MeshData& m : g.meshes) {
             SCOPED_TRACE(m.material);
             const size_t n = m.positions.size();
@@ -171,11 +171,12 @@ TEST(WorldMesh, NothingStandsOnTheRoadOrInTheSea) {
 
 // Trees and palms come twice: detailed up to the detail distance, and beyond it a cheap
 // version of the same trees in the same places, with a fraction of the triangles and no
-// colliders of its own (the detailed one carries them).
+// colliders of its own (the detailed one carries them; bananas, flattened like bushes,
+// have none, and a chunk's palms can be bananas only).
 TEST(WorldMesh, DistantTreesAreCheapVersionsOfTheSameTrees) {
     const World& w = shippedWorld();
     const auto& geo = shippedGeometry();
-    int kinds = 0;
+    int kinds = 0, solidKinds = 0;
     for (size_t k = 0; k < w.chunks.size(); ++k) {
         for (const char* mat : {"tree", "palm"}) {
             SCOPED_TRACE(w.chunks[k].name + " " + mat);
@@ -197,6 +198,7 @@ TEST(WorldMesh, DistantTreesAreCheapVersionsOfTheSameTrees) {
             if (std::string(mat) == "tree") {
                 EXPECT_FALSE(detailed->solids.empty());
             }
+            solidKinds += !detailed->solids.empty();
             auto box = [](const MeshData& m) {
                 glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
                 for (const Vector3& p : m.positions) {
@@ -212,6 +214,7 @@ TEST(WorldMesh, DistantTreesAreCheapVersionsOfTheSameTrees) {
         }
     }
     EXPECT_GT(kinds, 10);
+    EXPECT_GT(solidKinds, 10);
 }
 
 TEST(WorldMesh, TheSameChunkAlwaysLooksTheSame) {

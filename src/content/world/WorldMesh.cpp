@@ -747,8 +747,7 @@ void broadTree(MeshData& trees, MeshData& far, Rng& rng, const Vector3& base, fl
         crown(trees, rng, fork + off, r * 0.65f, h * 0.7f, shade(leafC, rng.range(0.9f, 1.12f)));
     }
     prism(far, base, fork, 0.32f * s, 0.22f * s, 3, bark);
-    // As wide and as tall as the main crown with the smaller one beside it.
-    cone(far, fork - Vector3(0.f, h * 0.15f, 0.f), fork + Vector3(0.f, h, 0.f), r * 1.15f, 3, leafC);
+    cone(far, fork - Vector3(0.f, h * 0.15f, 0.f), fork + Vector3(0.f, h * 0.85f, 0.f), r, 3, leafC);
 }
 
 void bamboo(MeshData& trees, MeshData& far, Rng& rng, const Vector3& base, float s) {

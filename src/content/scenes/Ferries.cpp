@@ -30,18 +30,6 @@ constexpr float kFerrySpeed = 3.f;    // m/s across the river
 constexpr float kBerthWait = 3.5f;    // s at the quay while the bow ramp comes down
 constexpr float kFreeboard = 7.f;     // the hull's depth under the deck (m)
 
-GameObject& block(Transform& parent, const char* name, const Vector3& at, const Vector3& size,
-                  const std::shared_ptr<Material>& m, bool shadows = true) {
-    GameObject& g = GameObject::Create(name, &parent);
-    g.transform().setLocalPosition(at);
-    g.transform().setLocalScale(size);
-    g.AddComponent<MeshFilter>().sharedMesh = unitBox();
-    auto& r = g.AddComponent<MeshRenderer>();
-    r.setSharedMaterial(m);
-    r.castShadows = shadows;
-    return g;
-}
-
 BoxCollider& solid(GameObject& g, const Vector3& centre, const Vector3& size, bool ground = false) {
     auto& b = g.AddComponent<BoxCollider>();
     b.center = centre;
@@ -75,7 +63,7 @@ GameObject& ramp(Transform& parent, const char* name, float z, float width, bool
     GameObject& pivot = GameObject::Create(name, &parent);
     pivot.transform().setLocalPosition({0.f, 0.f, z});
     const float open = layFlat(bow);
-    block(pivot.transform(), "Daun rampa", {0.f, 2.25f, 0.f}, {width, 4.5f, 0.25f}, m);
+    box(pivot.transform(), "Daun rampa", {0.f, 2.25f, 0.f}, {width, 4.5f, 0.25f}, m);
     // The shape on an unscaled child, so it keeps its size.
     solid(GameObject::Create("Padat rampa", &pivot.transform()), {0.f, 2.25f, 0.f}, {width, 4.5f, 0.25f}, true);
     auto states = std::make_shared<AnimatorController>("Rampa");
@@ -110,30 +98,30 @@ void ferryBody(Transform& f, float length, float beam, const std::string& name) 
     auto deck = paint("Geladak", Color(0.33f, 0.35f, 0.36f), 0.1f);
     auto glass = paint("Kaca anjungan", Color(0.08f, 0.12f, 0.16f), 0.9f);
     auto orange = paint("Cerobong", Color(0.9f, 0.45f, 0.1f), 0.4f);
-    block(f, "Lambung", {0.f, -kFreeboard * 0.5f - 0.05f, 0.f}, {beam, kFreeboard, length}, white);
-    block(f, "Garis", {0.f, -1.2f, 0.f}, {beam + 0.04f, 0.6f, length + 0.04f}, blue, false);
-    block(f, "Lunas", {0.f, -kFreeboard + 0.8f, 0.f}, {beam + 0.03f, 1.6f, length + 0.03f}, red, false);
-    block(f, "Geladak", {0.f, -0.04f, 0.f}, {beam - 0.8f, 0.1f, length - 0.1f}, deck, false);
+    box(f, "Lambung", {0.f, -kFreeboard * 0.5f - 0.05f, 0.f}, {beam, kFreeboard, length}, white);
+    box(f, "Garis", {0.f, -1.2f, 0.f}, {beam + 0.04f, 0.6f, length + 0.04f}, blue, false);
+    box(f, "Lunas", {0.f, -kFreeboard + 0.8f, 0.f}, {beam + 0.03f, 1.6f, length + 0.03f}, red, false);
+    box(f, "Geladak", {0.f, -0.04f, 0.f}, {beam - 0.8f, 0.1f, length - 0.1f}, deck, false);
     GameObject& floor = GameObject::Create("Lantai geladak", &f);
     solid(floor, {0.f, -0.25f, 0.f}, {beam, 0.5f, length}, true);
     for (float side : {-1.f, 1.f}) {
-        block(f, "Pagar", {side * (beam * 0.5f - 0.2f), 0.7f, 0.f}, {0.4f, 1.4f, length}, white);
+        box(f, "Pagar", {side * (beam * 0.5f - 0.2f), 0.7f, 0.f}, {0.4f, 1.4f, length}, white);
         solid(GameObject::Create("Padat pagar", &f), {side * (beam * 0.5f - 0.2f), 0.7f, 0.f}, {0.4f, 1.4f, length});
         // The bridge's pillars stand in the bulwarks, clear of the lane.
-        for (float z : {-2.5f, 2.5f}) block(f, "Tiang anjungan", {side * (beam * 0.5f - 0.3f), 3.2f, z}, {0.4f, 5.f, 0.4f}, white);
+        for (float z : {-2.5f, 2.5f}) box(f, "Tiang anjungan", {side * (beam * 0.5f - 0.3f), 3.2f, z}, {0.4f, 5.f, 0.4f}, white);
         label(f, name, {side * (beam * 0.5f + 0.05f), -2.6f, 0.f}, side > 0.f ? -90.f : 90.f, 1.2f, Color(0.1f, 0.2f, 0.5f));
     }
-    block(f, "Lambung bawah", {0.f, -kFreeboard + 2.2f, 0.f}, {beam + 0.02f, 2.f, length + 0.02f}, blue, false);
-    block(f, "Anjungan", {0.f, 6.8f, 0.f}, {beam, 2.4f, 6.f}, white);
-    block(f, "Jendela anjungan", {0.f, 7.1f, 0.f}, {beam + 0.04f, 0.9f, 6.04f}, glass, false);
+    box(f, "Lambung bawah", {0.f, -kFreeboard + 2.2f, 0.f}, {beam + 0.02f, 2.f, length + 0.02f}, blue, false);
+    box(f, "Anjungan", {0.f, 6.8f, 0.f}, {beam, 2.4f, 6.f}, white);
+    box(f, "Jendela anjungan", {0.f, 7.1f, 0.f}, {beam + 0.04f, 0.9f, 6.04f}, glass, false);
     // The passengers' cabin along one side, with its windows and life rings.
     const float cabinX = beam * 0.5f + 1.1f;
-    block(f, "Kabin", {cabinX, 1.2f, -length * 0.1f}, {2.2f, 2.4f, length * 0.6f}, white);
-    block(f, "Jendela kabin", {cabinX + 0.02f, 1.5f, -length * 0.1f}, {2.2f, 0.8f, length * 0.56f}, glass, false);
-    block(f, "Lambung kabin", {cabinX, -kFreeboard * 0.5f + 1.f, -length * 0.1f}, {2.2f, kFreeboard - 2.f, length * 0.6f}, white);
+    box(f, "Kabin", {cabinX, 1.2f, -length * 0.1f}, {2.2f, 2.4f, length * 0.6f}, white);
+    box(f, "Jendela kabin", {cabinX + 0.02f, 1.5f, -length * 0.1f}, {2.2f, 0.8f, length * 0.56f}, glass, false);
+    box(f, "Lambung kabin", {cabinX, -kFreeboard * 0.5f + 1.f, -length * 0.1f}, {2.2f, kFreeboard - 2.f, length * 0.6f}, white);
     auto ring = paint("Pelampung", Color(0.95f, 0.35f, 0.1f), 0.4f);
     for (float z : {-length * 0.3f, length * 0.1f})
-        block(f, "Pelampung", {cabinX + 1.15f, 0.1f, z}, {0.1f, 0.7f, 0.7f}, ring, false);
+        box(f, "Pelampung", {cabinX + 1.15f, 0.1f, z}, {0.1f, 0.7f, 0.7f}, ring, false);
     GameObject& funnel = GameObject::Create("Cerobong", &f);
     funnel.transform().setLocalPosition({beam * 0.3f, 8.9f, -1.5f});
     funnel.transform().setLocalScale({1.2f, 2.f, 1.2f});
@@ -210,12 +198,12 @@ void river(Transform& root, const River& r, float seaLevel) {
     const float hw = r.roadHalfWidth;
     // The bridge: its beam under the asphalt (on into the banks, under the ground's last
     // sloping cell), the piers in the water, the railings.
-    block(t, "Gelagar", {0.f, deck - 0.8f, 0.f}, {2.f * hw + 0.6f, 1.4f, 2.f * (span + 16.f)}, concrete);
+    box(t, "Gelagar", {0.f, deck - 0.8f, 0.f}, {2.f * hw + 0.6f, 1.4f, 2.f * (span + 16.f)}, concrete);
     for (float a = -r.halfWidth + 10.f; a <= r.halfWidth - 10.f + 0.1f; a += 20.f)
         for (float x : {-hw * 0.6f, hw * 0.6f})
-            block(t, "Pilar", {x, (bed + deck - 1.5f) * 0.5f, a}, {1.4f, deck - 1.5f - bed, 1.4f}, concrete);
+            box(t, "Pilar", {x, (bed + deck - 1.5f) * 0.5f, a}, {1.4f, deck - 1.5f - bed, 1.4f}, concrete);
     for (float side : {-1.f, 1.f}) {
-        block(t, "Pagar jembatan", {side * (hw + 0.15f), 0.5f, 0.f}, {0.3f, 1.f, 2.f * span}, railPaint);
+        box(t, "Pagar jembatan", {side * (hw + 0.15f), 0.5f, 0.f}, {0.3f, 1.f, 2.f * span}, railPaint);
         solid(GameObject::Create("Padat pagar", &t), {side * (hw + 0.15f), 0.5f, 0.f}, {0.3f, 1.f, 2.f * span});
     }
     // The barriers at both ends, the sign over them facing the traffic that comes, cones.
@@ -225,13 +213,13 @@ void river(Transform& root, const River& r, float seaLevel) {
         bar.transform().setLocalPosition({0.f, 0.f, a});
         for (int i = 0; i < 8; ++i) {
             const float x = -hw + (static_cast<float>(i) + 0.5f) * (2.f * hw / 8.f);
-            block(bar.transform(), "Palang", {x, 0.9f, 0.f}, {2.f * hw / 8.f, 0.5f, 0.3f}, i % 2 ? white : red);
+            box(bar.transform(), "Palang", {x, 0.9f, 0.f}, {2.f * hw / 8.f, 0.5f, 0.3f}, i % 2 ? white : red);
         }
-        for (float x : {-hw + 0.3f, 0.f, hw - 0.3f}) block(bar.transform(), "Kaki", {x, 0.35f, 0.f}, {0.2f, 0.7f, 0.6f}, white);
+        for (float x : {-hw + 0.3f, 0.f, hw - 0.3f}) box(bar.transform(), "Kaki", {x, 0.35f, 0.f}, {0.2f, 0.7f, 0.6f}, white);
         solid(bar, {0.f, 0.8f, 0.f}, {2.f * hw, 1.6f, 0.6f});
         // The board faces the way the traffic comes from: away from the river.
-        for (float x : {-3.5f, 3.5f}) block(bar.transform(), "Tiang papan", {x, 1.9f, 0.f}, {0.15f, 1.6f, 0.15f}, white);
-        block(bar.transform(), "Papan", {0.f, 3.1f, 0.f}, {9.f, 1.4f, 0.12f}, board);
+        for (float x : {-3.5f, 3.5f}) box(bar.transform(), "Tiang papan", {x, 1.9f, 0.f}, {0.15f, 1.6f, 0.15f}, white);
+        box(bar.transform(), "Papan", {0.f, 3.1f, 0.f}, {9.f, 1.4f, 0.12f}, board);
         label(bar.transform(), r.text, {0.f, 3.1f, end * 0.08f}, end > 0.f ? 0.f : 180.f, 0.9f, Color(0.05f, 0.05f, 0.05f));
         for (int i = 0; i < 6; ++i) {
             const float x = -hw + 1.f + static_cast<float>(i) * (2.f * hw - 2.f) / 5.f;
@@ -248,10 +236,10 @@ void river(Transform& root, const River& r, float seaLevel) {
         for (float end : {-1.f, 1.f}) {
             const float a = end * (r.berth + r.quayDepth * 0.5f);
             const float height = deck - bed + 1.f;
-            block(t, "Dermaga", {-l, deck - height * 0.5f, a}, {quayWide, height, r.quayDepth}, concrete);
+            box(t, "Dermaga", {-l, deck - height * 0.5f, a}, {quayWide, height, r.quayDepth}, concrete);
             solid(GameObject::Create("Padat dermaga", &t), {-l, deck - height * 0.5f, a}, {quayWide, height, r.quayDepth}, true);
             for (float x : {-quayWide * 0.5f + 0.5f, quayWide * 0.5f - 0.5f})
-                block(t, "Bolder", {-l + x, deck + 0.3f, end * (r.berth + 1.f)}, {0.4f, 0.6f, 0.4f}, railPaint);
+                box(t, "Bolder", {-l + x, deck + 0.3f, end * (r.berth + 1.f)}, {0.4f, 0.6f, 0.4f}, railPaint);
         }
     // The river's water: a vehicle that ends up in it is in the sea.
     GameObject& laut = GameObject::Create("Laut", &t);
@@ -273,9 +261,9 @@ void harbour(Transform& root, const Placement& p, float seaLevel) {
     g.transform().SetPositionAndRotation({p.pose.position.x, seaLevel, p.pose.position.z}, p.pose.rotation());
     Transform& t = g.transform();
     auto concrete = paint("Beton", Color(0.62f, 0.61f, 0.58f), 0.1f);
-    block(t, "Dermaga", {0.f, 2.f, pier * 0.5f}, {10.f, 1.f, pier}, concrete);
+    box(t, "Dermaga", {0.f, 2.f, pier * 0.5f}, {10.f, 1.f, pier}, concrete);
     for (float z = 10.f; z < pier; z += 15.f)
-        for (float x : {-4.f, 4.f}) block(t, "Tiang dermaga", {x, -1.f, z}, {0.8f, 6.f, 0.8f}, concrete);
+        for (float x : {-4.f, 4.f}) box(t, "Tiang dermaga", {x, -1.f, z}, {0.8f, 6.f, 0.8f}, concrete);
     GameObject& ship = GameObject::Create("Kapal " + p.extra.value("name", std::string("KMP")), &t);
     ship.transform().setLocalPosition({5.f + beam * 0.5f + 1.f, 3.f, pier - length * 0.5f - 5.f});
     ferryBody(ship.transform(), length, beam, p.extra.value("name", std::string("KMP")));

@@ -2,6 +2,7 @@
 
 #include "content/textures/TextureSynth.h"
 #include "content/textures/Textures.h"
+#include "platform/render/Renderer.h"
 
 #include <iterator>
 #include <map>
@@ -133,6 +134,18 @@ const std::shared_ptr<Mesh>& unitBox() {
     static const std::shared_ptr<Mesh> m = MeshBuilder::Box();
     return m;
 }
+GameObject& box(Transform& parent, const char* name, const Vector3& centre, const Vector3& size,
+                const std::shared_ptr<Material>& m, bool shadows) {
+    GameObject& g = GameObject::Create(name, &parent);
+    g.transform().setLocalPosition(centre);
+    g.transform().setLocalScale(size);
+    g.AddComponent<MeshFilter>().sharedMesh = unitBox();
+    auto& r = g.AddComponent<MeshRenderer>();
+    r.setSharedMaterial(m);
+    r.castShadows = shadows;
+    return g;
+}
+
 const std::shared_ptr<Mesh>& unitCylinder() {
     static const std::shared_ptr<Mesh> m = MeshBuilder::Cylinder(0.5f, 1.f, 20);
     return m;

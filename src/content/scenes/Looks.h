@@ -1,6 +1,7 @@
 #pragma once
 // The shared looks of the scenes: one material per kind of surface, made once and
 // handed to every chunk and vehicle, so that renderers share them (and draw instanced).
+#include "platform/core/GameObject.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -31,5 +32,9 @@ const std::shared_ptr<const PhysicMaterial>& softSolid();
 const std::shared_ptr<Mesh>& unitBox();
 const std::shared_ptr<Mesh>& unitCylinder();
 const std::shared_ptr<Mesh>& unitSphere();
+// A part of a procedural model: a unit box under `parent`, centred at `centre` (local),
+// scaled to `size`, in `m`.
+GameObject& box(Transform& parent, const char* name, const Vector3& centre, const Vector3& size,
+                const std::shared_ptr<Material>& m, bool shadows = true);
 
 }  // namespace lj::content

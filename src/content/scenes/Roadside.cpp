@@ -44,18 +44,6 @@ struct Rand {
     float range(float a, float b) { return a + (b - a) * next(); }
 };
 
-GameObject& box(Transform& parent, const char* name, const Vector3& at, const Vector3& size,
-                const std::shared_ptr<Material>& m, bool shadows = true) {
-    GameObject& g = GameObject::Create(name, &parent);
-    g.transform().setLocalPosition(at);
-    g.transform().setLocalScale(size);
-    g.AddComponent<MeshFilter>().sharedMesh = unitBox();
-    auto& r = g.AddComponent<MeshRenderer>();
-    r.setSharedMaterial(m);
-    r.castShadows = shadows;
-    return g;
-}
-
 GameObject& shape(Transform& parent, const char* name, const std::shared_ptr<Mesh>& mesh, const Vector3& at,
                   const Vector3& size, const std::shared_ptr<Material>& m) {
     GameObject& g = GameObject::Create(name, &parent);

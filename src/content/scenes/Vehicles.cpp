@@ -72,18 +72,6 @@ struct Parts {
     Transform* cabin = nullptr;  // the inside, hidden from afar
 };
 
-GameObject& box(Transform& parent, const char* name, const Vector3& centre, const Vector3& size,
-                const std::shared_ptr<Material>& m, bool shadows = true) {
-    GameObject& g = GameObject::Create(name, &parent);
-    g.transform().setLocalPosition(centre);
-    g.transform().setLocalScale(size);
-    g.AddComponent<MeshFilter>().sharedMesh = unitBox();
-    auto& r = g.AddComponent<MeshRenderer>();
-    r.setSharedMaterial(m);
-    r.castShadows = shadows;
-    return g;
-}
-
 // One renderer for several boxes (a pair of lamps is one lamp body).
 GameObject& boxes(Transform& parent, const char* name, const std::vector<std::pair<Vector3, Vector3>>& parts,
                   const std::shared_ptr<Material>& m) {

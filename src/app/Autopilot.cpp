@@ -3,6 +3,7 @@
 #include "app/AutopilotFerry.h"
 
 #include "app/AutopilotStops.h"
+#include "app/PilotInput.h"
 #include "common/Cities.h"
 #include "common/Keuangan.h"
 #include "common/Keys.h"
@@ -491,14 +492,11 @@ VehiclePhysics* Autopilot::vehicle() {
 
 void Autopilot::write(float steer, float vertical, float handbrake) {
     TouchControlRig::SetAxis("Horizontal", steer);
-    VirtualInput::SetAxis("Vertical", vertical);
-    VirtualInput::SetAxis("Jump", handbrake);
     // On-screen controls write their resting value every frame (the wheel's feed does);
     // held on the device axes too, the pilot's values win, as a keyboard's would.
     InputSystem& in = InputSystem::instance();
     in.setScriptedAxis("Horizontal", steer);
-    in.setScriptedAxis("Vertical", vertical);
-    in.setScriptedAxis("Jump", handbrake);
+    pilot::holdPedals(vertical, handbrake);
     // A player in tilt mode steers by holding the device at an angle: so does the pilot.
     if (PersistentStore::GetString(Keys::Setir) == "Tilt") {
         const float a = ((Mathf::Clamp(steer, -1.f, 1.f) + 1.f) * 90.f - 90.f) * Mathf::Deg2Rad;

@@ -1,5 +1,6 @@
 #include "app/AutopilotFerry.h"
 
+#include "app/PilotInput.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/VirtualInput.h"
@@ -69,19 +70,9 @@ std::vector<Vector3> withFerryDetours(const content::world::World& world, std::v
     return lane;
 }
 
-GameManager* FerryService::trip() {
-    if (!trip_)
-        if (GameObject* g = GameObject::Find("GameManager")) trip_ = g->GetComponent<GameManager>();
-    return trip_.get();
-}
+GameManager* FerryService::trip() { return pilot::trip(trip_); }
 
-void FerryService::hold(float vertical, float handbrake) {
-    VirtualInput::SetAxis("Vertical", vertical);
-    VirtualInput::SetAxis("Jump", handbrake);
-    InputSystem& in = InputSystem::instance();
-    in.setScriptedAxis("Vertical", vertical);
-    in.setScriptedAxis("Jump", handbrake);
-}
+void FerryService::hold(float vertical, float handbrake) { pilot::holdPedals(vertical, handbrake); }
 
 // At walking pace: brake above it, a little throttle below it.
 void FerryService::creep(float v) {

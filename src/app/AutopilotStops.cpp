@@ -1,5 +1,6 @@
 #include "app/AutopilotStops.h"
 
+#include "app/PilotInput.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/VirtualInput.h"
@@ -41,19 +42,9 @@ bool gettingOff(GameManager& gm) {
 }
 }  // namespace
 
-GameManager* StopService::trip() {
-    if (!trip_)
-        if (GameObject* g = GameObject::Find("GameManager")) trip_ = g->GetComponent<GameManager>();
-    return trip_.get();
-}
+GameManager* StopService::trip() { return pilot::trip(trip_); }
 
-void StopService::hold(float vertical, float handbrake) {
-    VirtualInput::SetAxis("Vertical", vertical);
-    VirtualInput::SetAxis("Jump", handbrake);
-    InputSystem& in = InputSystem::instance();
-    in.setScriptedAxis("Vertical", vertical);
-    in.setScriptedAxis("Jump", handbrake);
-}
+void StopService::hold(float vertical, float handbrake) { pilot::holdPedals(vertical, handbrake); }
 
 void StopService::scan(const Vector3& pos, const Vector3& fwd) {
     const Vector3 right = Vector3::Cross(Vector3::up(), fwd);

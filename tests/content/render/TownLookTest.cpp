@@ -12,6 +12,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "support/Support.h"
+#include "support/TripDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -30,24 +31,13 @@ struct Measure {
     double edges = 0.0;  // share of pixels whose brightness steps by more than 4 %
 };
 
-class TownLook : public test::EngineTest {
+class TownLook : public test::TripDisplayTest {
 protected:
     static constexpr int kW = 320, kH = 180;
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        EngineTest::SetUp();
-        DisplayOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.vsync = false;
-        o.hidden = true;
-        ASSERT_TRUE(Display::open(o)) << "no offscreen GL context";
-        Screen::setSize(kW, kH);
-    }
+    TownLook() : TripDisplayTest(kW, kH) {}
     void TearDown() override {
         content::setSurfaceDetail(true);
-        EngineTest::TearDown();
-        Display::close();
+        TripDisplayTest::TearDown();
     }
 
     // The chunk of Jakarta, a camera in the outer lane of the street nearest the town's

@@ -119,6 +119,11 @@ public:
 
     bool started() const { return started_; }
 
+    // A part with no game of its own (a mesh, a solid collider). When a scene is unloaded,
+    // its objects made only of such parts leave a share a frame over the frames after,
+    // while the rest leaves at once.
+    virtual bool inert() const { return false; }
+
 private:
     friend class GameObject;
     friend class Engine;

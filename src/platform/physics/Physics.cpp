@@ -54,6 +54,7 @@ void PhysicsWorld::onReset() {
         if (b->impl_->inWorld) world_->removeRigidBody(b->impl_->rb.get());
         b->impl_->inWorld = false;
     }
+    removeLeaving(leaving_.size());
     colliders_.clear();
     colliderHoles_ = 0;
     bodies_.clear();
@@ -216,6 +217,7 @@ void PhysicsWorld::syncAfterStep() {
 
 void PhysicsWorld::physicsStep(float dt) {
     if (!(dt > 0.f) || !std::isfinite(dt)) return;
+    removeLeaving(Physics::kLeavingPerStep);
     flush();
     syncBeforeStep(dt);
     for (size_t i = 0; i < listeners.size(); ++i) listeners[i]->prePhysicsStep(dt);
@@ -257,6 +259,7 @@ void setGravity(const Vector3& g) {
 uint64_t stepCount() { return PhysicsWorld::get().steps; }
 uint64_t castCount() { return PhysicsWorld::get().casts; }
 uint64_t wheelRayCount() { return PhysicsWorld::get().wheelRays; }
+size_t collidersLeaving() { return PhysicsWorld::get().leavingCount(); }
 
 void keepDetailNear(const Vector3& point) {
     auto& focus = PhysicsWorld::get().detailFocus;

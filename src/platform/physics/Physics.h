@@ -107,6 +107,8 @@ public:
     void refresh();
 
     unsigned callbacks() const override { return 0; }
+    // A trigger tells others of what meets it, and a wheel drives: neither is inert.
+    bool inert() const override { return !isTrigger && kind_ != Kind::Wheel; }
     void OnEnable() override;
     void OnDisable() override;
 
@@ -318,6 +320,10 @@ uint64_t stepCount();
 // the wheels since the last reset: cheap counters for benchmarks.
 uint64_t castCount();
 uint64_t wheelRayCount();
+// Static colliders gone from the game but not yet from Bullet: they leave a share a step
+// (kLeavingPerStep), out of every cast and report from the start.
+size_t collidersLeaving();
+inline constexpr size_t kLeavingPerStep = 1000;
 
 // Wheeled bodies far from every point of interest (the player's vehicle) cast their
 // suspension rays only every kFarCastInterval steps and, in between, meet the ground

@@ -41,9 +41,34 @@ void PhysicsWorld::closeColliderHoles() {
     colliderHoles_ = 0;
 }
 
+void PhysicsWorld::leave(Collider* c) {
+    ColliderImpl& ci = *c->impl_;
+    btCollisionObject* co = ci.object.get();
+    co->setUserPointer(nullptr);
+    if (btBroadphaseProxy* p = co->getBroadphaseHandle()) {
+        p->m_collisionFilterGroup = 0;
+        p->m_collisionFilterMask = 0;
+    }
+    leaving_.push_back({std::move(ci.meshRef), std::move(ci.meshArray), std::move(ci.shape), std::move(ci.object)});
+    ci.needsBuild = true;  // its shape went with the Bullet object
+}
+
+void PhysicsWorld::removeLeaving(size_t count) {
+    const size_t end = std::min(leaving_.size(), leavingGone_ + count);
+    for (; leavingGone_ < end; ++leavingGone_) {
+        world_->removeCollisionObject(leaving_[leavingGone_].object.get());
+        leaving_[leavingGone_] = {};
+    }
+    if (leavingGone_ == leaving_.size()) {
+        leaving_.clear();  // keeps its room for the next unload
+        leavingGone_ = 0;
+    }
+}
+
 void PhysicsWorld::unregisterCollider(Collider* c) {
     if (!c->impl_->registered) return;
     endOverlapsOf(c, nullptr);
+    if (!c->impl_->body && c->impl_->object) leave(c);
     detach(c);
     c->impl_->registered = false;
     const size_t slot = c->impl_->slot;

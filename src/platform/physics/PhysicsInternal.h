@@ -241,6 +241,27 @@ private:
     void endOverlapsOf(Collider* c, Rigidbody* b);
     void updateStaticBounds(Collider* c);
 
+    // Static colliders that have left the game (a chunk's thousands in one unload), waiting
+    // to leave Bullet a share a step: each removal walks the world's pair list, and all of
+    // them in one frame were a third of an unload's frame. Until then they are out of every
+    // cast and report (no tag, no broadphase group), though a body already touching one
+    // still meets it for the few steps left.
+    struct Leaving {
+        std::shared_ptr<const CollisionMesh> meshRef;  // declared first: freed last, after what uses it
+        std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionObject> object;
+    };
+    std::vector<Leaving> leaving_;
+    size_t leavingGone_ = 0;  // the front of leaving_ already out of the world
+    void leave(Collider* c);
+    void removeLeaving(size_t count);
+
+public:
+    size_t leavingCount() const { return leaving_.size() - leavingGone_; }
+
+private:
+
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;

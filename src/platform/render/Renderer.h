@@ -20,6 +20,7 @@ public:
     // The same mesh (meshes are shared as the scene built them).
     std::shared_ptr<Mesh>& mesh() { return sharedMesh; }
     unsigned callbacks() const override { return 0; }
+    bool inert() const override { return true; }
 };
 
 class Renderer : public Component {
@@ -80,6 +81,7 @@ private:
 class MeshRenderer : public Renderer {
 public:
     Mesh* drawMesh() const override;
+    bool inert() const override { return true; }
     void Awake() override;
 
 private:

@@ -1,6 +1,7 @@
 // Ray and sphere casts: what they report, masks, triggers, ignored bodies, bad input.
 #include "PhysicsFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lj::test {
@@ -85,6 +86,39 @@ TEST_F(CastTest, CollidersThatStayAreMetAfterMostOthersLeave) {
     steps(1);
     EXPECT_TRUE(Physics::Raycast({-30.f, 0.f, 0.f}, Vector3::forward(), 20.f));
     EXPECT_FALSE(Physics::Raycast({3.f * static_cast<float>(kPosts - 1), 0.f, 0.f}, Vector3::forward(), 20.f));
+}
+
+// A chunk's thousands of solids leaving at once leave Bullet a share a step, but no cast
+// meets one from the frame they left; a solid switched off and on again is met again.
+TEST_F(CastTest, SolidsThatLeftAreMissedAtOnceAndLeaveTheWorldAShareAStep) {
+    constexpr int kPosts = 2500;
+    std::vector<GameObject*> posts;
+    for (int i = 0; i < kPosts; ++i) posts.push_back(&box({2.f * static_cast<float>(i), 0.f, 10.f}, {1.f, 4.f, 1.f}));
+    steps(1);
+    ASSERT_TRUE(Physics::Raycast({0.f, 0.f, 0.f}, Vector3::forward(), 20.f));
+    for (int i = 1; i < kPosts; ++i) Destroy(posts[static_cast<size_t>(i)]);
+    posts.front()->SetActive(false);
+    frames(1, 0.f);  // the end of a frame without a step: gone from the game, not from Bullet
+    EXPECT_EQ(Physics::collidersLeaving(), static_cast<size_t>(kPosts));
+    for (int i : {0, 1, kPosts / 2, kPosts - 1}) {
+        SCOPED_TRACE(i);
+        const Vector3 at{2.f * static_cast<float>(i), 0.f, 0.f};
+        EXPECT_FALSE(Physics::Raycast(at, Vector3::forward(), 20.f));
+        RaycastHit hit;
+        EXPECT_FALSE(Physics::SphereCast(at, 0.3f, Vector3::forward(), hit, 20.f));
+    }
+    posts.front()->SetActive(true);
+    EXPECT_TRUE(Physics::Raycast({0.f, 0.f, 0.f}, Vector3::forward(), 20.f));
+    size_t left = Physics::collidersLeaving();
+    for (int k = 0; k < 3; ++k) {
+        steps(1);
+        const size_t now = Physics::collidersLeaving();
+        EXPECT_EQ(left - now, std::min(left, Physics::kLeavingPerStep));
+        left = now;
+    }
+    EXPECT_EQ(left, 0u);
+    EXPECT_TRUE(Physics::Raycast({0.f, 0.f, 0.f}, Vector3::forward(), 20.f));
+    EXPECT_FALSE(Physics::Raycast({2.f, 0.f, 0.f}, Vector3::forward(), 20.f));
 }
 
 TEST_F(CastTest, SphereCastStartingInsideAColliderPassesThroughIt) {

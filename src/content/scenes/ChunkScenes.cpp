@@ -333,12 +333,10 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
 
     // Patience for the workers: a second of the game's clock whenever they finish, so that
     // a load takes as many frames on a busy machine as on a quiet one and a seeded trip
-    // meets the same traffic; enough for a fine terrain grid on a busy machine. The first
+    // meets the same traffic; enough for a fine terrain grid on most machines. The first
     // tenth only looks; after it each frame also waits a little for a worker still busy
     // (frames far shorter than the screen's, as when headless, would otherwise give the
-    // workers no time). Only then does the build wait in one frame for what is left. (Six
-    // and six frames, ending as soon as the workers did, made that wait a frame of up to a
-    // second and a half at a fine grid on a busy machine.)
+    // workers no time).
     constexpr float kIdleSeconds = 0.1f, kPatienceSeconds = 1.f;
     constexpr auto kWaitPerFrame = std::chrono::milliseconds(8);
     for (float waited = 0.f; waited < kPatienceSeconds;) {
@@ -351,6 +349,14 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
         // Bounded both ways: a build stepped without frames, or a long hitch, still ends.
         waited += std::clamp(Time::unscaledDeltaTime(), 1.f / 600.f, 0.1f);
     }
+    // Workers still busy after it (a fine grid on a busy machine) are waited for a little
+    // each frame, with the game held: the game's frames stay as many as on a quiet machine,
+    // and no frame waits for them all at once (that was a frame of half a second).
+    for (auto& job : jobs)
+        while (stillWorking(job)) {
+            job.wait_for(kWaitPerFrame);
+            if (stillWorking(job)) co_yield BuildTask::HoldTheGame{0.2f};
+        }
     std::vector<Vector3> houseCorners;
     std::vector<SignBoard> boards;
     const float progress[] = {0.3f, 0.5f, 0.75f};

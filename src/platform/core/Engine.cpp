@@ -206,12 +206,14 @@ void Engine::cleanup() {
         auto& cs = o->components_;
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyMarked_; }), cs.end());
     }
-    // Objects: unlink from hierarchy, scenes and tags, then free.
+    // Objects: unlink from hierarchy, scenes and tags, then free. A living parent's dead
+    // children leave its list in one pass: an unload's share takes thousands of solids from
+    // under one parent, and closing the list up after each was quadratic.
+    std::vector<Transform*> livingParents;
     for (GameObject* g : deadObjects) {
         Transform& t = g->transform_;
         if (t.parent_ && !t.parent_->gameObject().destroyMarked_) {
-            auto& sib = t.parent_->children_;
-            sib.erase(std::remove(sib.begin(), sib.end(), &t), sib.end());
+            livingParents.push_back(t.parent_);
         } else if (!t.parent_ && g->scene_) {
             auto& r = g->scene_->roots_;
             r.erase(std::remove(r.begin(), r.end(), g), r.end());
@@ -219,6 +221,13 @@ void Engine::cleanup() {
         if (g->tag_ != "Untagged")
             for (auto& [tag, list] : tags_)
                 if (tag == g->tag_) list.erase(std::remove(list.begin(), list.end(), g), list.end());
+    }
+    std::sort(livingParents.begin(), livingParents.end());
+    livingParents.erase(std::unique(livingParents.begin(), livingParents.end()), livingParents.end());
+    for (Transform* p : livingParents) {
+        auto& sib = p->children_;
+        sib.erase(std::remove_if(sib.begin(), sib.end(), [](Transform* c) { return c->gameObject().destroyMarked_; }),
+                  sib.end());
     }
     for (GameObject* g : deadObjects) {
         size_t i = g->worldIndex_;
@@ -373,6 +382,16 @@ void Engine::frame(float udt) {
     if (!std::isfinite(udt) || udt < 0.f) udt = 0.f;
     Time::State& t = Time::s_;
     udt = std::min(udt, t.maxDelta);
+    if (SceneManager::gameHeld()) {
+        // A load the game waits for: the picture goes on while its build steps, but the
+        // clock, the input and every object stand still, as if this frame had not been.
+        for (EngineSystem* s : systems_) s->render();
+        for (EngineSystem* s : systems_) s->endOfFrame();
+        freeRetired(kRetiredFreeMsPerFrame);
+        SceneManager::applyPending();
+        for (EngineSystem* s : systems_) s->afterCleanup();
+        return;
+    }
     ++t.frame;
     t.unscaledDelta = udt;
     t.delta = udt * t.timeScale;

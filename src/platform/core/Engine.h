@@ -13,6 +13,8 @@
 //   6. Rendering: each camera, then the user interface.
 //   7. Routines waiting for the end of the frame (screen capture happens here).
 //   8. Destroyed objects are removed and scene loads and unloads are applied.
+// While a load holds the game (SceneManager::gameHeld) a frame is only 6, 8 and the load's
+// next step: no input, no clock, no object moves.
 #include "platform/core/Application.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"

@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace lj {
 
@@ -47,9 +48,22 @@ struct PendingUnload {
     std::shared_ptr<AsyncOperation> op;
 };
 
+// An unloaded scene's inert objects (see Component::inert), leaving a share a frame: whole
+// subtrees in the order they go, each with its number of objects. The scene is kept until
+// the last has gone, out of the list of scenes.
+struct Lingering {
+    std::unique_ptr<Scene> scene;
+    std::vector<std::pair<Ref<GameObject>, size_t>> order;
+    size_t next = 0;
+};
+
+// Objects of an unloaded scene's inert parts that leave each frame: about 3 ms of the frame.
+constexpr size_t kLingeringPerFrame = 2000;
+
 struct State {
     std::vector<Registered> registry;
     std::vector<std::unique_ptr<Scene>> scenes;
+    std::vector<Lingering> lingering;
     Scene* active = nullptr;
     Scene* building = nullptr;
     std::vector<PendingLoad> loadsInPlace;
@@ -99,6 +113,100 @@ void removeScene(Scene* sc) {
     if (s.active == sc) s.active = nullptr;
     s.scenes.erase(std::remove_if(s.scenes.begin(), s.scenes.end(), [&](auto& p) { return p.get() == sc; }),
                    s.scenes.end());
+}
+
+// Objects of a subtree, and whether every one is inert and untagged.
+struct Subtree {
+    size_t objects = 1;
+    bool inert = true;
+};
+
+bool inertItself(const GameObject& g) {
+    if (g.tag() != "Untagged") return false;
+    for (const auto& c : g.components())
+        if (!c->inert()) return false;
+    return true;
+}
+
+using Measures = std::unordered_map<const GameObject*, Subtree>;
+
+Subtree measure(const GameObject& g, Measures& out) {
+    Subtree t;
+    t.inert = inertItself(g);
+    for (const Transform* c : g.transform().children()) {
+        const Subtree ct = measure(c->gameObject(), out);
+        t.objects += ct.objects;
+        t.inert = t.inert && ct.inert;
+    }
+    out[&g] = t;
+    return t;
+}
+
+// Plans an inert subtree's way out: whole when it fits a frame's share, else its children
+// first and then itself alone.
+void planInert(GameObject& g, const Measures& m, std::vector<std::pair<Ref<GameObject>, size_t>>& out) {
+    const size_t objects = m.at(&g).objects;
+    if (objects <= kLingeringPerFrame) {
+        out.emplace_back(&g, objects);
+        return;
+    }
+    for (Transform* c : g.transform().children()) planInert(c->gameObject(), m, out);
+    out.emplace_back(&g, size_t{1});
+}
+
+// An unload: what has a game of its own leaves now; the inert parts (most of a chunk: its
+// ground, meshes and solids) wait, where they are, to leave a share a frame. A chunk's
+// thousands of objects all at once were an unload frame of 15-25 ms.
+void unloadScene(Scene* sc) {
+    auto& s = st();
+    Engine& e = Engine::instance();
+    Measures m;
+    for (GameObject* root : sc->roots_) measure(*root, m);
+    Lingering later;
+    // Walks the tree: an object with a game of its own goes now with all below it; an inert
+    // one stays for later, its inert subtrees planned and its other children walked.
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        if (m.at(&g).inert) {
+            planInert(g, m, later.order);
+            return;
+        }
+        if (!inertItself(g)) {
+            e.markDestroy(&g);
+            return;
+        }
+        for (Transform* c : g.transform().children()) walk(c->gameObject());
+        later.order.emplace_back(&g, size_t{1});
+    };
+    auto roots = sc->roots_;
+    for (GameObject* root : roots) walk(*root);
+    e.cleanupFreeingLater();
+    sc->loaded_ = false;
+    if (s.active == sc) s.active = nullptr;
+    auto it = std::find_if(s.scenes.begin(), s.scenes.end(), [&](auto& p) { return p.get() == sc; });
+    if (it == s.scenes.end()) return;
+    later.scene = std::move(*it);
+    s.scenes.erase(it);
+    if (!later.order.empty()) s.lingering.push_back(std::move(later));
+}
+
+// This frame's share of the unloaded scenes' inert objects.
+void leaveAShare() {
+    auto& s = st();
+    if (s.lingering.empty()) return;
+    Engine& e = Engine::instance();
+    size_t budget = kLingeringPerFrame;
+    while (!s.lingering.empty() && budget > 0) {
+        Lingering& l = s.lingering.front();
+        while (l.next < l.order.size() && budget > 0) {
+            auto& [g, objects] = l.order[l.next++];
+            if (GameObject* go = g.get()) e.markDestroy(go);
+            budget = objects >= budget ? 0 : budget - objects;
+        }
+        if (l.next < l.order.size()) break;
+        e.cleanupFreeingLater();  // before its scene goes: the roots leave the scene's list
+        s.lingering.erase(s.lingering.begin());
+    }
+    e.cleanupFreeingLater();
 }
 
 void removeAllButPersistent(const Scene* keep) {
@@ -291,8 +399,15 @@ void SceneManager::removeSceneChangeListener(int id) {
 
 Scene* SceneManager::buildingScene() { return st().building; }
 
+bool SceneManager::gameHeld() {
+    const auto& s = st();
+    return !s.asyncLoads.empty() && s.asyncLoads.front().started && s.asyncLoads.front().task.holdsTheGame();
+}
+
 void SceneManager::applyPending() {
     auto& s = st();
+    // Not while the game is held: the frames a hold lasts differ between machines.
+    if (!gameHeld()) leaveAShare();
     // Loads in place, in the order asked.
     while (!s.loadsInPlace.empty()) {
         PendingLoad p = std::move(s.loadsInPlace.front());
@@ -312,7 +427,7 @@ void SceneManager::applyPending() {
         Scene* sc = nullptr;
         for (auto& p : s.scenes)
             if (p->unloading_ && p->name_ == u.name) sc = p.get();
-        if (sc) removeScene(sc);
+        if (sc) unloadScene(sc);
         ensureDefaultScene();
         u.op->progress_ = 1.f;
         u.op->done_ = true;
@@ -353,6 +468,7 @@ void SceneManager::reset() {
     s.loadsInPlace.clear();
     s.asyncLoads.clear();
     s.unloads.clear();
+    s.lingering.clear();
     s.building = nullptr;
     s.active = nullptr;
     s.scenes.clear();

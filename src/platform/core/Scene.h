@@ -18,15 +18,29 @@ class Scene;
 
 // A builder that may spread its work over frames: `co_yield 0.5f` reports progress
 // and lets the frame go on; an asynchronous load resumes it next frame.
+// `co_yield BuildTask::HoldTheGame{0.5f}` asks the same of a frame in which nothing but the
+// picture goes on: a build waiting for work off the frame (its worker threads) then takes
+// as many of the game's frames on a busy machine as on a quiet one, without a frame that
+// waits for it all at once.
 class BuildTask {
 public:
+    struct HoldTheGame {
+        float progress;
+    };
     struct promise_type {
         float progress = 0.f;
+        bool holds = false;
         BuildTask get_return_object() { return BuildTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         std::suspend_always yield_value(float p) noexcept {
             progress = p;
+            holds = false;
+            return {};
+        }
+        std::suspend_always yield_value(HoldTheGame h) noexcept {
+            progress = h.progress;
+            holds = true;
             return {};
         }
         void return_void() {}
@@ -41,6 +55,8 @@ public:
     // Runs to the next yield; false once finished.
     bool step();
     float progress() const { return h_ ? h_.promise().progress : 1.f; }
+    // Whether its last yield holds the game until its next step.
+    bool holdsTheGame() const { return h_ && !h_.done() && h_.promise().holds; }
 
 private:
     Handle h_{};
@@ -119,6 +135,9 @@ public:
 
     // The scene that new objects go into while a builder runs (nullptr otherwise).
     static Scene* buildingScene();
+    // True while the load being built holds the game (BuildTask::HoldTheGame): the engine's
+    // next frame only draws and steps the build.
+    static bool gameHeld();
 
     // Engine side: step 8 of the frame.
     static void applyPending();

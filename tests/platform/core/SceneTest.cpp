@@ -128,6 +128,110 @@ TEST_F(SceneTest, AnUnloadedSceneLeavesAtOnceAndIsFreedOverTheNextFrames) {
     EXPECT_EQ(freed, 2 * kObjects);
 }
 
+// An unloaded scene's inert parts (meshes, solids: no game of their own) stay where they
+// are for the frames after and leave a bounded share a frame; all else leaves at once.
+TEST_F(SceneTest, AnUnloadedScenesInertPartsLeaveAShareAFrameAfterTheRest) {
+    static int onDestroys = 0;
+    struct Part : Component {
+        unsigned callbacks() const override { return 0; }
+        bool inert() const override { return true; }
+    };
+    struct Life : Behaviour {
+        void OnDestroy() override { ++onDestroys; }
+    };
+    onDestroys = 0;
+    constexpr int kSolids = 5000;
+    SceneManager::RegisterScene("Chunk", [](Scene&) {
+        Transform& root = GameObject::Create("Chunk").transform();
+        Transform& ground = GameObject::Create("Ground", &root).transform();
+        for (int i = 0; i < kSolids; ++i) GameObject::Create("Padat", &ground).AddComponent<Part>();
+        // A board on the ground with a behaviour on its label: the ground is not inert as a
+        // whole, so its solids are planned one by one under it.
+        Transform& board = GameObject::Create("Board", &ground).transform();
+        GameObject::Create("Label", &board).AddComponent<Life>();
+        GameObject::Create("Life", &root).AddComponent<Life>();
+        GameObject::Create("Teleport", &root).setTag("Teleport");
+    });
+    SceneManager::LoadScene("Chunk", LoadSceneMode::Additive);
+    frames(1);
+    Ref<GameObject> padat(GameObject::Find("Padat"));
+    const size_t before = Engine::instance().objectCount();
+    auto un = SceneManager::UnloadSceneAsync("Chunk");
+    frames(1);
+    // What has a game of its own is gone at once, and the scene with it.
+    EXPECT_TRUE(un->isDone());
+    EXPECT_FALSE(SceneManager::IsLoaded("Chunk"));
+    EXPECT_EQ(onDestroys, 2);
+    EXPECT_EQ(GameObject::FindWithTag("Teleport"), nullptr);
+    EXPECT_EQ(GameObject::Find("Label"), nullptr);
+    EXPECT_TRUE(padat);
+    // The rest leaves in shares, none larger than a frame's.
+    size_t left = Engine::instance().objectCount();
+    EXPECT_EQ(left, before - 3);
+    int shares = 0;
+    while (Engine::instance().objectCount() > before - (kSolids + 6) && shares < 20) {
+        frames(1);
+        const size_t now = Engine::instance().objectCount();
+        EXPECT_LT(now, left) << "a frame with nothing leaving";
+        EXPECT_LE(left - now, 2001u);
+        left = now;
+        ++shares;
+    }
+    EXPECT_EQ(Engine::instance().objectCount(), before - (kSolids + 6));
+    EXPECT_EQ(shares, 3);
+    EXPECT_FALSE(padat);
+}
+
+// A build that holds the game (waiting for work off the frame) takes frames in which the
+// picture goes on but the game's clock, its frame count and its objects stand still, so the
+// game meets the loaded scene after the same number of its own frames however long the hold.
+TEST_F(SceneTest, ABuildHoldingTheGameStepsInFramesTheGameDoesNotSee) {
+    static int updates = 0;
+    struct Ticking : Behaviour {
+        void Update() override { ++updates; }
+    };
+    static int holds = 0;
+    SceneManager::RegisterSceneSteps("Slow", [](Scene&) -> BuildTask {
+        co_yield 0.2f;
+        for (int i = 0; i < holds; ++i) co_yield BuildTask::HoldTheGame{0.3f};
+        GameObject::Create("piece");
+        co_yield 0.6f;
+    });
+    GameObject::Create("Clock").AddComponent<Ticking>();
+    frames(1);
+    struct Seen {
+        int engineFrames, gameFrames, updates, held;
+        double time;
+    };
+    auto load = [&](int held) {
+        holds = held;
+        updates = 0;
+        const long frame0 = Time::frameCount();
+        const double time0 = Time::timeAsDouble();
+        auto op = SceneManager::LoadSceneAsync("Slow", LoadSceneMode::Additive);
+        Seen seen{0, 0, 0, 0, 0.0};
+        while (!op->isDone() && seen.engineFrames < 100) {
+            seen.held += SceneManager::gameHeld() ? 1 : 0;
+            frames(1);
+            ++seen.engineFrames;
+        }
+        seen.gameFrames = static_cast<int>(Time::frameCount() - frame0);
+        seen.updates = updates;
+        seen.time = Time::timeAsDouble() - time0;
+        SceneManager::UnloadSceneAsync("Slow");
+        frames(1);
+        return seen;
+    };
+    const Seen quiet = load(0), busy = load(25);
+    EXPECT_EQ(quiet.held, 0);
+    EXPECT_EQ(busy.held, 25);
+    EXPECT_EQ(busy.engineFrames, quiet.engineFrames + 25);
+    EXPECT_EQ(busy.gameFrames, quiet.gameFrames);
+    EXPECT_EQ(busy.updates, quiet.updates);
+    EXPECT_DOUBLE_EQ(busy.time, quiet.time);
+    EXPECT_FALSE(SceneManager::gameHeld());
+}
+
 TEST_F(SceneTest, UnknownScenesAndDoubleUnloadsAreReportedNotFatal) {
     LogCapture cap;
     SceneManager::LoadScene("Nowhere");

@@ -20,7 +20,6 @@
 #include "world/WaypointMover.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -223,8 +222,10 @@ void chicken(Transform& parent, const Vector3& at, float yaw) {
 }
 
 // Placing a town's life costs the frame tens of milliseconds; the builder hands the frame
-// back whenever this much of it has gone.
-constexpr auto kFrameShare = std::chrono::milliseconds(6);
+// back whenever it has made this many objects (about 5 ms of a frame here). Counted, not
+// timed: a load must take as many frames on a busy machine as on a quiet one, or a seeded
+// trip meets other traffic.
+constexpr size_t kObjectsPerFrame = 600;
 
 struct Placer {
     Transform& life;
@@ -232,7 +233,7 @@ struct Placer {
     const TerrainSampler& terrain;
     std::vector<Ref<GameObject>> lamps;  // shown only while the night's lamps are on
     RoadsideCounts n;
-    std::chrono::steady_clock::time_point resumed = std::chrono::steady_clock::now();
+    size_t resumedAt = Engine::instance().objectCount();  // objects in the game when the share began
     std::shared_ptr<Material> lampGlow = paint("Kepala lampu jalan", Color(1.f, 0.93f, 0.75f), 0.4f);
     std::shared_ptr<Material> pole = paint("Tiang lampu", Color(0.55f, 0.57f, 0.6f), 0.3f);
     std::shared_ptr<Material> flagPole = paint("Tiang bendera", Color(0.92f, 0.92f, 0.9f), 0.3f);
@@ -559,7 +560,11 @@ struct Placer {
         ++n.parkedCars;
     }
 
-    bool frameSpent() const { return std::chrono::steady_clock::now() - resumed > kFrameShare; }
+    bool frameSpent() const {
+        const size_t now = Engine::instance().objectCount();
+        return now > resumedAt && now - resumedAt >= kObjectsPerFrame;
+    }
+    void resume() { resumedAt = Engine::instance().objectCount(); }
 
     BuildTask town(const Town& t, size_t index) {
         Rand rnd(t.seed * 31u + 7u);
@@ -616,7 +621,7 @@ struct Placer {
                 }
                 if (frameSpent()) {
                     co_yield 0.9f;
-                    resumed = std::chrono::steady_clock::now();
+                    resume();
                 }
             }
         }
@@ -729,13 +734,13 @@ BuildTask buildRoadside(Transform& root, const Chunk& c, const TerrainSampler& t
     for (size_t i = 0; i < c.towns.size(); ++i)
         for (BuildTask town = p.town(c.towns[i], i); town.step();) {
             co_yield 0.9f;
-            p.resumed = std::chrono::steady_clock::now();
+            p.resume();
         }
     for (size_t i = 0; i < c.riceFields.size() && i < 3; ++i) {
         p.field(c.riceFields[i]);
         if (p.frameSpent()) {
             co_yield 0.9f;
-            p.resumed = std::chrono::steady_clock::now();
+            p.resume();
         }
     }
     p.roadworksSite();

@@ -14,9 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace lj;
 using namespace lj::content;
@@ -240,6 +246,58 @@ TEST_F(ChunkView, TheDrawDistanceDecidesHowMuchGroundIsDrawn) {
     EXPECT_GT(drawn[0], 0u);
     EXPECT_LT(drawn[0], drawn[1]);
     EXPECT_LT(drawn[1], renderers.size());
+}
+
+}  // namespace
+
+namespace {
+
+class ChunkLoad : public test::EngineTest {
+protected:
+    // The game's own frames from asking for the chunk to its being live (held frames, in
+    // which the game stands still, do not count).
+    long gameFramesToLoad(const w::Chunk& c) {
+        registerChunkScenes(w::sharedWorld());
+        const long first = Time::frameCount();
+        auto op = SceneManager::LoadSceneAsync(c.name, LoadSceneMode::Additive);
+        for (int i = 0; i < 100000 && !op->isDone(); ++i) frames(1);
+        EXPECT_TRUE(op->isDone());
+        const long taken = Time::frameCount() - first;
+        SceneManager::UnloadSceneAsync(c.name);
+        frames(10);
+        return taken;
+    }
+};
+
+// A seeded trip meets the same traffic only if a load takes as many of the game's frames on
+// a busy machine as on a quiet one: a town chunk loaded with this thread, the build's workers
+// and fifteen spinning threads all on one core takes the frames it takes alone.
+TEST_F(ChunkLoad, TakesAsManyGameFramesOnABusyMachineAsOnAQuietOne) {
+    const w::Chunk& town = w::sharedWorld().chunks[0];
+    ASSERT_FALSE(town.towns.empty());
+    gameFramesToLoad(town);  // the caches it fills (textures, sounds) are filled for both runs
+    const long quiet = gameFramesToLoad(town);
+
+    cpu_set_t before;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
+    constexpr int kSpinners = 15;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;  // threads take the affinity of the thread that makes them
+    for (int i = 0; i < kSpinners; ++i)
+        spinners.emplace_back([&stop] {
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    const long busy = gameFramesToLoad(town);
+    stop = true;
+    for (std::thread& t : spinners) t.join();
+    pthread_setaffinity_np(pthread_self(), sizeof before, &before);
+
+    EXPECT_EQ(busy, quiet);
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ GameObject* TrafficManager::SpawnCarAt(int lane, int index) {
 
 GameObject* TrafficManager::spawnCar(int lane, int index, bool forward) {
     if (PoolLabels.empty()) return nullptr;
+    if (!poolsExpected && !Kalvor::RecyclerManager::Find()) return nullptr;
     const std::string& label = PoolLabels[static_cast<size_t>(Random::Range(0, static_cast<int>(PoolLabels.size())))];
     const Vector3 at = points[static_cast<size_t>(lane)][static_cast<size_t>(index)];
     GameObject* car = Kalvor::RecyclerManager::Spawn(label, at, Quaternion::identity());

@@ -26,6 +26,9 @@ public:
     // Ahead of the moving player, in its lane, the clearance grows by its stopping distance.
     float playerReaction = 1.f;  // s
     float playerBrake = 3.f;     // m/s²
+    // Its cars come from the trip's pools. Off for a chunk built without a trip (a
+    // benchmark, a picture): no pool there is no fault, and it places nothing, quietly.
+    bool poolsExpected = true;
 
     static constexpr float kCarClearance = 8.f;  // about a car length and a gap
     static constexpr float kFillRadius = 250.f;

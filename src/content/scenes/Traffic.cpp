@@ -267,8 +267,10 @@ std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world:
 void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
     GameObject& holder = GameObject::Create("Traffic", &chunkRoot);
     auto& density = holder.AddComponent<TrafficDensity>();
+    bool inTrip = false;
     if (GameObject* gmGo = GameObject::Find("GameManager"))
         if (auto* gm = gmGo->GetComponent<GameManager>()) {
+            inTrip = true;
             density.tripLow = gm->TrafficLow;
             density.tripMedium = gm->TrafficMedium;
             density.tripHigh = gm->TrafficHight;
@@ -299,6 +301,7 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
                     tm.moveSpeed = road.kind == "city" ? kTownSpeed : 17.f;
                     tm.spawnClearance = t.spacing * static_cast<float>(std::max(1, road.lanes));
                     tm.spawnPeriod = t.spawnPeriod;
+                    tm.poolsExpected = inTrip;
                 }
         }
     }

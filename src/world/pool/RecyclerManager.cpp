@@ -17,16 +17,26 @@ const bool kResetHooked = [] {
 }();
 }  // namespace
 
-RecyclerManager* RecyclerManager::Instance() {
+RecyclerManager* RecyclerManager::Find() {
     (void)kResetHooked;
     if (RecyclerManager* r = _instance.get(); r && !r->destroyed()) return r;
-    for (auto& go : Engine::instance().objects()) {
+    // Hundreds of spawners ask each frame; a search of every object for each was a cost of its own.
+    static uint64_t missedAt = 0;
+    Engine& e = Engine::instance();
+    if (missedAt == e.structureVersion()) return nullptr;
+    for (auto& go : e.objects()) {
         if (go->destroyed()) continue;
         if (auto* r = go->GetComponent<RecyclerManager>()) {
             _instance = r;
             return r;
         }
     }
+    missedAt = e.structureVersion();
+    return nullptr;
+}
+
+RecyclerManager* RecyclerManager::Instance() {
+    if (RecyclerManager* r = Find()) return r;
     Debug::LogError("No RecyclerManager instance found in the scene");
     return nullptr;
 }

@@ -21,7 +21,11 @@ public:
     std::unordered_map<uint64_t, int32_t> InstanceidToPoolid;
     std::unordered_map<std::string, int32_t> NameToPoolId;  // lower-cased label -> pool id
 
+    // The registry, or nullptr with an error: the scene should have one.
     static RecyclerManager* Instance();
+    // The same without the error, for a caller to whom none is no fault (a chunk built on
+    // its own, without a trip). A miss is not searched for again until the object tree changes.
+    static RecyclerManager* Find();
     static GameObject* Spawn(std::string_view Label, const Vector3& Position, const Quaternion& Rotation);
     static RecycleBin* GetRecycleBin(const GameObject& obj);
 

@@ -164,6 +164,11 @@ void BM_ChunkChange(benchmark::State& state) {
         return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
     };
     double worstCpu = 0.0, lastCpu = 0.0;
+    // In a window the software GPU's own work in our GL calls is most of every frame (40 ms
+    // and more): what the chunk change adds is the frame's time outside them, its wall time
+    // less the render system's time in its GL calls, against the usual frame's.
+    double worstOutsideGl = 0.0, lastOutsideGl = 0.0, riseOutsideGl = 0.0;
+    std::vector<double> usualOutsideGl;
     int frames = 0, over = 0;
     auto frame = [&] {
         const auto t0 = Clock::now();
@@ -171,6 +176,7 @@ void BM_ChunkChange(benchmark::State& state) {
         e.frame(0.02f);  // one physics step a frame, so each frame meets the world
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         lastCpu = threadMs() - c0;
+        lastOutsideGl = std::max(0.0, ms - lj::RenderSystem::instance().stats().cpuSubmitMs);
         std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         return ms;
     };
@@ -187,12 +193,17 @@ void BM_ChunkChange(benchmark::State& state) {
             const std::string& behind = world.chunks[i - 1].name;
             // The camera stands in the chunk being left, as the bus does.
             standOnTheRoad(world.chunks[i - 1]);
-            std::vector<double> before;
-            for (int k = 0; k < 8; ++k) before.push_back(frame());
+            std::vector<double> before, beforeOutside;
+            for (int k = 0; k < 8; ++k) {
+                before.push_back(frame());
+                beforeOutside.push_back(lastOutsideGl);
+            }
             std::sort(before.begin() + 2, before.end());  // the first two draw the new view's first time
-            const double median = before[5];
+            std::sort(beforeOutside.begin() + 2, beforeOutside.end());
+            const double median = before[5], medianOutside = beforeOutside[5];
             usual.push_back(median);
-            double changeWorst = 0.0;
+            usualOutsideGl.push_back(medianOutside);
+            double changeWorst = 0.0, changeWorstOutside = 0.0;
             // Where the worst frame fell: the load's progress before it, or the unload.
             auto count = [&](const std::string& stage) {
                 const double ms = frame();
@@ -200,6 +211,8 @@ void BM_ChunkChange(benchmark::State& state) {
                 if (ms > 16.f) ++over;
                 worstCpu = std::max(worstCpu, lastCpu);
                 changeWorst = std::max(changeWorst, ms);
+                changeWorstOutside = std::max(changeWorstOutside, lastOutsideGl);
+                worstOutsideGl = std::max(worstOutsideGl, lastOutsideGl);
                 if (ms > worst) {
                     worst = ms;
                     worstAt = next + " (" + stage + ")";
@@ -214,6 +227,7 @@ void BM_ChunkChange(benchmark::State& state) {
             while (!unload->isDone()) count("unload");
             for (int k = 0; k < 3; ++k) count("after");
             rise = std::max(rise, changeWorst - median);
+            riseOutsideGl = std::max(riseOutsideGl, changeWorstOutside - medianOutside);
             ++changes;
         }
     }
@@ -231,6 +245,15 @@ void BM_ChunkChange(benchmark::State& state) {
                 "%d of %d frames over 16 ms\n",
                 what.c_str(), worst, usual.empty() ? 0.0 : usual[usual.size() / 2], worstAt.c_str(), worstCpu, over,
                 frames);
+    if (windowed) {
+        std::sort(usualOutsideGl.begin(), usualOutsideGl.end());
+        const double usualOutside = usualOutsideGl.empty() ? 0.0 : usualOutsideGl[usualOutsideGl.size() / 2];
+        state.counters["worst_outside_gl_ms"] = worstOutsideGl;
+        state.counters["worst_rise_outside_gl_ms"] = riseOutsideGl;
+        std::printf("%s: outside the GL calls worst chunk-change frame %.1f ms (usual frame %.1f ms), worst rise over "
+                    "its view's usual frame %.1f ms\n",
+                    what.c_str(), worstOutsideGl, usualOutside, riseOutsideGl);
+    }
     e.reset();
     lj::Display::close();
 }

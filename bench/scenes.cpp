@@ -154,7 +154,7 @@ void BM_ChunkChange(benchmark::State& state) {
     double worst = 0.0, rise = 0.0;
     std::vector<double> usual;
     int changes = 0;
-    std::string worstAt;
+    std::string worstAt, worstCpuAt;
     // The main thread's own CPU time in the frame too: on a shared machine the wall time
     // also holds the time other programs had the core, which the thread's clock leaves out
     // (and so does a wait for the workers).
@@ -209,7 +209,10 @@ void BM_ChunkChange(benchmark::State& state) {
                 const double ms = frame();
                 ++frames;
                 if (ms > 16.f) ++over;
-                worstCpu = std::max(worstCpu, lastCpu);
+                if (lastCpu > worstCpu) {
+                    worstCpu = lastCpu;
+                    worstCpuAt = next + " (" + stage + ")";
+                }
                 changeWorst = std::max(changeWorst, ms);
                 changeWorstOutside = std::max(changeWorstOutside, lastOutsideGl);
                 worstOutsideGl = std::max(worstOutsideGl, lastOutsideGl);
@@ -241,10 +244,10 @@ void BM_ChunkChange(benchmark::State& state) {
     state.SetLabel(what + ", worst in " + worstAt);
     state.counters["worst_frame_cpu_ms"] = worstCpu;
     state.counters["frames_over_16ms"] = over;
-    std::printf("%s: worst chunk-change frame %.1f ms (usual frame %.1f ms), in %s; worst thread CPU %.1f ms; "
+    std::printf("%s: worst chunk-change frame %.1f ms (usual frame %.1f ms), in %s; worst thread CPU %.1f ms, in %s; "
                 "%d of %d frames over 16 ms\n",
-                what.c_str(), worst, usual.empty() ? 0.0 : usual[usual.size() / 2], worstAt.c_str(), worstCpu, over,
-                frames);
+                what.c_str(), worst, usual.empty() ? 0.0 : usual[usual.size() / 2], worstAt.c_str(), worstCpu,
+                worstCpuAt.c_str(), over, frames);
     if (windowed) {
         std::sort(usualOutsideGl.begin(), usualOutsideGl.end());
         const double usualOutside = usualOutsideGl.empty() ? 0.0 : usualOutsideGl[usualOutsideGl.size() / 2];

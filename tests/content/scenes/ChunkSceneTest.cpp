@@ -11,6 +11,7 @@
 #include "platform/render/Renderer.h"
 #include "support/Support.h"
 #include "trip/SceneLoader.h"
+#include "world/CarAIController.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,24 @@ TEST_F(ChunkLoad, TakesAsManyGameFramesOnABusyMachineAsOnAQuietOne) {
     pthread_setaffinity_np(pthread_self(), sizeof before, &before);
 
     EXPECT_EQ(busy, quiet);
+}
+
+// A chunk built on its own, without a trip (a benchmark's, a picture's), has no car pools:
+// its spawners place nothing and say nothing, however long the player stands in it.
+TEST_F(ChunkLoad, WithoutATripItsSpawnersPlaceNoCarsQuietly) {
+    const w::Chunk& town = w::sharedWorld().chunks[0];
+    ASSERT_FALSE(town.teleport.empty());
+    GameObject& player = GameObject::Create("Player");
+    player.setTag("Player");
+    player.transform().setPosition(town.teleport.front().pose.position);
+    LogCapture log;
+    registerChunkScenes(w::sharedWorld());
+    auto op = SceneManager::LoadSceneAsync(town.name, LoadSceneMode::Additive);
+    for (int i = 0; i < 100000 && !op->isDone(); ++i) frames(1);
+    ASSERT_TRUE(op->isDone());
+    advance(5.f);
+    EXPECT_EQ(log.count("No RecyclerManager"), 0);
+    EXPECT_TRUE(CarAIController::alive().empty());
 }
 
 }  // namespace

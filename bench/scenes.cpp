@@ -164,9 +164,10 @@ void BM_ChunkChange(benchmark::State& state) {
         return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
     };
     double worstCpu = 0.0, lastCpu = 0.0;
-    // In a window the software GPU's own work in our GL calls is most of every frame (40 ms
-    // and more): what the chunk change adds is the frame's time outside them, its wall time
-    // less the render system's time in its GL calls, against the usual frame's.
+    // In a window the software GPU's work in our GL calls is most of every frame (40 ms and
+    // more, and llvmpipe's threads crowd the machine): what the chunk change adds is the
+    // frame's CPU time on its own thread outside the render system's pass (its GL calls and
+    // the culling and lists that feed them), against the usual frame's.
     double worstOutsideGl = 0.0, lastOutsideGl = 0.0, riseOutsideGl = 0.0;
     std::vector<double> usualOutsideGl;
     int frames = 0, over = 0;
@@ -176,7 +177,7 @@ void BM_ChunkChange(benchmark::State& state) {
         e.frame(0.02f);  // one physics step a frame, so each frame meets the world
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         lastCpu = threadMs() - c0;
-        lastOutsideGl = std::max(0.0, ms - lj::RenderSystem::instance().stats().cpuSubmitMs);
+        lastOutsideGl = std::max(0.0, lastCpu - lj::RenderSystem::instance().stats().threadCpuMs);
         std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         return ms;
     };
@@ -251,10 +252,10 @@ void BM_ChunkChange(benchmark::State& state) {
     if (windowed) {
         std::sort(usualOutsideGl.begin(), usualOutsideGl.end());
         const double usualOutside = usualOutsideGl.empty() ? 0.0 : usualOutsideGl[usualOutsideGl.size() / 2];
-        state.counters["worst_outside_gl_ms"] = worstOutsideGl;
-        state.counters["worst_rise_outside_gl_ms"] = riseOutsideGl;
-        std::printf("%s: outside the GL calls worst chunk-change frame %.1f ms (usual frame %.1f ms), worst rise over "
-                    "its view's usual frame %.1f ms\n",
+        state.counters["worst_outside_render_cpu_ms"] = worstOutsideGl;
+        state.counters["worst_rise_outside_render_cpu_ms"] = riseOutsideGl;
+        std::printf("%s: thread CPU outside the render pass: worst chunk-change frame %.1f ms (usual frame %.1f ms), "
+                    "worst rise over its view's usual frame %.1f ms\n",
                     what.c_str(), worstOutsideGl, usualOutside, riseOutsideGl);
     }
     e.reset();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace lj {
 
@@ -184,8 +185,17 @@ void RenderSystem::Impl::orderCameras(const std::vector<Camera*>& cameras) {
     }
 }
 
+namespace {
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+}  // namespace
+
 void RenderSystem::render() {
     auto t0 = Clock::now();
+    const double c0 = threadCpuMs();
     ++frame_;
     stats_ = Stats{};
     Impl& im = *impl_;
@@ -238,6 +248,7 @@ void RenderSystem::render() {
     stats_.cpuSubmitMs = f.submitMs;
     stats_.cpuPrepareMs = std::max(0.0, msSince(t0) - f.submitMs);
     if (f.useGl) im.drawOverlay(overlay_);
+    stats_.threadCpuMs = threadCpuMs() - c0;
 }
 
 }  // namespace lj

@@ -34,6 +34,9 @@ public:
         int triangles = 0;
         double cpuPrepareMs = 0.0;  // culling, sorting, light choice: before any GL call
         double cpuSubmitMs = 0.0;   // issuing the GL calls
+        // The whole pass's CPU time on the frame's own thread: on a shared machine the wall
+        // times above also hold the time other programs had the core.
+        double threadCpuMs = 0.0;
     };
     const Stats& stats() const { return stats_; }
     long renderedFrames() const { return frame_; }

@@ -189,6 +189,18 @@ void unloadScene(Scene* sc) {
     if (!later.order.empty()) s.lingering.push_back(std::move(later));
 }
 
+// What is left of the unloaded scenes' inert objects, at once.
+void leaveAll() {
+    auto& s = st();
+    if (s.lingering.empty()) return;
+    Engine& e = Engine::instance();
+    for (Lingering& l : s.lingering)
+        for (; l.next < l.order.size(); ++l.next)
+            if (GameObject* go = l.order[l.next].first.get()) e.markDestroy(go);
+    e.cleanupFreeingLater();
+    s.lingering.clear();
+}
+
 // This frame's share of the unloaded scenes' inert objects.
 void leaveAShare() {
     auto& s = st();
@@ -211,6 +223,7 @@ void leaveAShare() {
 
 void removeAllButPersistent(const Scene* keep) {
     auto& s = st();
+    leaveAll();  // a new scene in place of all: nothing of the old ones lingers into it
     std::vector<Scene*> doomed;
     for (auto& sc : s.scenes)
         if (!sc->persistent_ && sc.get() != keep) doomed.push_back(sc.get());

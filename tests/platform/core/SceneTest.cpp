@@ -180,6 +180,16 @@ TEST_F(SceneTest, AnUnloadedScenesInertPartsLeaveAShareAFrameAfterTheRest) {
     EXPECT_EQ(Engine::instance().objectCount(), before - (kSolids + 6));
     EXPECT_EQ(shares, 3);
     EXPECT_FALSE(padat);
+    // A scene loaded in place of all takes what still lingers with the rest.
+    SceneManager::LoadScene("Chunk", LoadSceneMode::Additive);
+    frames(1);
+    SceneManager::UnloadSceneAsync("Chunk");
+    frames(1);
+    ASSERT_NE(GameObject::Find("Padat"), nullptr);
+    SceneManager::LoadScene("Menu");
+    frames(1);
+    EXPECT_EQ(GameObject::Find("Padat"), nullptr);
+    EXPECT_EQ(GameObject::Find("Chunk"), nullptr);
 }
 
 // A build that holds the game (waiting for work off the frame) takes frames in which the

@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "trip/MoneyFinish.h"
 #include "vehicle/VehicleManager.h"
+#include "world/JunctionBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,6 +306,11 @@ bool Autopilot::passingLaneClear(const TrafficWatch::Car& standing, float standi
         if (s + r > startS && s - r < endS + 30.f) return false;               // in the way, or close behind
         if (s - r >= endS && Vector3::Dot(c.velocity, t) < -0.5f) return false;  // coming the other way
     }
+    // Not past a queue at a junction: the cars stand for its lights or its box, and the
+    // bus waits its turn behind them.
+    for (const JunctionBox* box : JunctionBox::all())
+        for (size_t i = seg_; i < path_.size() && s_[i] < standingS + queueReach; ++i)
+            if (box->contains(path_[i], 2.f)) return false;
     // Not into a red light just beyond the car: it may be waiting for it.
     for (const TrafficWatch::Marker& m : watch_.markers()) {
         if (!m.on) continue;

@@ -11,7 +11,8 @@
 // when the marker is gone; a marker that appears too close to stop for is driven through
 // as an amber light. Stopped behind a standing car for `passAfter` seconds, it passes it
 // on the right, slowly, once the lane beside is clear far enough ahead and behind and no
-// red light is just beyond; it keeps to the other lane until its own is clear again.
+// red light is just beyond; it keeps to the other lane until its own is clear again. It
+// never passes a queue at a junction: within `queueReach` of a junction's box it waits.
 //
 // AutopilotTrip runs a whole trip from the command line: it hands the player's vehicle
 // an Autopilot once the trip scene has made it, and ends the run at the finish, in the
@@ -54,6 +55,7 @@ public:
     float passAfter = 20.f;       // s held behind a standing car before passing it
     float passSpeed = 5.f;        // m/s while passing
     float passShiftRate = 1.2f;   // m/s sideways into the other lane and back
+    float queueReach = 120.f;     // m: a standing car this close before a junction's box is in its queue
 
     // Why the pilot is holding back, at the last step.
     enum class Hold { None, Car, RedLight };

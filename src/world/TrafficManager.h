@@ -26,10 +26,21 @@ public:
     // Ahead of the moving player, in its lane, the clearance grows by its stopping distance.
     float playerReaction = 1.f;  // s
     float playerBrake = 3.f;     // m/s²
+    // A way through a junction: its one lane starts on an approach's lane and ends on an
+    // exit's, and its cars are the ones that turn onto it from the lanes leading in (it
+    // places none of its own: a second stream in the approach's lane outgrows the green).
+    bool turnWay = false;
+    // Cars longer than this keep to the road here (0: any car): a truck's wheelbase does
+    // not take a town corner's kerb curve.
+    float longestCar = 0.f;
 
     static constexpr float kCarClearance = 8.f;  // about a car length and a gap
     static constexpr float kFillRadius = 250.f;
     static constexpr float kRingOuter = 350.f;
+
+    // Every spawner and way whose object is in the scene (active or not; callers skip the
+    // ones in a density group that is switched off).
+    static const std::vector<TrafficManager*>& all();
 
     void SpawnAwal();
     void SpawnTraffic();
@@ -47,6 +58,7 @@ public:
     GameObject* SpawnCarAt(int lane, int index);
 
     unsigned callbacks() const override { return 0; }
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -7,6 +7,7 @@
 #include "trip/GameManager.h"
 #include "world/CarMove.h"
 #include "world/CarWheels.h"
+#include "world/JunctionBox.h"
 #include "world/TrafficDensity.h"
 #include "world/TrafficManager.h"
 #include "world/pool/RecyclerManager.h"
@@ -39,6 +40,8 @@ constexpr float kBehindStopLine = 6.f;
 // starts ten metres before it, too late from town speed for a kerb's tight curve).
 constexpr float kTownSpeed = 11.f;
 constexpr float kCornerSpeed = 7.f;
+// The longest car that takes a corner (the travel minibus is 5.4 m).
+constexpr float kLongestTurning = 6.f;  // m
 
 Vector3 flatUnit(Vector3 v) {
     v.y = 0.f;
@@ -97,8 +100,8 @@ const std::vector<TrafficDensityTuning>& trafficDensities() {
     // it. The counts are measured beside the coast road near Jakarta Timur's junction, where
     // a queue at the red light keeps more cars alive while it stands.
     static const std::vector<TrafficDensityTuning> d = {
-        {"Low", 125.f, 2.f, 6, 16},
-        {"Medium", 48.f, 2.f, 22, 42},
+        {"Low", 150.f, 2.f, 6, 16},
+        {"Medium", 58.f, 2.f, 22, 42},
         {"High", 26.f, 2.f, 42, 90},
     };
     return d;
@@ -148,8 +151,10 @@ std::vector<std::vector<Vector3>> trafficControlLines(const world::Road& road, i
     return lines;
 }
 
-std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach) {
-    std::vector<JunctionWay> out;
+namespace {
+
+// The junction's four arms, each with its edge of the box.
+std::array<Arm, 4> armsOf(const world::Intersection& x, const world::Chunk& chunk) {
     const Vector3 c = x.centre;
     std::array<Arm, 4> arms;
     for (size_t i = 0; i < 4; ++i) {
@@ -171,6 +176,15 @@ std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world:
             if (j != i && std::fabs(Vector3::Dot(arms[i].out, arms[j].out)) < 0.5f) crossing = std::max(crossing, arms[j].half);
         arms[i].edge = (crossing > 0.f ? crossing : arms[i].half) + x.kerbRadius;
     }
+    return arms;
+}
+
+}  // namespace
+
+std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach) {
+    std::vector<JunctionWay> out;
+    const Vector3 c = x.centre;
+    const std::array<Arm, 4> arms = armsOf(x, chunk);
     const float far = std::max(reach, 0.f);
     auto heightAt = [&](const Arm& arm, float d) {
         if (!arm.road || arm.road->centre.points.size() < 2) return c.y;
@@ -264,6 +278,15 @@ std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world:
     return out;
 }
 
+void shapeJunctionBox(JunctionBox& box, const world::Intersection& x, const world::Chunk& chunk) {
+    box.centre = x.centre;
+    const std::array<Arm, 4> arms = armsOf(x, chunk);
+    for (size_t i = 0; i < 4; ++i) {
+        box.outs[i] = arms[i].out;
+        box.edges[i] = arms[i].edge;
+    }
+}
+
 void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
     GameObject& holder = GameObject::Create("Traffic", &chunkRoot);
     auto& density = holder.AddComponent<TrafficDensity>();
@@ -273,6 +296,13 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
             density.tripMedium = gm->TrafficMedium;
             density.tripHigh = gm->TrafficHight;
         }
+    // The junctions' boxes, for every group, and the labels of the cars short enough to
+    // take a town corner (trucks and buses keep to the through roads: their wheelbase
+    // does not take the kerb's curve).
+    const std::vector<world::Intersection> junctions = world::intersectionsOf(chunk, false);  // the scene builder tells of a broken one
+    for (const world::Intersection& x : junctions) {
+        shapeJunctionBox(GameObject::Create(x.id + " kotak", &holder.transform()).AddComponent<JunctionBox>(), x, chunk);
+    }
     for (const TrafficDensityTuning& t : trafficDensities()) {
         GameObject& group = GameObject::Create(t.group, &holder.transform());
         group.SetActive(false);
@@ -301,6 +331,24 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
                     tm.spawnPeriod = t.spawnPeriod;
                 }
         }
+        // The ways through each junction: cars turn onto them from the approaches' lanes.
+        for (const world::Intersection& x : junctions)
+            for (JunctionWay& way : junctionWays(x, chunk)) {
+                const char* kind = way.turn == JunctionWay::Turn::Left    ? " kiri "
+                                   : way.turn == JunctionWay::Turn::Right ? " kanan "
+                                                                          : " lurus ";
+                GameObject& go = GameObject::Create(x.id + kind + std::to_string(way.from + 1) + "-" + std::to_string(way.to + 1) +
+                                                        (way.lane > 0 ? "/" + std::to_string(way.lane + 1) : ""),
+                                                    &group.transform());
+                auto& tm = go.AddComponent<TrafficManager>();
+                tm.numberOfWays = 1;  // the way itself: one lane on its control line
+                tm.direction = WalkPath::EnumDir::Maju;
+                tm.pathPoint = std::move(way.points);
+                tm.moveSpeed = way.speed;
+                tm.turnWay = true;
+                if (way.turn != JunctionWay::Turn::Straight) tm.longestCar = kLongestTurning;
+                tm.spawnPeriod = t.spawnPeriod;
+            }
     }
 }
 

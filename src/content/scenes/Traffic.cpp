@@ -102,7 +102,7 @@ const std::vector<TrafficDensityTuning>& trafficDensities() {
     static const std::vector<TrafficDensityTuning> d = {
         {"Low", 150.f, 2.f, 6, 16},
         {"Medium", 58.f, 2.f, 22, 42},
-        {"High", 26.f, 2.f, 42, 90},
+        {"High", 28.f, 2.f, 42, 90},
     };
     return d;
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "trip/MoneyFinish.h"
 #include "vehicle/VehicleManager.h"
+#include "world/CarAIController.h"
 #include "world/JunctionBox.h"
 
 #include <algorithm>
@@ -349,6 +350,7 @@ float Autopilot::trafficLimit(float dt, float speed, const VehiclePhysics& vp) {
         leaderS = s;
         leaderSpeed = Vector3::Dot(c.velocity, tan);
     }
+    leader_ = leader ? leader->object : Ref<GameObject>();
     float carLimit = kNone;
     if (leader) {
         // A time gap while moving, a standstill gap when it stands; never faster than
@@ -692,8 +694,20 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
             err << "autopilot: " << from_ << " -> " << to_ << ": stuck at (" << p.x << ", " << p.y << ", " << p.z
                 << "), " << a->remaining() << " m before the end";
             // Why it stood, so a failing pair tells where to look.
-            if (a->hold() == Autopilot::Hold::Car) err << ", behind a car " << a->followGap() << " m ahead";
-            else if (a->hold() == Autopilot::Hold::RedLight) err << ", at a red light";
+            if (a->hold() == Autopilot::Hold::Car) {
+                err << ", behind a car " << a->followGap() << " m ahead";
+                if (const GameObject* car = a->leader()) {
+                    err << " ('" << car->name() << "'";
+                    if (const auto* brain = car->GetComponent<CarAIController>()) {
+                        const MovePath* mp = brain->movePath.get();
+                        const WalkPath* owner = mp ? mp->walkPath.get() : nullptr;
+                        err << " on '" << (owner ? owner->name() : std::string("no lane")) << "' lane " << (mp ? mp->w : -1)
+                            << " point " << (mp ? mp->targetPoint : -1) << (brain->tempStop ? ", stopped" : "")
+                            << (brain->boxHold() ? ", held at a junction's box" : "") << (brain->inBox() ? ", in a box" : "");
+                    }
+                    err << ")";
+                }
+            } else if (a->hold() == Autopilot::Hold::RedLight) err << ", at a red light";
             if (a->passing()) err << ", passing";
             err << "\n";
             return 1;

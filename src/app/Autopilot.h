@@ -62,6 +62,8 @@ public:
     Hold hold() const { return hold_; }
     // The clear distance to the car it follows (infinity when none).
     float followGap() const { return followGap_; }
+    // The car it follows, at the last step (none when the way is free).
+    GameObject* leader() const { return leader_.get(); }
     // The sideways shift from its lane, metres to the right (passing).
     float laneShift() const { return shift_; }
     bool passing() const { return passing_; }
@@ -126,6 +128,7 @@ private:
     bool returning_ = false;
     bool pullingOut_ = false;
     Ref<GameObject> passed_;
+    Ref<GameObject> leader_;
     float shift_ = 0.f;
     float busFront_ = 6.f, busRear_ = -6.f, busHalfWidth_ = 1.25f;
 };

@@ -218,15 +218,22 @@ void CarAIController::Sensing() {
 void CarAIController::CarInView(const GameObject& other, float d) {
     const MovePath* theirs = other.GetComponent<MovePath>();
     if (!theirs) return;
+    const CarAIController* ahead = other.GetComponent<CarAIController>();
+    if (inBox_ && ahead && !ahead->inBox_) {
+        // In a junction's box the rays sweep over the approaches as the car turns: a car
+        // standing there coming our way waits for us to leave the box, not we for it.
+        const Vector3 mine = flat(transform().forward()).normalized();
+        const Vector3 its = flat(other.transform().forward()).normalized();
+        if (Vector3::Dot(mine, its) < kOncomingCos) return;
+    }
     if (theirs->w != movePath->w) {
         // Lane numbers are a spawner's own: a car of another spawner (a junction's turn
         // joining the street) shares our lane, whatever its number, when it goes our way.
         if (theirs->walkPath.get() == movePath->walkPath.get()) return;
         const Vector3 mine = flat(transform().forward()).normalized();
-        const Vector3 ahead = flat(other.transform().forward()).normalized();
-        if (Vector3::Dot(mine, ahead) < kSameWayCos) return;
+        const Vector3 its = flat(other.transform().forward()).normalized();
+        if (Vector3::Dot(mine, its) < kSameWayCos) return;
     }
-    const CarAIController* ahead = other.GetComponent<CarAIController>();
     const bool aheadStopped = ahead && ahead->tempStop;
     if (d >= distanceToCar) {
         moveSpeed = aheadStopped ? startSpeed * 0.5f : startSpeed;

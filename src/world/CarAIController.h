@@ -58,6 +58,8 @@ public:
     // Held this long at a box by its rule alone (its way out never cleared), the car gives
     // the road up rather than stand there for good.
     static constexpr float kBoxGiveUpSeconds = 30.f;
+    // Headings further apart than this (cosine) are coming toward each other.
+    static constexpr float kOncomingCos = -0.3f;
 
     float MOVE_SPEED() const { return moveSpeed; }
     void setMOVE_SPEED(float v) { moveSpeed = v; }
@@ -113,7 +115,7 @@ private:
     // continues there. False when there is nothing to join.
     bool takeWay(const Vector3& pos, bool laneEnds);
     bool joinLaneAhead(const Vector3& pos);
-    void join(TrafficManager& path, int lane, const Vector3& pos);
+    bool join(TrafficManager& path, int lane, const Vector3& pos);
     float length() const;
 
     std::vector<Ref<WheelCollider>> wheels_;

@@ -175,30 +175,34 @@ void CarAIController::junctionRule() {
     if (boxHeld_ > kBoxGiveUpSeconds) Recycle();
 }
 
-void CarAIController::join(TrafficManager& path, int w, const Vector3& pos) {
+bool CarAIController::join(TrafficManager& path, int w, const Vector3& pos) {
     MovePath& mp = *movePath;
+    const int total = path.getPointsTotal(0) - 2;
+    if (total < 1 || w < 0 || w >= static_cast<int>(path.points.size())) return false;
+    const bool fwd = WalkPath::LaneForward(path.direction, w);
+    const int last = total;
+    const int step = fwd ? 1 : -1;
+    // The first point ahead of the car along the lane, near it.
+    int k = fwd ? 1 : last;
+    for (; k >= 1 && k <= last; k += step) {
+        // The lane's way at k from both neighbours: the end points copy theirs.
+        const Vector3 q = path.getNextPoint(w, k);
+        const Vector3 along = flatUnit(path.getNextPoint(w, k + step) - path.getNextPoint(w, k - step));
+        if (Vector3::Dot(flat(q - pos), along) > 1.f && flat(q - pos).magnitude() < kLaneJoinReach + 10.f) break;
+    }
+    if (k < 1 || k > last) return false;
     mp.walkPath = &path;
     mp.w = w;
-    mp.forward = WalkPath::LaneForward(path.direction, w);
+    mp.forward = fwd;
     mp.loop = path.loopPath;
-    mp.targetPointsTotal = path.getPointsTotal(0) - 2;
-    const int last = mp.targetPointsTotal;
-    const int step = mp.forward ? 1 : -1;
-    // The first point ahead of the car along the lane.
-    int k = mp.forward ? 1 : last;
-    for (; k >= 1 && k <= last; k += step) {
-        const Vector3 q = path.getNextPoint(w, k);
-        const Vector3 prev = path.getNextPoint(w, k - step);
-        const Vector3 along = flatUnit(q - prev);
-        if (Vector3::Dot(flat(q - pos), along) > 1.f) break;
-    }
-    k = std::clamp(k, 1, std::max(1, last));
+    mp.targetPointsTotal = total;
     mp.targetPoint = k;
     mp.finishPos = path.getNextPoint(w, k);
     const int next = k + step;
     mp.nextFinishPos = next >= 1 && next <= last ? path.getNextPoint(w, next) : Vector3::zero();
     startSpeed = Mathf::Clamp(path.moveSpeed + speedBias_, 0.f, 30.f);
     if (!moveBrake) moveSpeed = startSpeed;
+    return true;
 }
 
 bool CarAIController::takeWay(const Vector3& pos, bool laneEnds) {
@@ -223,8 +227,7 @@ bool CarAIController::takeWay(const Vector3& pos, bool laneEnds) {
     // Each way, or straight on along its lane when it goes on, alike.
     const int pick = Random::Range(0, n + (laneEnds ? 0 : 1));
     if (pick >= n) return false;
-    join(*ways[pick], 0, pos);
-    return true;
+    return join(*ways[pick], 0, pos);
 }
 
 bool CarAIController::joinLaneAhead(const Vector3& pos) {
@@ -254,9 +257,7 @@ bool CarAIController::joinLaneAhead(const Vector3& pos) {
             }
         }
     }
-    if (!best) return false;
-    join(*best, bestLane, pos);
-    return true;
+    return best && join(*best, bestLane, pos);
 }
 
 }  // namespace lj

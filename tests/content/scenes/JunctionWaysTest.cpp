@@ -394,25 +394,31 @@ protected:
 TEST_F(JunctionTraffic, ACarWaitsForTheCrossingCarStillInTheBoxThenGoes) {
     struct Case {
         const char* what;
-        const char* first;   // in the box, from the south, straight on
+        const char* first;   // in the box
+        int firstFrom;
+        Turn firstTurn;
         const char* second;  // at the box's edge, from the east
+        int secondFrom;
         Turn secondTurn;
         bool redUntilFirstIsIn;  // the second waits at a red that turns green with the first inside
     };
     const Case cases[] = {
-        {"a saloon straight across", "Car1", "Car1", Turn::Straight, false},
-        {"a saloon turning right across", "Car1", "Car1", Turn::Right, false},
-        {"the light changes with the first inside", "Car1", "Car1", Turn::Straight, true},
-        {"a motorbike", "Car1", "Car19", Turn::Straight, false},
-        {"a motorbike crossing first", "Car19", "Car1", Turn::Straight, false},
+        {"a saloon straight across", "Car1", 0, Turn::Straight, "Car1", 1, Turn::Straight, false},
+        {"a saloon turning right across", "Car1", 0, Turn::Straight, "Car1", 1, Turn::Right, false},
+        {"the light changes with the first inside", "Car1", 0, Turn::Straight, "Car1", 1, Turn::Straight, true},
+        {"a motorbike", "Car1", 0, Turn::Straight, "Car19", 1, Turn::Straight, false},
+        {"a motorbike crossing first", "Car19", 0, Turn::Straight, "Car1", 1, Turn::Straight, false},
+        // Its rays sweep over the car waiting on the approach it turns across: that one
+        // waits for it, not it for that one.
+        {"the first turning right toward the waiting one", "Car1", 1, Turn::Right, "Car1", 3, Turn::Straight, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Engine::instance().reset();
         SetUp();
         build({k.first, k.second});
-        TrafficManager& a = way(0, Turn::Straight);
-        TrafficManager& b = way(1, k.secondTurn);
+        TrafficManager& a = way(k.firstFrom, k.firstTurn);
+        TrafficManager& b = way(k.secondFrom, k.secondTurn);
         CarAIController* first = place(a, pointAtBox(a, false), k.first, 4.f);  // slow through the box
         CarAIController* second = place(b, 1, k.second, 11.f);
         ASSERT_TRUE(first && second);
@@ -421,8 +427,8 @@ TEST_F(JunctionTraffic, ACarWaitsForTheCrossingCarStillInTheBoxThenGoes) {
             // The east approach's stop marker, across its lane, facing its traffic.
             red = &GameObject::Create("Merah");
             red->setTag("LampuMerah");
-            const Vector3 travel = f.x.approaches[1].travel();
-            red->transform().setPosition(f.x.approaches[1].stopCentre() + Vector3(0.f, 1.f, 0.f));
+            const Vector3 travel = f.x.approaches[static_cast<size_t>(k.secondFrom)].travel();
+            red->transform().setPosition(f.x.approaches[static_cast<size_t>(k.secondFrom)].stopCentre() + Vector3(0.f, 1.f, 0.f));
             red->transform().setRotation(Quaternion::LookRotation(travel));
             auto& box = red->AddComponent<BoxCollider>();
             box.size = {3.5f, 2.f, 0.5f};
@@ -504,8 +510,13 @@ TEST_F(JunctionTraffic, ACarTurnsOffItsStreetAndDrivesOnAlongTheExitRoad) {
         for (int i = 0; i < 50 * 30 && car->activeSelf(); ++i) {
             Engine::instance().frame(0.02f);
             const auto* owner = dynamic_cast<const TrafficManager*>(brain->movePath->walkPath.get());
-            if (owner && owner->turnWay) onWay = owner;
-            else if (owner && onWay) after = owner;
+            if (owner && owner->turnWay) {
+                onWay = owner;
+            } else if (owner && onWay) {
+                after = owner;
+                // It drives on from where it is, to the lane's next point.
+                EXPECT_LT(Vector3::Distance(flat(brain->movePath->finishPos), flat(car->transform().position())), 20.f);
+            }
             if (after) break;
         }
         ASSERT_NE(onWay, nullptr) << "never took a way";

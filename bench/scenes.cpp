@@ -484,7 +484,7 @@ int trafficShots(const std::string& dir) {
     j.chunk = "Terrain5";
     j.bus = r->lanePoint(a.s + (a.incomingForward ? -4.f : 4.f), a.incomingForward, r->lanes - 1);
     j.busYaw = a.direction;
-    j.settle = 14.f;  // a car turning out of the east arm, in the box
+    j.settle = 30.f;
     j.eye = x->centre - travel * 40.f + side * 16.f + lj::Vector3(0.f, 13.f, 0.f);
     j.target = x->centre + travel * 6.f - side * 6.f;
     if (!std::getenv("LJ_TRAFFIC_SHOT_COAST_ONLY")) trafficShot(dir, "junction-traffic.png", j);

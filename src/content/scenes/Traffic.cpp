@@ -42,6 +42,8 @@ constexpr float kTownSpeed = 11.f;
 constexpr float kCornerSpeed = 7.f;
 // The longest car that takes a corner (the travel minibus is 5.4 m).
 constexpr float kLongestTurning = 6.f;  // m
+// Whether the chunks get their junctions' boxes and the ways cars turn onto.
+constexpr bool kPlaceJunctionWays = false;
 
 Vector3 flatUnit(Vector3 v) {
     v.y = 0.f;
@@ -100,9 +102,9 @@ const std::vector<TrafficDensityTuning>& trafficDensities() {
     // it. The counts are measured beside the coast road near Jakarta Timur's junction, where
     // a queue at the red light keeps more cars alive while it stands.
     static const std::vector<TrafficDensityTuning> d = {
-        {"Low", 150.f, 2.f, 6, 16},
-        {"Medium", 58.f, 2.f, 22, 42},
-        {"High", 28.f, 2.f, 42, 90},
+        {"Low", 125.f, 2.f, 6, 16},
+        {"Medium", 48.f, 2.f, 22, 42},
+        {"High", 26.f, 2.f, 42, 90},
     };
     return d;
 }
@@ -299,7 +301,10 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
     // The junctions' boxes, for every group, and the labels of the cars short enough to
     // take a town corner (trucks and buses keep to the through roads: their wheelbase
     // does not take the kerb's curve).
-    const std::vector<world::Intersection> junctions = world::intersectionsOf(chunk, false);  // the scene builder tells of a broken one
+    // Not placed yet: with them, cars at Solo's junction still stood in the box for good
+    // (a car going straight on, stopped inside), and the bus behind them with it.
+    const std::vector<world::Intersection> junctions =
+        kPlaceJunctionWays ? world::intersectionsOf(chunk, false) : std::vector<world::Intersection>{};  // the scene builder tells of a broken one
     for (const world::Intersection& x : junctions) {
         shapeJunctionBox(GameObject::Create(x.id + " kotak", &holder.transform()).AddComponent<JunctionBox>(), x, chunk);
     }

@@ -8,8 +8,6 @@
 //                        has one with a lane each way, the coast's dual carriageway one per
 //                        side with two lanes); the lanes follow the road's centre line and
 //                        end a little before its ends
-//     "<group>/<junction> kiri|kanan|lurus a-b"   the ways through each junction
-//   "<junction> kotak"   the junction's box
 #include "content/world/Junctions.h"
 #include "content/world/WorldData.h"
 #include "platform/core/Core.h"
@@ -78,9 +76,10 @@ struct JunctionWay {
 // Every way through the junction; a straight way only where the two arms are different
 // roads (a road through the junction has its own lanes across). Heights follow the arms'
 // roads in `chunk` (the junction's height where a road is missing), lifted like the lanes.
-// Each chunk places them in every density group as ways its cars turn onto from the
-// approaches' lanes, with the junction's box (JunctionBox) whose rule keeps the crossing
-// traffic apart.
+// Built for the chunks to place in every density group as ways their cars turn onto from
+// the approaches' lanes, with the junction's box (JunctionBox) whose rule keeps the
+// crossing traffic apart; not placed yet (a car going straight on still stood in Solo's
+// box for good).
 std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach = 40.f);
 // Sets `box` to the junction's box: inside every arm's edge, where the corners' kerb
 // curves meet it.

@@ -17,6 +17,8 @@
 #include "platform/ui/Text.h"
 #include "trip/MoneyFinish.h"
 #include "vehicle/VehicleManager.h"
+#include "world/CarAIController.h"
+#include "world/JunctionBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,6 +307,11 @@ bool Autopilot::passingLaneClear(const TrafficWatch::Car& standing, float standi
         if (s + r > startS && s - r < endS + 30.f) return false;               // in the way, or close behind
         if (s - r >= endS && Vector3::Dot(c.velocity, t) < -0.5f) return false;  // coming the other way
     }
+    // Not past a queue at a junction: the cars stand for its lights or its box, and the
+    // bus waits its turn behind them.
+    for (const JunctionBox* box : JunctionBox::all())
+        for (size_t i = seg_; i < path_.size() && s_[i] < standingS + queueReach; ++i)
+            if (box->contains(path_[i], 2.f)) return false;
     // Not into a red light just beyond the car: it may be waiting for it.
     for (const TrafficWatch::Marker& m : watch_.markers()) {
         if (!m.on) continue;
@@ -343,6 +350,7 @@ float Autopilot::trafficLimit(float dt, float speed, const VehiclePhysics& vp) {
         leaderS = s;
         leaderSpeed = Vector3::Dot(c.velocity, tan);
     }
+    leader_ = leader ? leader->object : Ref<GameObject>();
     float carLimit = kNone;
     if (leader) {
         // A time gap while moving, a standstill gap when it stands; never faster than
@@ -686,8 +694,20 @@ std::optional<int> AutopilotTrip::afterFrame(std::ostream& out, std::ostream& er
             err << "autopilot: " << from_ << " -> " << to_ << ": stuck at (" << p.x << ", " << p.y << ", " << p.z
                 << "), " << a->remaining() << " m before the end";
             // Why it stood, so a failing pair tells where to look.
-            if (a->hold() == Autopilot::Hold::Car) err << ", behind a car " << a->followGap() << " m ahead";
-            else if (a->hold() == Autopilot::Hold::RedLight) err << ", at a red light";
+            if (a->hold() == Autopilot::Hold::Car) {
+                err << ", behind a car " << a->followGap() << " m ahead";
+                if (const GameObject* car = a->leader()) {
+                    err << " ('" << car->name() << "'";
+                    if (const auto* brain = car->GetComponent<CarAIController>()) {
+                        const MovePath* mp = brain->movePath.get();
+                        const WalkPath* owner = mp ? mp->walkPath.get() : nullptr;
+                        err << " on '" << (owner ? owner->name() : std::string("no lane")) << "' lane " << (mp ? mp->w : -1)
+                            << " point " << (mp ? mp->targetPoint : -1) << (brain->tempStop ? ", stopped" : "")
+                            << (brain->boxHold() ? ", held at a junction's box" : "") << (brain->inBox() ? ", in a box" : "");
+                    }
+                    err << ")";
+                }
+            } else if (a->hold() == Autopilot::Hold::RedLight) err << ", at a red light";
             if (a->passing()) err << ", passing";
             err << "\n";
             return 1;

@@ -11,7 +11,8 @@
 // when the marker is gone; a marker that appears too close to stop for is driven through
 // as an amber light. Stopped behind a standing car for `passAfter` seconds, it passes it
 // on the right, slowly, once the lane beside is clear far enough ahead and behind and no
-// red light is just beyond; it keeps to the other lane until its own is clear again.
+// red light is just beyond; it keeps to the other lane until its own is clear again. It
+// never passes a queue at a junction: within `queueReach` of a junction's box it waits.
 //
 // AutopilotTrip runs a whole trip from the command line: it hands the player's vehicle
 // an Autopilot once the trip scene has made it, and ends the run at the finish, in the
@@ -54,12 +55,15 @@ public:
     float passAfter = 20.f;       // s held behind a standing car before passing it
     float passSpeed = 5.f;        // m/s while passing
     float passShiftRate = 1.2f;   // m/s sideways into the other lane and back
+    float queueReach = 120.f;     // m: a standing car this close before a junction's box is in its queue
 
     // Why the pilot is holding back, at the last step.
     enum class Hold { None, Car, RedLight };
     Hold hold() const { return hold_; }
     // The clear distance to the car it follows (infinity when none).
     float followGap() const { return followGap_; }
+    // The car it follows, at the last step (none when the way is free).
+    GameObject* leader() const { return leader_.get(); }
     // The sideways shift from its lane, metres to the right (passing).
     float laneShift() const { return shift_; }
     bool passing() const { return passing_; }
@@ -124,6 +128,7 @@ private:
     bool returning_ = false;
     bool pullingOut_ = false;
     Ref<GameObject> passed_;
+    Ref<GameObject> leader_;
     float shift_ = 0.f;
     float busFront_ = 6.f, busRear_ = -6.f, busHalfWidth_ = 1.25f;
 };

@@ -1,6 +1,7 @@
 #include "world/CarAIController.h"
 
 #include "world/CarWheels.h"
+#include "world/TrafficManager.h"
 #include "world/pool/RecyclerManager.h"
 
 #include <cmath>
@@ -91,6 +92,7 @@ void CarAIController::OnDisable() {
 void CarAIController::Start() {
     player = GameObject::FindWithTag("Player");
     startSpeed = moveSpeed;
+    if (const auto* tm = dynamic_cast<const TrafficManager*>(lane())) speedBias_ = startSpeed - tm->moveSpeed;
     if (auto* cw = GetComponent<CarWheels>(); cw && !cw->WheelColliders.empty()) {
         wheels_ = cw->WheelColliders;
     } else {
@@ -129,6 +131,8 @@ void CarAIController::Update() {
     LRVector = fwdVector;
 
     Sensing();
+    junctionRule();
+    if (recycled_) return;
     // Standing facing the bus or across its way, with the bus in its rays or touching it,
     // the car may be what the bus waits for: neither would ever move. Held so for long,
     // the car gives the road up. (Behind a bus going its way it waits as long as the bus.)
@@ -214,15 +218,22 @@ void CarAIController::Sensing() {
 void CarAIController::CarInView(const GameObject& other, float d) {
     const MovePath* theirs = other.GetComponent<MovePath>();
     if (!theirs) return;
+    const CarAIController* ahead = other.GetComponent<CarAIController>();
+    if (inBox_ && ahead && !ahead->inBox_) {
+        // In a junction's box the rays sweep over the approaches as the car turns: a car
+        // standing there coming our way waits for us to leave the box, not we for it.
+        const Vector3 mine = flat(transform().forward()).normalized();
+        const Vector3 its = flat(other.transform().forward()).normalized();
+        if (Vector3::Dot(mine, its) < kOncomingCos) return;
+    }
     if (theirs->w != movePath->w) {
         // Lane numbers are a spawner's own: a car of another spawner (a junction's turn
         // joining the street) shares our lane, whatever its number, when it goes our way.
         if (theirs->walkPath.get() == movePath->walkPath.get()) return;
         const Vector3 mine = flat(transform().forward()).normalized();
-        const Vector3 ahead = flat(other.transform().forward()).normalized();
-        if (Vector3::Dot(mine, ahead) < kSameWayCos) return;
+        const Vector3 its = flat(other.transform().forward()).normalized();
+        if (Vector3::Dot(mine, its) < kSameWayCos) return;
     }
-    const CarAIController* ahead = other.GetComponent<CarAIController>();
     const bool aheadStopped = ahead && ahead->tempStop;
     if (d >= distanceToCar) {
         moveSpeed = aheadStopped ? startSpeed * 0.5f : startSpeed;
@@ -290,13 +301,18 @@ void CarAIController::GetPath() {
         return;
     }
 
+    // At the end of its lane a car takes a way through the junction there, or goes on along
+    // the lane that continues; with neither it is done.
+    auto laneEnds = [&] {
+        if (!takeWay(pos, true) && !joinLaneAhead(pos)) Recycle();
+    };
     if (mp.forward) {
         if (mp.targetPoint >= mp.targetPointsTotal) {
             if (mp.loop) {
                 mp.finishPos = wp.getStartPoint(mp.w);
                 mp.targetPoint = 0;
             } else {
-                Recycle();
+                laneEnds();
             }
             return;
         }
@@ -314,10 +330,13 @@ void CarAIController::GetPath() {
                 mp.finishPos = wp.getNextPoint(mp.w, mp.targetPointsTotal);
                 mp.targetPoint = mp.targetPointsTotal;
             } else {
-                Recycle();
+                laneEnds();
             }
+            return;
         }
     }
+    // Nearing a junction on a lane that goes on across it, it may turn.
+    takeWay(pos, false);
 }
 
 bool CarAIController::facesStopLine(const Transform& marker) const {
@@ -376,8 +395,16 @@ void CarAIController::Drive() {
             if (WheelCollider* wc = w.get(); wc && wc->localPosition().z > 0.f) wc->steerAngle = steer;
     }
     if (Rigidbody* rb = rigbody.get()) {
-        Vector3 v = rb->velocity();
-        if (v.magnitude() > curMoveSpeed) rb->setVelocity(v.normalized() * curMoveSpeed);
+        // The cap holds the car's speed over the ground; it still falls onto its wheels (a
+        // car held from the moment it is placed hovered where it was put, its wheels off the
+        // ground, until it counted as overturned).
+        const Vector3 v = rb->velocity();
+        const Vector3 h(v.x, 0.f, v.z);
+        const float speed = h.magnitude();
+        if (speed > curMoveSpeed) {
+            const Vector3 capped = speed > 1e-6f ? h * (curMoveSpeed / speed) : Vector3::zero();
+            rb->setVelocity(Vector3(capped.x, std::min(v.y, 0.f), capped.z));
+        }
     }
 }
 

@@ -5,11 +5,14 @@
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
 #include "world/CarMove.h"
+#include "world/JunctionBox.h"
 #include "world/MovePath.h"
 
 #include <vector>
 
 namespace lj {
+
+class TrafficManager;
 
 class CarAIController : public Behaviour {
 public:
@@ -48,6 +51,15 @@ public:
     static constexpr float kSameWayCos = 0.5f;
     // A target point passed within this distance counts as reached (a lane is 3.5 m wide).
     static constexpr float kPassedReach = 3.f;
+    // At a junction: the car decides whether it may enter the box when its nose is this
+    // close to it; a car still inside whose way comes this close to ours is waited for.
+    static constexpr float kBoxLook = 8.f;      // m
+    static constexpr float kCrossClear = 3.f;   // m between the two ways
+    // Held this long at a box by its rule alone (its way out never cleared), the car gives
+    // the road up rather than stand there for good.
+    static constexpr float kBoxGiveUpSeconds = 30.f;
+    // Headings further apart than this (cosine) are coming toward each other.
+    static constexpr float kOncomingCos = -0.3f;
 
     float MOVE_SPEED() const { return moveSpeed; }
     void setMOVE_SPEED(float v) { moveSpeed = v; }
@@ -76,6 +88,12 @@ public:
     // Sends this car back to its pool; a car that never came from one is switched off.
     void Recycle();
 
+    // Waiting before a junction's box: its way out is not clear, or a car still in the box
+    // crosses its way.
+    bool boxHold() const { return boxHold_; }
+    // Inside a junction's box (its nose or its middle), since it entered.
+    bool inBox() const { return inBox_; }
+
 private:
     void Sensing();
     void CarInView(const GameObject& other, float d);
@@ -85,12 +103,34 @@ private:
     bool passedTarget(const Vector3& pos) const;
     bool facesStopLine(const Transform& marker) const;
     const WalkPath* lane() const;
+    // The junction rule, after the rays: holds the car before a box it may not enter yet.
+    void junctionRule();
+    // Where the car's way goes through `box` from here: points every 2 m inside it, then
+    // the first outside (its way out); the number inside, 0 when its way does not enter.
+    int boxPath(const JunctionBox& box, Vector3* out, int max, Vector3& exitPoint) const;
+    bool wayOutClear(const Vector3& lastInside, const Vector3& exitPoint) const;
+    bool crossedInBox(const JunctionBox& box, const Vector3* mine, int n) const;
+    // Near a way through a junction that starts on its lane ahead, the car may take it (it
+    // must when its lane ends there); at the end of a way it goes on along the lane that
+    // continues there. False when there is nothing to join.
+    bool takeWay(const Vector3& pos, bool laneEnds);
+    bool joinLaneAhead(const Vector3& pos);
+    bool join(TrafficManager& path, int lane, const Vector3& pos);
+    float length() const;
 
     std::vector<Ref<WheelCollider>> wheels_;
     int aliveIndex_ = -1;
     bool recycled_ = false;
     float heldByPlayer_ = 0.f;  // s standing, held by the player's vehicle facing or crossing it
     bool sawPlayer_ = false;    // its rays stopped it for the player at this frame
+    bool boxHold_ = false;
+    float boxHeld_ = 0.f;        // s held by the junction rule alone
+    bool inBox_ = false;
+    Ref<JunctionBox> box_;       // the box it is in
+    Vector3 boxEntryPos_, boxEntryDir_;  // where and heading where it entered it
+    bool haveChoice_ = false;    // it chose at the approach whose first way starts at lastChoice_
+    Vector3 lastChoice_;
+    float speedBias_ = 0.f;      // its own cruise above its lane owner's
 };
 
 }  // namespace lj

@@ -16,6 +16,27 @@ std::vector<std::string> TrafficManager::defaultLabels() {
     return v;
 }
 
+namespace {
+std::vector<TrafficManager*>& registry() {
+    static std::vector<TrafficManager*> r;
+    return r;
+}
+const bool kResetHooked = [] {
+    Engine::addResetHook([] { registry().clear(); });
+    return true;
+}();
+}  // namespace
+
+const std::vector<TrafficManager*>& TrafficManager::all() {
+    (void)kResetHooked;
+    return registry();
+}
+
+void TrafficManager::Awake() {
+    WalkPath::Awake();
+    registry().push_back(this);
+}
+
 void TrafficManager::Start() { routine_ = startRoutine(spawnRoutine()); }
 
 void TrafficManager::OnEnable() {
@@ -26,6 +47,7 @@ void TrafficManager::OnEnable() {
 void TrafficManager::OnDisable() { routine_.stop(); }
 
 void TrafficManager::OnDestroy() {
+    std::erase(registry(), this);
     // Its cars live in the trip scene and must not drive on along lanes that are gone.
     CarAIController::RecycleAllOf(this);
 }
@@ -53,12 +75,12 @@ Routine TrafficManager::spawnRoutine() {
 
 void TrafficManager::SpawnAwal() {
     if (points.empty()) DrawCurved(true);
-    if (points.empty()) return;
+    if (points.empty() || turnWay) return;
     pass(-1.f, kFillRadius, pointLength[0] - 2);
 }
 
 void TrafficManager::SpawnTraffic() {
-    if (points.empty()) return;
+    if (points.empty() || turnWay) return;
     pass(kFillRadius, kRingOuter, pointLength[0] - 2 + (loopPath ? 1 : 0));
 }
 

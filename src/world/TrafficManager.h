@@ -29,10 +29,21 @@ public:
     // Its cars come from the trip's pools. Off for a chunk built without a trip (a
     // benchmark, a picture): no pool there is no fault, and it places nothing, quietly.
     bool poolsExpected = true;
+    // A way through a junction: its one lane starts on an approach's lane and ends on an
+    // exit's, and its cars are the ones that turn onto it from the lanes leading in (it
+    // places none of its own: a second stream in the approach's lane outgrows the green).
+    bool turnWay = false;
+    // Cars longer than this keep to the road here (0: any car): a truck's wheelbase does
+    // not take a town corner's kerb curve.
+    float longestCar = 0.f;
 
     static constexpr float kCarClearance = 8.f;  // about a car length and a gap
     static constexpr float kFillRadius = 250.f;
     static constexpr float kRingOuter = 350.f;
+
+    // Every spawner and way whose object is in the scene (active or not; callers skip the
+    // ones in a density group that is switched off).
+    static const std::vector<TrafficManager*>& all();
 
     void SpawnAwal();
     void SpawnTraffic();
@@ -50,6 +61,7 @@ public:
     GameObject* SpawnCarAt(int lane, int index);
 
     unsigned callbacks() const override { return 0; }
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;

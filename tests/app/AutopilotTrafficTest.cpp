@@ -13,6 +13,7 @@
 #include "support/Support.h"
 #include "vehicle/VehicleManager.h"
 #include "vehicle/VehiclelInput.h"
+#include "world/JunctionBox.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,44 @@ TEST_F(AutopilotTrafficTest, PassesACarStandingInItsLaneOnceTheOtherLaneIsClear)
         EXPECT_NEAR(pilot.laneShift(), 0.f, 0.01f);  // back in its lane
         EXPECT_EQ(pilot.traffic().collisions(), 0);
         EXPECT_EQ(pilot.traffic().nearMisses(), 0);
+    }
+}
+
+// A queue standing before a junction is waited behind, however long, and followed when it
+// moves; the same standing cars far from any junction are passed as before.
+TEST_F(AutopilotTrafficTest, WaitsBehindAQueueAtAJunctionInsteadOfPassingIt) {
+    struct Case {
+        const char* what;
+        float boxAt;  // the junction's centre along the road
+        bool passes;
+    };
+    const Case cases[] = {
+        {"a junction just beyond the queue", 150.f, false},
+        {"the nearest junction far beyond it", 380.f, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine::instance().reset();
+        SetUp();
+        auto& box = GameObject::Create("Kotak").AddComponent<JunctionBox>();
+        box.centre = {0.f, 0.f, k.boxAt};
+        box.outs = {Vector3(0.f, 0.f, -1.f), Vector3(1.f, 0.f, 0.f), Vector3(0.f, 0.f, 1.f), Vector3(-1.f, 0.f, 0.f)};
+        box.edges = {7.5f, 7.5f, 7.5f, 7.5f};
+        app::Autopilot& pilot = busOnStraight(450.f);
+        // Two cars standing in the bus's lane; the queue moves off after 90 s.
+        for (float z : {120.f, 127.f}) car({0.f, 0.f, z}).speedAt = [](float t) { return t > 90.f ? 8.f : 0.f; };
+        float maxShift = 0.f;
+        for (int i = 0; i < static_cast<int>(150.f / kDt) && !pilot.arrived(); ++i) {
+            frames(1, kDt);
+            maxShift = std::max(maxShift, pilot.laneShift());
+        }
+        if (k.passes) {
+            EXPECT_GT(maxShift, 0.5f * pilot.laneWidth);
+        } else {
+            EXPECT_EQ(maxShift, 0.f);
+            EXPECT_GT(busFrontZ(), 150.f);  // went on behind the queue once it moved
+        }
+        EXPECT_EQ(pilot.traffic().collisions(), 0);
     }
 }
 

@@ -326,6 +326,21 @@ TEST_F(CarBrainTest, FallingThroughTheWorldOrStrayingFarFromThePlayerEndsACar) {
     EXPECT_FALSE(rgo.activeSelf());
 }
 
+// A car held from the moment it is placed (a queue ahead, a junction it may not enter
+// yet) still comes down onto its wheels and waits there; it is not taken for overturned.
+TEST_F(CarBrainTest, ACarHeldWhereItIsPlacedSettlesOnItsWheelsAndWaits) {
+    player({-3.5f, 0.f, -100.f});
+    auto& standing = car(road(), 0, 12, 0.f);
+    auto& behind = car(road(), 0, 11, 10.f);
+    advance(4.f, 0.02f);
+    for (CarAIController* c : {&standing, &behind}) {
+        EXPECT_TRUE(c->gameObject().activeSelf());
+        EXPECT_EQ(c->upTurnTimer, 0.f);
+        EXPECT_LT(c->transform().position().y, 0.2f);  // down from where it was placed
+    }
+    EXPECT_TRUE(behind.tempStop);
+}
+
 TEST_F(CarBrainTest, LaneEndsRecycleOrLoopAround) {
     struct Case {
         bool forward, loop;

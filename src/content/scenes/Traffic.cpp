@@ -7,6 +7,7 @@
 #include "trip/GameManager.h"
 #include "world/CarMove.h"
 #include "world/CarWheels.h"
+#include "world/JunctionBox.h"
 #include "world/TrafficDensity.h"
 #include "world/TrafficManager.h"
 #include "world/pool/RecyclerManager.h"
@@ -39,6 +40,10 @@ constexpr float kBehindStopLine = 6.f;
 // starts ten metres before it, too late from town speed for a kerb's tight curve).
 constexpr float kTownSpeed = 11.f;
 constexpr float kCornerSpeed = 7.f;
+// The longest car that takes a corner (the travel minibus is 5.4 m).
+constexpr float kLongestTurning = 6.f;  // m
+// Whether the chunks get their junctions' boxes and the ways cars turn onto.
+constexpr bool kPlaceJunctionWays = false;
 
 Vector3 flatUnit(Vector3 v) {
     v.y = 0.f;
@@ -148,8 +153,10 @@ std::vector<std::vector<Vector3>> trafficControlLines(const world::Road& road, i
     return lines;
 }
 
-std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach) {
-    std::vector<JunctionWay> out;
+namespace {
+
+// The junction's four arms, each with its edge of the box.
+std::array<Arm, 4> armsOf(const world::Intersection& x, const world::Chunk& chunk) {
     const Vector3 c = x.centre;
     std::array<Arm, 4> arms;
     for (size_t i = 0; i < 4; ++i) {
@@ -171,6 +178,15 @@ std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world:
             if (j != i && std::fabs(Vector3::Dot(arms[i].out, arms[j].out)) < 0.5f) crossing = std::max(crossing, arms[j].half);
         arms[i].edge = (crossing > 0.f ? crossing : arms[i].half) + x.kerbRadius;
     }
+    return arms;
+}
+
+}  // namespace
+
+std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach) {
+    std::vector<JunctionWay> out;
+    const Vector3 c = x.centre;
+    const std::array<Arm, 4> arms = armsOf(x, chunk);
     const float far = std::max(reach, 0.f);
     auto heightAt = [&](const Arm& arm, float d) {
         if (!arm.road || arm.road->centre.points.size() < 2) return c.y;
@@ -264,6 +280,15 @@ std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world:
     return out;
 }
 
+void shapeJunctionBox(JunctionBox& box, const world::Intersection& x, const world::Chunk& chunk) {
+    box.centre = x.centre;
+    const std::array<Arm, 4> arms = armsOf(x, chunk);
+    for (size_t i = 0; i < 4; ++i) {
+        box.outs[i] = arms[i].out;
+        box.edges[i] = arms[i].edge;
+    }
+}
+
 void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
     GameObject& holder = GameObject::Create("Traffic", &chunkRoot);
     auto& density = holder.AddComponent<TrafficDensity>();
@@ -275,6 +300,16 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
             density.tripMedium = gm->TrafficMedium;
             density.tripHigh = gm->TrafficHight;
         }
+    // The junctions' boxes, for every group, and the labels of the cars short enough to
+    // take a town corner (trucks and buses keep to the through roads: their wheelbase
+    // does not take the kerb's curve).
+    // Not placed yet: with them, cars at Solo's junction still stood in the box for good
+    // (a car going straight on, stopped inside), and the bus behind them with it.
+    const std::vector<world::Intersection> junctions =
+        kPlaceJunctionWays ? world::intersectionsOf(chunk, false) : std::vector<world::Intersection>{};  // the scene builder tells of a broken one
+    for (const world::Intersection& x : junctions) {
+        shapeJunctionBox(GameObject::Create(x.id + " kotak", &holder.transform()).AddComponent<JunctionBox>(), x, chunk);
+    }
     for (const TrafficDensityTuning& t : trafficDensities()) {
         GameObject& group = GameObject::Create(t.group, &holder.transform());
         group.SetActive(false);
@@ -304,6 +339,24 @@ void buildChunkTraffic(Transform& chunkRoot, const world::Chunk& chunk) {
                     tm.poolsExpected = inTrip;
                 }
         }
+        // The ways through each junction: cars turn onto them from the approaches' lanes.
+        for (const world::Intersection& x : junctions)
+            for (JunctionWay& way : junctionWays(x, chunk)) {
+                const char* kind = way.turn == JunctionWay::Turn::Left    ? " kiri "
+                                   : way.turn == JunctionWay::Turn::Right ? " kanan "
+                                                                          : " lurus ";
+                GameObject& go = GameObject::Create(x.id + kind + std::to_string(way.from + 1) + "-" + std::to_string(way.to + 1) +
+                                                        (way.lane > 0 ? "/" + std::to_string(way.lane + 1) : ""),
+                                                    &group.transform());
+                auto& tm = go.AddComponent<TrafficManager>();
+                tm.numberOfWays = 1;  // the way itself: one lane on its control line
+                tm.direction = WalkPath::EnumDir::Maju;
+                tm.pathPoint = std::move(way.points);
+                tm.moveSpeed = way.speed;
+                tm.turnWay = true;
+                if (way.turn != JunctionWay::Turn::Straight) tm.longestCar = kLongestTurning;
+                tm.spawnPeriod = t.spawnPeriod;
+            }
     }
 }
 

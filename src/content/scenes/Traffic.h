@@ -19,6 +19,9 @@
 namespace lj::Kalvor {
 class RecyclerManager;
 }
+namespace lj {
+class JunctionBox;
+}
 
 namespace lj::content {
 
@@ -73,8 +76,13 @@ struct JunctionWay {
 // Every way through the junction; a straight way only where the two arms are different
 // roads (a road through the junction has its own lanes across). Heights follow the arms'
 // roads in `chunk` (the junction's height where a road is missing), lifted like the lanes.
-// Not placed in the chunks yet: cars on them met the crossing traffic in the box (the
-// lights hold one second between greens) and the bus waiting at the next stop line.
+// Built for the chunks to place in every density group as ways their cars turn onto from
+// the approaches' lanes, with the junction's box (JunctionBox) whose rule keeps the
+// crossing traffic apart; not placed yet (a car going straight on still stood in Solo's
+// box for good).
 std::vector<JunctionWay> junctionWays(const world::Intersection& x, const world::Chunk& chunk, float reach = 40.f);
+// Sets `box` to the junction's box: inside every arm's edge, where the corners' kerb
+// curves meet it.
+void shapeJunctionBox(JunctionBox& box, const world::Intersection& x, const world::Chunk& chunk);
 
 }  // namespace lj::content

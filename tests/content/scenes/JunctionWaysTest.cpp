@@ -6,11 +6,14 @@
 #include "platform/physics/Physics.h"
 #include "support/Support.h"
 #include "world/CarAIController.h"
+#include "world/JunctionBox.h"
+#include "world/MovePath.h"
 #include "world/TrafficManager.h"
 #include "world/pool/RecyclerManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -297,5 +300,235 @@ TEST_P(JunctionDrive, ACarFollowsEachTurnRoundTheCorner) {
 // A saloon, a travel minibus (5.4 m: longer ones swing out of the lane round a 4 m kerb)
 // and a motorbike.
 INSTANTIATE_TEST_SUITE_P(Vehicles, JunctionDrive, ::testing::Values("Car1", "Car8", "Car19"));
+
+}  // namespace
+
+namespace {
+
+// The junction with its box, its ways (cars turn onto them) and the four roads' lanes,
+// none of them placing cars of their own; pools of the given templates.
+class JunctionTraffic : public test::EngineTest {
+protected:
+    Fixture f = junction(false, 1);
+    std::vector<TrafficManager*> ways;  // parallel to wayInfo
+    std::vector<JunctionWay> wayInfo;
+    std::vector<TrafficManager*> roads;
+    GameObject* bus = nullptr;
+
+    void build(const std::vector<std::string>& labels) {
+        ways.clear();
+        wayInfo.clear();
+        roads.clear();
+        Random::InitState(11);
+        ConstructionBatch batch;
+        auto mesh = std::make_shared<CollisionMesh>();
+        const float h = 500.f;
+        mesh->vertices = {{-h, 0.f, -h}, {-h, 0.f, h}, {h, 0.f, h}, {h, 0.f, -h}};
+        mesh->indices = {0, 1, 2, 0, 2, 3};
+        GameObject::Create("Ground").AddComponent<MeshCollider>().mesh = mesh;
+        bus = &GameObject::Create("Bus");
+        bus->setTag("Player");
+        bus->transform().setPosition({150.f, 0.f, 150.f});  // watching from afar
+        auto& pools = GameObject::Create("Pools").AddComponent<Kalvor::RecyclerManager>();
+        for (TrafficCarTemplate& t : trafficCarTemplates())
+            if (std::find(labels.begin(), labels.end(), t.label) != labels.end()) {
+                Kalvor::RecycleBin b;
+                b.label = t.label;
+                b.MaxItems = 4;
+                b.Template = std::move(t.prefab);
+                pools.Pools.push_back(std::move(b));
+            }
+        shapeJunctionBox(GameObject::Create("Kotak").AddComponent<JunctionBox>(), f.x, f.chunk);
+        for (JunctionWay& way : junctionWays(f.x, f.chunk)) {
+            auto& tm = GameObject::Create("Way").AddComponent<TrafficManager>();
+            tm.numberOfWays = 1;
+            tm.direction = WalkPath::EnumDir::Maju;
+            tm.pathPoint = way.points;
+            tm.moveSpeed = way.speed;
+            tm.turnWay = true;
+            tm.PoolLabels = labels;
+            tm.setEnabled(false);  // only the cars placed here drive
+            ways.push_back(&tm);
+            wayInfo.push_back(way);
+        }
+        for (const w::Road& r : f.chunk.roads) {
+            auto& tm = GameObject::Create(r.id).AddComponent<TrafficManager>();
+            tm.numberOfWays = 2;
+            tm.direction = WalkPath::EnumDir::JalurKiri;
+            tm.lineSpacing = r.laneWidth();
+            tm.pathPoint = trafficControlLine(r, 0);
+            tm.moveSpeed = 11.f;
+            tm.PoolLabels = labels;
+            tm.setEnabled(false);
+            roads.push_back(&tm);
+        }
+    }
+
+    TrafficManager& way(int from, Turn turn) {
+        for (size_t i = 0; i < ways.size(); ++i)
+            if (wayInfo[i].from == from && wayInfo[i].turn == turn) return *ways[i];
+        ADD_FAILURE() << "no way from " << from;
+        return *ways.front();
+    }
+    // The way's first point inside the box (`inside`) or the last before it.
+    int pointAtBox(TrafficManager& tm, bool inside) {
+        const JunctionBox& box = *JunctionBox::all().front();
+        const auto& p = tm.points[0];
+        for (size_t j = 1; j + 1 < p.size(); ++j)
+            if (box.contains(p[j])) return inside ? static_cast<int>(j) : static_cast<int>(j) - 1;
+        return 1;
+    }
+    CarAIController* place(TrafficManager& tm, int index, const std::string& label, float speed) {
+        tm.PoolLabels = {label};
+        GameObject* car = tm.SpawnCarAt(0, index);
+        EXPECT_NE(car, nullptr);
+        if (!car) return nullptr;
+        auto* brain = car->GetComponent<CarAIController>();
+        brain->moveSpeed = speed;
+        return brain;
+    }
+};
+
+// Crossing traffic never meets in the box: the car at the box's edge waits for the one
+// inside whose way crosses its own, whatever the second is, and then goes through.
+TEST_F(JunctionTraffic, ACarWaitsForTheCrossingCarStillInTheBoxThenGoes) {
+    struct Case {
+        const char* what;
+        const char* first;   // in the box
+        int firstFrom;
+        Turn firstTurn;
+        const char* second;  // at the box's edge, from the east
+        int secondFrom;
+        Turn secondTurn;
+        bool redUntilFirstIsIn;  // the second waits at a red that turns green with the first inside
+    };
+    const Case cases[] = {
+        {"a saloon straight across", "Car1", 0, Turn::Straight, "Car1", 1, Turn::Straight, false},
+        {"a saloon turning right across", "Car1", 0, Turn::Straight, "Car1", 1, Turn::Right, false},
+        {"the light changes with the first inside", "Car1", 0, Turn::Straight, "Car1", 1, Turn::Straight, true},
+        {"a motorbike", "Car1", 0, Turn::Straight, "Car19", 1, Turn::Straight, false},
+        {"a motorbike crossing first", "Car19", 0, Turn::Straight, "Car1", 1, Turn::Straight, false},
+        // Its rays sweep over the car waiting on the approach it turns across: that one
+        // waits for it, not it for that one.
+        {"the first turning right toward the waiting one", "Car1", 1, Turn::Right, "Car1", 3, Turn::Straight, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine::instance().reset();
+        SetUp();
+        build({k.first, k.second});
+        TrafficManager& a = way(k.firstFrom, k.firstTurn);
+        TrafficManager& b = way(k.secondFrom, k.secondTurn);
+        CarAIController* first = place(a, pointAtBox(a, false), k.first, 4.f);  // slow through the box
+        CarAIController* second = place(b, 1, k.second, 11.f);
+        ASSERT_TRUE(first && second);
+        GameObject* red = nullptr;
+        if (k.redUntilFirstIsIn) {
+            // The east approach's stop marker, across its lane, facing its traffic.
+            red = &GameObject::Create("Merah");
+            red->setTag("LampuMerah");
+            const Vector3 travel = f.x.approaches[static_cast<size_t>(k.secondFrom)].travel();
+            red->transform().setPosition(f.x.approaches[static_cast<size_t>(k.secondFrom)].stopCentre() + Vector3(0.f, 1.f, 0.f));
+            red->transform().setRotation(Quaternion::LookRotation(travel));
+            auto& box = red->AddComponent<BoxCollider>();
+            box.size = {3.5f, 2.f, 0.5f};
+            box.isTrigger = true;
+        }
+        float nearest = 1e9f;
+        bool secondWaited = false, secondIn = false, firstIn = false;
+        float t = 0.f;
+        for (int i = 0; i < 50 * 40; ++i, t += 0.02f) {
+            Engine::instance().frame(0.02f);
+            const bool fIn = first->gameObject().activeSelf() && first->inBox();
+            const bool sIn = second->gameObject().activeSelf() && second->inBox();
+            firstIn = firstIn || fIn;
+            if (red && red->activeSelf() && fIn) red->SetActive(false);  // green, the first still inside
+            if (first->gameObject().activeSelf())
+                nearest = std::min(nearest, Vector3::Distance(flat(first->transform().position()), flat(second->transform().position())));
+            secondWaited = secondWaited || (second->boxHold() && fIn);
+            secondIn = secondIn || sIn;
+            if (secondIn && !sIn) break;  // through
+        }
+        EXPECT_TRUE(firstIn);
+        EXPECT_TRUE(secondWaited);
+        EXPECT_GT(nearest, 4.f) << "the two came this close";
+        EXPECT_TRUE(secondIn) << "the second never went through";
+    }
+}
+
+// A car does not go into the box while a standing car holds its way out: it waits before
+// the box (never in it) and goes once the way is clear.
+TEST_F(JunctionTraffic, ACarStaysOutOfTheBoxUntilItsWayOutIsClear) {
+    for (const char* label : {"Car1", "Car19"}) {
+        SCOPED_TRACE(label);
+        Engine::instance().reset();
+        SetUp();
+        build({label, "Car1"});
+        TrafficManager& a = way(0, Turn::Straight);
+        // The standing car on the exit, just past the box.
+        const auto& pts = a.points[0];
+        int past = pointAtBox(a, true);
+        while (static_cast<size_t>(past + 3) < pts.size() && JunctionBox::all().front()->contains(pts[static_cast<size_t>(past)])) ++past;
+        ++past;  // its tail clear of the box too
+        CarAIController* standing = place(a, past, "Car1", 0.f);
+        CarAIController* car = place(a, 2, label, 11.f);
+        ASSERT_TRUE(standing && car);
+        bool waited = false, enteredWhileBlocked = false, through = false;
+        for (int i = 0; i < 50 * 40; ++i) {
+            Engine::instance().frame(0.02f);
+            if (standing->gameObject().activeSelf()) {
+                enteredWhileBlocked = enteredWhileBlocked || car->inBox();
+                if (car->boxHold()) waited = true;
+                if (i == 50 * 12) standing->Recycle();  // the queue moves on
+            } else if (car->inBox()) {
+                through = true;
+            }
+        }
+        EXPECT_TRUE(waited);
+        EXPECT_FALSE(enteredWhileBlocked);
+        EXPECT_TRUE(through);
+    }
+}
+
+// Live traffic turns: a car whose street ends at the junction takes one of its ways, and
+// at the way's end drives on along the exit road's lane instead of leaving.
+TEST_F(JunctionTraffic, ACarTurnsOffItsStreetAndDrivesOnAlongTheExitRoad) {
+    build({"Car1"});
+    std::map<const TrafficManager*, int> taken;
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // The south street's lane toward the centre, a little before its end.
+        TrafficManager& south = *roads[0];
+        const int lane = WalkPath::LaneForward(south.direction, 0) ? 1 : 0;  // the one toward the centre (s falls)
+        const int last = south.getPointsTotal(lane) - 2;
+        south.PoolLabels = {"Car1"};
+        GameObject* car = south.SpawnCarAt(lane, lane == 1 ? std::min(4, last) : std::max(1, last - 4));
+        ASSERT_NE(car, nullptr);
+        auto* brain = car->GetComponent<CarAIController>();
+        const TrafficManager* onWay = nullptr;
+        const TrafficManager* after = nullptr;
+        for (int i = 0; i < 50 * 30 && car->activeSelf(); ++i) {
+            Engine::instance().frame(0.02f);
+            const auto* owner = dynamic_cast<const TrafficManager*>(brain->movePath->walkPath.get());
+            if (owner && owner->turnWay) {
+                onWay = owner;
+            } else if (owner && onWay) {
+                after = owner;
+                // It drives on from where it is, to the lane's next point.
+                EXPECT_LT(Vector3::Distance(flat(brain->movePath->finishPos), flat(car->transform().position())), 20.f);
+            }
+            if (after) break;
+        }
+        ASSERT_NE(onWay, nullptr) << "never took a way";
+        ASSERT_NE(after, nullptr) << "left at the way's end";
+        EXPECT_NE(after, &south);
+        ++taken[onWay];
+        // Along the exit road, away from the junction.
+        EXPECT_GT(flat(car->transform().position()).magnitude(), 30.f);
+        brain->Recycle();
+        for (int i = 0; i < 5; ++i) Engine::instance().frame(0.02f);
+    }
+    EXPECT_GE(taken.size(), 2u) << "every car took the same way";
+}
 
 }  // namespace

@@ -4,6 +4,94 @@
 
 namespace lj {
 
+namespace {
+
+// Sizes are rounded up to this grain; each grain has its own list of free blocks, linked
+// through the blocks themselves so shelving a block never allocates.
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kShelves = 128;  // components up to 2 KiB; larger ones use the heap
+// A chunk's unload frees thousands of components at once: only so many of each size stay.
+constexpr unsigned kKeepPerShelf = 64;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Per thread, so no lock: a block is heap memory of its grain's size whichever thread
+// shelved it. Trivially destructible, so it can still be read while the process exits
+// (static objects that free components run after the thread's own destructors).
+struct Shelf {
+    FreeBlock* head[kShelves];
+    unsigned count[kShelves];
+    bool closed;
+    bool drainerArmed;
+};
+thread_local Shelf t_shelf{};
+
+// Gives the shelved blocks back when the thread ends; from then on frees go to the heap.
+struct ShelfDrainer {
+    ~ShelfDrainer() {
+        t_shelf.closed = true;
+        for (std::size_t i = 0; i < kShelves; ++i) {
+            while (FreeBlock* b = t_shelf.head[i]) {
+                t_shelf.head[i] = b->next;
+                ::operator delete(static_cast<void*>(b), (i + 1) * kGrain);
+            }
+            t_shelf.count[i] = 0;
+        }
+    }
+};
+thread_local ShelfDrainer t_drainer;
+
+// 0-based shelf of a size, or kShelves when it is not shelved.
+std::size_t shelfOf(std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t i = (size - 1) / kGrain;
+    return i < kShelves ? i : kShelves;
+}
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    const std::size_t i = shelfOf(size);
+    if (i == kShelves) return ::operator new(size);
+    Shelf& s = t_shelf;
+    if (FreeBlock* b = s.head[i]) {
+        s.head[i] = b->next;
+        --s.count[i];
+        return b;
+    }
+    return ::operator new((i + 1) * kGrain);
+}
+
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    const std::size_t i = shelfOf(size);
+    if (i == kShelves) {
+        ::operator delete(p, size);
+        return;
+    }
+    Shelf& s = t_shelf;
+    if (s.closed || s.count[i] >= kKeepPerShelf) {
+        ::operator delete(p, (i + 1) * kGrain);
+        return;
+    }
+    if (!s.drainerArmed) {
+        s.drainerArmed = true;
+        static_cast<void>(&t_drainer);  // constructs it, so it runs at the thread's end
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = s.head[i];
+    s.head[i] = b;
+    ++s.count[i];
+}
+
+std::size_t Component::shelvedBlocks() {
+    std::size_t n = 0;
+    for (unsigned c : t_shelf.count) n += c;
+    return n;
+}
+
 Component::~Component() = default;
 
 void Component::setEnabled(bool e) {

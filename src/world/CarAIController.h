@@ -5,8 +5,10 @@
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
 #include "world/CarMove.h"
+#include "world/CarWheels.h"
 #include "world/MovePath.h"
 
+#include <span>
 #include <vector>
 
 namespace lj {
@@ -86,6 +88,10 @@ private:
     bool facesStopLine(const Transform& marker) const;
     const WalkPath* lane() const;
 
+    // The car's wheels: its CarWheels' list, read in place (copying it at every spawn
+    // allocated), or for a car without one those found below it.
+    std::span<const Ref<WheelCollider>> wheels() const;
+    Ref<CarWheels> carWheels_;
     std::vector<Ref<WheelCollider>> wheels_;
     int aliveIndex_ = -1;
     bool recycled_ = false;

@@ -56,6 +56,9 @@ void RecycleBin::RegisterObject() {
         parent = &p->transform();
     GameObject* copy = Instantiate(Template, Vector3::zero(), Quaternion::identity(), parent);
     if (!copy) return;
+    // Room for the path state and brain a traffic spawner gives it, so that its first trip
+    // out allocates no more than the later ones.
+    copy->reserveComponents(copy->components().size() + 2);
     made_.emplace_back(copy);
     Recycle(*copy);
     mCount += 1;

@@ -275,6 +275,7 @@ private:
         bool fresh;
     };
     std::vector<Overlap> overlaps_;
+    std::vector<Overlap> endedScratch_;  // endOverlapsOf's list, kept with its room
     enum class Ev { Enter, Stay, Exit };
     struct Event {
         Ev type;

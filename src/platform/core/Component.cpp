@@ -10,8 +10,9 @@ namespace {
 // through the blocks themselves so shelving a block never allocates.
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kShelves = 128;  // components up to 2 KiB; larger ones use the heap
-// A chunk's unload frees thousands of components at once: only so many of each size stay.
-constexpr unsigned kKeepPerShelf = 64;
+// A chunk's unload frees thousands of components at once: only so many of each size stay
+// (enough for a brain and a path state per traffic car of the busiest density).
+constexpr unsigned kKeepPerShelf = Component::kShelvedPerSize;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -50,6 +51,21 @@ std::size_t shelfOf(std::size_t size) {
     return i < kShelves ? i : kShelves;
 }
 
+// Puts a block of shelf i's size on it; false when the shelf is full or closed.
+bool shelve(void* p, std::size_t i) {
+    Shelf& s = t_shelf;
+    if (s.closed || s.count[i] >= kKeepPerShelf) return false;
+    if (!s.drainerArmed) {
+        s.drainerArmed = true;
+        static_cast<void>(&t_drainer);  // constructs it, so it runs at the thread's end
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = s.head[i];
+    s.head[i] = b;
+    ++s.count[i];
+    return true;
+}
+
 }  // namespace
 
 void* Component::operator new(std::size_t size) {
@@ -71,19 +87,14 @@ void Component::operator delete(void* p, std::size_t size) noexcept {
         ::operator delete(p, size);
         return;
     }
-    Shelf& s = t_shelf;
-    if (s.closed || s.count[i] >= kKeepPerShelf) {
-        ::operator delete(p, (i + 1) * kGrain);
-        return;
-    }
-    if (!s.drainerArmed) {
-        s.drainerArmed = true;
-        static_cast<void>(&t_drainer);  // constructs it, so it runs at the thread's end
-    }
-    auto* b = static_cast<FreeBlock*>(p);
-    b->next = s.head[i];
-    s.head[i] = b;
-    ++s.count[i];
+    if (!shelve(p, i)) ::operator delete(p, (i + 1) * kGrain);
+}
+
+void Component::shelveBlocks(std::size_t size, std::size_t count) {
+    const std::size_t i = shelfOf(size);
+    if (i == kShelves || t_shelf.closed) return;
+    for (std::size_t k = 0; k < count && t_shelf.count[i] < kKeepPerShelf; ++k)
+        shelve(::operator new((i + 1) * kGrain), i);
 }
 
 std::size_t Component::shelvedBlocks() {

@@ -168,10 +168,26 @@ TEST_F(ComponentStorageTest, AnUnloadsWorthOfFreedComponentsIsNotAllKept) {
     }
     for (GameObject* go : many) Destroy(go);
     frames(1);
-    EXPECT_LE(Component::shelvedBlocks(), before + 64);
+    EXPECT_LE(Component::shelvedBlocks(), before + Component::kShelvedPerSize);
     // And they still come back one by one.
     auto& again = GameObject::Create("again");
     EXPECT_EQ(again.AddComponent<Brain>().label, "fresh");
+}
+
+TEST_F(ComponentStorageTest, StoragePutAsideAheadIsTakenByTheComponentsAddedLater) {
+    // As a pool does for the brains its copies will get while the bus drives.
+    auto& car = GameObject::Create("car");
+    Destroy(&car.AddComponent<Brain>());  // whatever the shelf held of this size before
+    frames(1);
+    Component::shelveStorage<Brain>(3);
+    const size_t ready = Component::shelvedBlocks();
+    std::vector<Brain*> brains;
+    for (int i = 0; i < 3; ++i) brains.push_back(&GameObject::Create("car").AddComponent<Brain>());
+    EXPECT_EQ(Component::shelvedBlocks(), ready - 3);
+    for (Brain* b : brains) EXPECT_EQ(b->label, "fresh");
+    // Never past the shelf's bound, however much is asked.
+    Component::shelveStorage<Brain>(100000);
+    EXPECT_LE(Component::shelvedBlocks(), ready - 3 + Component::kShelvedPerSize);
 }
 
 }  // namespace

@@ -2,9 +2,39 @@
 
 #include "platform/core/Engine.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LJ_SHELF_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LJ_SHELF_ASAN 1
+#endif
+#endif
+#ifdef LJ_SHELF_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace lj {
 
 namespace {
+
+// Under the address sanitizer a shelved block stays poisoned past its link, so a stale
+// pointer to a freed component is still caught.
+inline void poison(void* p, std::size_t bytes) {
+#ifdef LJ_SHELF_ASAN
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + sizeof(void*), bytes - sizeof(void*));
+#else
+    static_cast<void>(p);
+    static_cast<void>(bytes);
+#endif
+}
+inline void unpoison(void* p, std::size_t bytes) {
+#ifdef LJ_SHELF_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+    static_cast<void>(p);
+    static_cast<void>(bytes);
+#endif
+}
 
 // Sizes are rounded up to this grain; each grain has its own list of free blocks, linked
 // through the blocks themselves so shelving a block never allocates.
@@ -36,6 +66,7 @@ struct ShelfDrainer {
         for (std::size_t i = 0; i < kShelves; ++i) {
             while (FreeBlock* b = t_shelf.head[i]) {
                 t_shelf.head[i] = b->next;
+                unpoison(b, (i + 1) * kGrain);
                 ::operator delete(static_cast<void*>(b), (i + 1) * kGrain);
             }
             t_shelf.count[i] = 0;
@@ -63,6 +94,7 @@ bool shelve(void* p, std::size_t i) {
     b->next = s.head[i];
     s.head[i] = b;
     ++s.count[i];
+    poison(p, (i + 1) * kGrain);
     return true;
 }
 
@@ -75,6 +107,7 @@ void* Component::operator new(std::size_t size) {
     if (FreeBlock* b = s.head[i]) {
         s.head[i] = b->next;
         --s.count[i];
+        unpoison(b, (i + 1) * kGrain);
         return b;
     }
     return ::operator new((i + 1) * kGrain);

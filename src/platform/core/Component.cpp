@@ -2,6 +2,8 @@
 
 #include "platform/core/Engine.h"
 
+#include <algorithm>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define LJ_SHELF_ASAN 1
 #elif defined(__has_feature)
@@ -40,9 +42,10 @@ inline void unpoison(void* p, std::size_t bytes) {
 // through the blocks themselves so shelving a block never allocates.
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kShelves = 128;  // components up to 2 KiB; larger ones use the heap
-// A chunk's unload frees thousands of components at once: only so many of each size stay
-// (enough for a brain and a path state per traffic car of the busiest density).
+// A chunk's unload frees thousands of components at once: only so many of each size stay,
+// more where storage was put aside for them (a pool's brains).
 constexpr unsigned kKeepPerShelf = Component::kShelvedPerSize;
+constexpr unsigned kMostPerShelf = Component::kMostShelvedPerSize;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -54,6 +57,7 @@ struct FreeBlock {
 struct Shelf {
     FreeBlock* head[kShelves];
     unsigned count[kShelves];
+    unsigned asideFor[kShelves];  // blocks put aside ahead: kept beyond kKeepPerShelf
     bool closed;
     bool drainerArmed;
 };
@@ -85,7 +89,7 @@ std::size_t shelfOf(std::size_t size) {
 // Puts a block of shelf i's size on it; false when the shelf is full or closed.
 bool shelve(void* p, std::size_t i) {
     Shelf& s = t_shelf;
-    if (s.closed || s.count[i] >= kKeepPerShelf) return false;
+    if (s.closed || s.count[i] >= std::min(kKeepPerShelf + s.asideFor[i], kMostPerShelf)) return false;
     if (!s.drainerArmed) {
         s.drainerArmed = true;
         static_cast<void>(&t_drainer);  // constructs it, so it runs at the thread's end
@@ -126,8 +130,15 @@ void Component::operator delete(void* p, std::size_t size) noexcept {
 void Component::shelveBlocks(std::size_t size, std::size_t count) {
     const std::size_t i = shelfOf(size);
     if (i == kShelves || t_shelf.closed) return;
-    for (std::size_t k = 0; k < count && t_shelf.count[i] < kKeepPerShelf; ++k)
-        shelve(::operator new((i + 1) * kGrain), i);
+    Shelf& s = t_shelf;
+    s.asideFor[i] = static_cast<unsigned>(std::min<std::size_t>(s.asideFor[i] + count, kMostPerShelf));
+    for (std::size_t k = 0; k < count; ++k) {
+        void* p = ::operator new((i + 1) * kGrain);
+        if (!shelve(p, i)) {
+            ::operator delete(p, (i + 1) * kGrain);
+            break;
+        }
+    }
 }
 
 std::size_t Component::shelvedBlocks() {

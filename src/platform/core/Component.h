@@ -71,14 +71,16 @@ public:
     static void operator delete(void* p, std::size_t size, std::align_val_t al) noexcept {
         ::operator delete(p, size, al);
     }
-    // Puts `count` blocks for components of type T on the shelf ahead of use (within the
-    // shelf's bounds): for a pool that will give each of its copies a T while driving.
+    // Puts `count` blocks for components of type T on the shelf ahead of use, and lets the
+    // shelf keep that many more of that size from then on (within kMostShelvedPerSize): for
+    // a pool that will give each of its copies a T while driving.
     template <class T>
     static void shelveStorage(std::size_t count) {
         if constexpr (alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) shelveBlocks(sizeof(T), count);
     }
-    // The most blocks of one size the shelf keeps.
-    static constexpr unsigned kShelvedPerSize = 256;
+    // The most blocks of one size the shelf keeps, and with storage put aside.
+    static constexpr unsigned kShelvedPerSize = 64;
+    static constexpr unsigned kMostShelvedPerSize = 1024;
     // Blocks kept on this thread's shelf now (for tests).
     static std::size_t shelvedBlocks();
 

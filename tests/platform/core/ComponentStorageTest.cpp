@@ -187,7 +187,7 @@ TEST_F(ComponentStorageTest, StoragePutAsideAheadIsTakenByTheComponentsAddedLate
     for (Brain* b : brains) EXPECT_EQ(b->label, "fresh");
     // Never past the shelf's bound, however much is asked.
     Component::shelveStorage<Brain>(100000);
-    EXPECT_LE(Component::shelvedBlocks(), ready - 3 + Component::kShelvedPerSize);
+    EXPECT_LE(Component::shelvedBlocks(), ready - 3 + Component::kMostShelvedPerSize);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 // allocations per frame.
 //
 //   bench_traffic --benchmark_filter=/2    High only (/0 Low, /1 Medium)
+//   LJ_ALLOC_TRACE=1 bench_traffic         the call stack of each of our allocations in the
+//                                          steady frames (a frame building a scene aside)
 #include "app/Autopilot.h"
 #include "common/Keys.h"
 #include "content/Content.h"
@@ -103,9 +105,11 @@ LevelRun driveAt(const char* level) {
         const bool busy = SceneManager::busy();
         const uint64_t c0 = Physics::castCount(), r0 = Physics::wheelRayCount();
         allocs::start();
+        allocs::trace(!busy);  // with LJ_ALLOC_TRACE set
         const auto t0 = Clock::now();
         engine.frame(1.f / 60.f);
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        allocs::trace(false);
         allocs::stop();
         const allocs::Counts a = allocs::counts();
         if (!busy && !SceneManager::busy()) {

@@ -94,11 +94,11 @@ void CarAIController::Start() {
     startSpeed = moveSpeed;
     if (const auto* tm = dynamic_cast<const TrafficManager*>(lane())) speedBias_ = startSpeed - tm->moveSpeed;
     if (auto* cw = GetComponent<CarWheels>(); cw && !cw->WheelColliders.empty()) {
-        wheels_ = cw->WheelColliders;
+        carWheels_ = cw;
     } else {
         for (WheelCollider* w : gameObject().GetComponentsInChildren<WheelCollider>()) wheels_.emplace_back(w);
     }
-    if (wheels_.size() >= 3) isACar = true;
+    if (wheels().size() >= 3) isACar = true;
     else isABike = true;
     bc = GetComponentInChildren<BoxCollider>();
 }
@@ -363,9 +363,14 @@ bool CarAIController::passedTarget(const Vector3& pos) const {
     return Vector3::Dot(d, along) / len > 0.f && d.magnitude() < kPassedReach;
 }
 
+std::span<const Ref<WheelCollider>> CarAIController::wheels() const {
+    if (const CarWheels* cw = carWheels_.get()) return cw->WheelColliders;
+    return wheels_;
+}
+
 bool CarAIController::CarOverturned() {
     int grounded = 0;
-    for (const Ref<WheelCollider>& w : wheels_)
+    for (const Ref<WheelCollider>& w : wheels())
         if (WheelCollider* wc = w.get(); wc && wc->isGrounded()) ++grounded;
     if (grounded < 3) {
         upTurnTimer += Time::deltaTime();
@@ -391,7 +396,7 @@ void CarAIController::Drive() {
     if (isACar) {
         const Vector3 pos = t.position();
         const float steer = Mathf::Clamp(AngleSigned(t.forward(), movePath->finishPos - pos, t.up()), -30.f, 30.f);
-        for (const Ref<WheelCollider>& w : wheels_)
+        for (const Ref<WheelCollider>& w : wheels())
             if (WheelCollider* wc = w.get(); wc && wc->localPosition().z > 0.f) wc->steerAngle = steer;
     }
     if (Rigidbody* rb = rigbody.get()) {

@@ -6,8 +6,10 @@
 #include "platform/physics/Physics.h"
 #include "world/CarMove.h"
 #include "world/JunctionBox.h"
+#include "world/CarWheels.h"
 #include "world/MovePath.h"
 
+#include <span>
 #include <vector>
 
 namespace lj {
@@ -118,6 +120,10 @@ private:
     bool join(TrafficManager& path, int lane, const Vector3& pos);
     float length() const;
 
+    // The car's wheels: its CarWheels' list, read in place (copying it at every spawn
+    // allocated), or for a car without one those found below it.
+    std::span<const Ref<WheelCollider>> wheels() const;
+    Ref<CarWheels> carWheels_;
     std::vector<Ref<WheelCollider>> wheels_;
     int aliveIndex_ = -1;
     bool recycled_ = false;

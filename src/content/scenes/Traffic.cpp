@@ -74,9 +74,12 @@ struct Arm {
 
 int trafficPoolWarmCount(int maxItems, int preAllocate, std::string_view density) {
     const int most = std::max(0, maxItems);
-    if (density == "Low") return std::clamp(preAllocate, 0, most);
+    // Every copy the drive will want is made before it: one made while the bus drives is a
+    // frame of a hundred and more allocations. Even Low, with the fewest cars alive, asks
+    // some pools for more than half their copies: the labels are drawn at random, and the
+    // trucks' and buses' pools have three.
     if (density == "High") return most;
-    // Medium (and no choice yet, which plays as Medium): three copies in four.
+    // Low, Medium (and no choice yet, which plays as Medium): three copies in four.
     return std::clamp(std::max(preAllocate, (most * 3 + 3) / 4), 0, most);
 }
 

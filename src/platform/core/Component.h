@@ -16,6 +16,8 @@
 #include "platform/core/Routine.h"
 #include "platform/math/Math.h"
 
+#include <cstddef>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +59,30 @@ public:
 
     Component() = default;
     ~Component() override;
+
+    // Component storage is kept on a shelf by size when a component is freed, and the next
+    // component of that size takes it back: a pooled traffic car gets a fresh brain at every
+    // spawn, and that must not cost a heap allocation each time. The component is built anew
+    // from its defaults and gets a new identity, so handles to the old one read empty.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // Over-aligned components go to the heap as usual.
+    static void* operator new(std::size_t size, std::align_val_t al) { return ::operator new(size, al); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t al) noexcept {
+        ::operator delete(p, size, al);
+    }
+    // Puts `count` blocks for components of type T on the shelf ahead of use, and lets the
+    // shelf keep that many more of that size from then on (within kMostShelvedPerSize): for
+    // a pool that will give each of its copies a T while driving.
+    template <class T>
+    static void shelveStorage(std::size_t count) {
+        if constexpr (alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) shelveBlocks(sizeof(T), count);
+    }
+    // The most blocks of one size the shelf keeps, and with storage put aside.
+    static constexpr unsigned kShelvedPerSize = 64;
+    static constexpr unsigned kMostShelvedPerSize = 1024;
+    // Blocks kept on this thread's shelf now (for tests).
+    static std::size_t shelvedBlocks();
 
     // Components live only on objects (AddComponent); one made on its own has none.
     GameObject& gameObject() const {
@@ -125,6 +151,7 @@ public:
     virtual bool inert() const { return false; }
 
 private:
+    static void shelveBlocks(std::size_t size, std::size_t count);
     friend class GameObject;
     friend class Engine;
     friend class ConstructionBatch;

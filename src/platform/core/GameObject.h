@@ -68,6 +68,9 @@ public:
     T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Room for `n` components, so adding up to that many later does not grow the list
+    // (a pooled object that is given components each time it comes out).
+    void reserveComponents(size_t n) { components_.reserve(n); }
 
     // Calls the named operation on every component of this object that offers it.
     // Returns how many did; an object without it is left alone.

@@ -3,7 +3,13 @@
 namespace lj {
 namespace {
 std::vector<uint32_t>& freeSlots() {
-    static std::vector<uint32_t> f;
+    // Room from the start: a slot freed in a steady frame (a pooled car's old brain) must
+    // not be the one that grows the list.
+    static std::vector<uint32_t> f = [] {
+        std::vector<uint32_t> v;
+        v.reserve(8192);
+        return v;
+    }();
     return f;
 }
 size_t& live() {

@@ -224,6 +224,12 @@ void PhysicsWorld::physicsStep(float dt) {
     flush();
     wheelContacts_.clear();
     wheelSolves_.clear();
+    // Room for every wheel there is, resting pooled cars' too (they are made before the
+    // drive): the step's lists must not grow when more cars are out than ever before.
+    if (const size_t wheels = physics_detail::wheelColliderCount(); wheelContacts_.capacity() < wheels) {
+        wheelContacts_.reserve(wheels + wheels / 4);
+        wheelSolves_.reserve(wheels + wheels / 4);
+    }
     for (Rigidbody* b : bodies_)
         if (b->impl_->rb && !b->impl_->wheels.empty())
             prepareWheels(b, dt, isFar(b->impl_->rb->getCenterOfMassPosition()));

@@ -92,13 +92,24 @@ void PhysicsWorld::registerBody(Rigidbody* b) {
     // Colliders below it change owner at the next flush. Walked in place, parents before
     // children as before: a pooled car coming back to the road re-registers its body, and
     // a collected list allocated each time.
-    auto requeue = [this](const Transform& t) {
+    // The body's lists get room for every collider below it now, registered or not yet:
+    // a pooled car is registered when it is made, and its first trip out must not be what
+    // grows them (they keep their room while it rests).
+    size_t wheels = 0, others = 0;
+    auto requeue = [&](const Transform& t) {
         for (const auto& comp : t.gameObject().components())
             if (!comp->destroyed())
-                if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->impl_->registered) queue(c);
+                if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+                    ++(c->kind_ == Collider::Kind::Wheel ? wheels : others);
+                    if (c->impl_->registered) queue(c);
+                }
     };
     requeue(b->transform());
     b->transform().forEachDescendant(requeue);
+    BodyImpl& bi = *b->impl_;
+    bi.solids.reserve(others);
+    bi.triggers.reserve(others);
+    bi.wheels.reserve(wheels);
 }
 
 void PhysicsWorld::unregisterBody(Rigidbody* b) {

@@ -40,7 +40,12 @@ void PhysicsWorld::endOverlapsOf(Collider* c, Rigidbody* b) {
             if (e.other && e.other->impl_->body == b) e.cancelled = true;
     // Leave callbacks for the sides that are still there, at once: the collider is
     // still alive now, and may not be after this frame.
+    // The ended list is borrowed from the world and handed back with its room: traffic
+    // lights and zebra walkers switch their colliders off every few seconds. A Leave
+    // callback that ends more overlaps gets a list of its own.
     std::vector<Overlap> ended;
+    ended.swap(endedScratch_);
+    ended.clear();
     for (size_t i = 0; i < overlaps_.size();) {
         Overlap& o = overlaps_[i];
         bool hit = (c && (o.ca == c || o.cb == c)) || (b && (o.ba == b || o.bb == b));
@@ -55,6 +60,8 @@ void PhysicsWorld::endOverlapsOf(Collider* c, Rigidbody* b) {
         sendTo(Ev::Exit, o.ca, o.ba, o.cb);
         sendTo(Ev::Exit, o.cb, o.bb, o.ca);
     }
+    ended.clear();
+    if (ended.capacity() > endedScratch_.capacity()) endedScratch_.swap(ended);
 }
 
 void PhysicsWorld::scanManifolds() {

@@ -73,6 +73,12 @@ struct BodyImpl {
     uint8_t castAge = 0;  // steps since a far body last cast its wheels' rays
 };
 
+// Wheel colliders that exist now, active or not (the step keeps room for all of them).
+inline size_t& wheelColliderCount() {
+    static size_t n = 0;
+    return n;
+}
+
 // Kept inline here: the step and the wheel solver call these for every wheel and body.
 inline btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 toLj(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -296,6 +302,7 @@ private:
         bool fresh;
     };
     std::vector<Overlap> overlaps_;
+    std::vector<Overlap> endedScratch_;  // endOverlapsOf's list, kept with its room
     enum class Ev { Enter, Stay, Exit };
     struct Event {
         Ev type;

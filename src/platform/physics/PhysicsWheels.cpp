@@ -294,8 +294,8 @@ void PhysicsWorld::solveWheelFriction() {
 
 // ---------------------------------------------------------------- WheelCollider
 
-WheelCollider::WheelCollider() : Collider(Kind::Wheel), st_(std::make_unique<State>()) {}
-WheelCollider::~WheelCollider() = default;
+WheelCollider::WheelCollider() : Collider(Kind::Wheel), st_(std::make_unique<State>()) { ++physics_detail::wheelColliderCount(); }
+WheelCollider::~WheelCollider() { --physics_detail::wheelColliderCount(); }
 bool WheelCollider::isGrounded() const { return st_->grounded; }
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!st_->grounded) return false;

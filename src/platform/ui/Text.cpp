@@ -19,6 +19,13 @@ const GlyphInfo* glyphOrFallback(const FontAtlas& a, uint32_t cp) {
     if (g && (g->advance > 0.f || g->x1 > g->x0)) return g;
     return a.glyph('?');
 }
+// Room for n, with some to spare once it has to grow: a HUD text that gets a character
+// longer than ever before (a clock, a distance, a notice) must not allocate in that
+// frame, nor at each such step after it.
+template <class V>
+void roomFor(V& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max<size_t>(n + std::min<size_t>(n, 256), 32));
+}
 }  // namespace
 
 void Text::updateLayout(const RectTransform& rt, float screenScale) {
@@ -31,7 +38,8 @@ void Text::updateLayout(const RectTransform& rt, float screenScale) {
         laidBest_ == resizeTextForBestFit && laidMin_ == resizeTextMinSize && laidMax_ == resizeTextMaxSize &&
         laidRect_ == &rt && laidRectVersion_ == rt.sizeVersion() && laidFont_ == f)
         return;
-    laidText_ = text;  // same length: no allocation
+    roomFor(laidText_, text.size());
+    laidText_ = text;  // within its room: no allocation
     laidFontSize_ = fontSize;
     laidPx_ = px;
     laidAlign_ = alignment;
@@ -57,6 +65,12 @@ void Text::updateLayout(const RectTransform& rt, float screenScale) {
 
     cps_.clear();
     adv_.clear();
+    // A code point takes at least a byte, and gives at most one quad.
+    const size_t most = std::min(text.size(), kMaxCodepoints);
+    roomFor(cps_, most);
+    roomFor(adv_, most);
+    roomFor(quads_, most);
+    roomFor(lineInfo_, 1);
     for (size_t i = 0; i < text.size() && cps_.size() < kMaxCodepoints;) {
         uint32_t cp = DecodeUtf8(text.data(), text.size(), i);
         if (cp == '\r') continue;

@@ -56,6 +56,11 @@ void RecycleBin::RegisterObject() {
         parent = &p->transform();
     GameObject* copy = Instantiate(Template, Vector3::zero(), Quaternion::identity(), parent);
     if (!copy) return;
+    // Room for the path state and brain a traffic spawner gives it, and their storage put
+    // aside, so that taking it out while driving does not allocate.
+    copy->reserveComponents(copy->components().size() + 2);
+    Component::shelveStorage<MovePath>(1);
+    Component::shelveStorage<CarAIController>(1);
     made_.emplace_back(copy);
     Recycle(*copy);
     mCount += 1;

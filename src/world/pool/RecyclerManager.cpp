@@ -1,5 +1,6 @@
 #include "world/pool/RecyclerManager.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace lj::Kalvor {
@@ -16,6 +17,20 @@ const bool kResetHooked = [] {
     return true;
 }();
 }  // namespace
+
+bool InstancePoolMap::try_emplace(uint64_t instanceId, int32_t poolId) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), instanceId,
+                               [](const std::pair<uint64_t, int32_t>& e, uint64_t id) { return e.first < id; });
+    if (it != entries_.end() && it->first == instanceId) return false;
+    entries_.insert(it, {instanceId, poolId});
+    return true;
+}
+
+int32_t InstancePoolMap::find(uint64_t instanceId) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), instanceId,
+                               [](const std::pair<uint64_t, int32_t>& e, uint64_t id) { return e.first < id; });
+    return it != entries_.end() && it->first == instanceId ? it->second : -1;
+}
 
 RecyclerManager* RecyclerManager::Find() {
     (void)kResetHooked;
@@ -56,6 +71,11 @@ RecycleBin* RecyclerManager::GetRecycleBin(const GameObject& obj) {
 
 void RecyclerManager::Awake() {
     _instance.reset();
+    // Room to record every object the pools may make (a pool that lost objects and made
+    // others records more, and then grows the list).
+    size_t most = 0;
+    for (const RecycleBin& bin : Pools) most += static_cast<size_t>(std::clamp(bin.MaxItems, 0, 4096));
+    InstanceidToPoolid.reserve(std::min<size_t>(most, 16384));
     for (size_t i = 0; i < Pools.size(); ++i) {
         RecycleBin& bin = Pools[i];
         if (bin.label.empty()) {
@@ -88,8 +108,7 @@ int32_t RecyclerManager::LabetoPoolid(std::string_view label) const {
 }
 
 int32_t RecyclerManager::IdinstanceToPoolid(uint64_t InstanceId) const {
-    auto it = InstanceidToPoolid.find(InstanceId);
-    return it == InstanceidToPoolid.end() ? -1 : it->second;
+    return InstanceidToPoolid.find(InstanceId);
 }
 
 GameObject* RecyclerManager::GetObject(std::string_view PoolLabel, const Vector3& Position, const Quaternion& Rotation) {

@@ -7,9 +7,28 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lj::Kalvor {
+
+// Engine instance id -> pool id, kept sorted in one vector. The registry gives it room for
+// every object its pools may make, so recording an object the first time it is handed out
+// (mid-drive, for a pool made in advance) does not allocate as a hash map's node would.
+class InstancePoolMap {
+public:
+    void reserve(size_t n) { entries_.reserve(n); }
+    // Records the pair unless the id is recorded already; true when it was added.
+    bool try_emplace(uint64_t instanceId, int32_t poolId);
+    // The pool id recorded for the instance id, or -1.
+    int32_t find(uint64_t instanceId) const;
+    bool contains(uint64_t instanceId) const { return find(instanceId) >= 0; }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+private:
+    std::vector<std::pair<uint64_t, int32_t>> entries_;
+};
 
 class RecyclerManager : public Behaviour {
 public:
@@ -18,7 +37,7 @@ public:
     // A pool's id is its index here. Fixed once the registry is awake.
     std::vector<RecycleBin> Pools;
     // Engine instance id (64-bit here) of every object ever handed out -> pool id.
-    std::unordered_map<uint64_t, int32_t> InstanceidToPoolid;
+    InstancePoolMap InstanceidToPoolid;
     std::unordered_map<std::string, int32_t> NameToPoolId;  // lower-cased label -> pool id
 
     // The registry, or nullptr with an error: the scene should have one.

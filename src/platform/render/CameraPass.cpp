@@ -259,6 +259,8 @@ size_t RenderSystem::Impl::submitDraws(ScenePass& pass, size_t begin, bool stopA
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)), count);
         ++f.stats.drawCalls;
+        if (count > 1) ++f.stats.instancedRuns;
+        f.stats.instances += count;
         f.stats.triangles += static_cast<int>(sm.count / 3) * count;
     }
     return draws.size();

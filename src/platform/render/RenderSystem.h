@@ -30,6 +30,8 @@ public:
     struct Stats {
         int cameras = 0;
         int drawCalls = 0;
+        int instancedRuns = 0;  // draw calls that drew more than one renderer
+        int instances = 0;      // renderers (times sub-meshes) the draw calls drew
         int visibleRenderers = 0;
         int triangles = 0;
         double cpuPrepareMs = 0.0;  // culling, sorting, light choice: before any GL call

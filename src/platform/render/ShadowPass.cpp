@@ -112,6 +112,8 @@ void RenderSystem::Impl::shadowPass(FrameContext& f) {
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh->triangles.size()), GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(j - i));
             ++f.stats.drawCalls;
+            if (j - i > 1) ++f.stats.instancedRuns;
+            f.stats.instances += static_cast<int>(j - i);
         }
         i = j;
     }

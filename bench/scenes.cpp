@@ -354,6 +354,7 @@ BENCHMARK(BM_TripFrame)->DenseRange(0, 3)->Iterations(120)->UseRealTime()->Unit(
 //
 //   LJ_SCREENSHOT_DIR=DIR bench_scenes --benchmark_filter=BM_TownFrame  also saves the
 //                                        last frame as DIR/town-frame.png
+//   LJ_TOWN_FRAMES=N                     times N frames (120 unless told)
 void BM_TownFrame(benchmark::State& state) {
     lj::Debug::setQuiet(true);
     if (!openWindow()) {
@@ -398,17 +399,20 @@ void BM_TownFrame(benchmark::State& state) {
     const double overheadNs = glclock::overheadNsPerCall();
     auto& rs = lj::RenderSystem::instance();
     struct Sample {
-        double ours, gl, render, fixed, physics, update;
+        double ours, gl, render, fixed, physics, update, collect, cull, drawList;
         long calls;
     };
     std::vector<Sample> samples;
     std::vector<lj::GameObject*> cars;
     double carsAlive = 0.0;
     lj::RenderSystem::Stats last;
+    std::vector<glclock::Entry> lastEntries;  // one frame's calls by entry point
     using Clock = std::chrono::steady_clock;
     Clock::duration wall{};
+    // LJ_TOWN_FRAMES=N times N frames instead (a profile wants more).
+    const int frames = std::getenv("LJ_TOWN_FRAMES") ? std::max(1, std::atoi(std::getenv("LJ_TOWN_FRAMES"))) : 120;
     for (auto _ : state) {
-        for (int i = 0; i < 120 && !over; ++i) {
+        for (int i = 0; i < frames && !over; ++i) {
             glclock::clear();
             const auto t0 = Clock::now();
             e.frame(1.f / 60.f);
@@ -419,10 +423,12 @@ void BM_TownFrame(benchmark::State& state) {
             const glclock::Span gl = glclock::between(ft.renderStart, ft.renderEnd);
             const double timer = static_cast<double>(gl.calls) * overheadNs * 1e-6;
             samples.push_back({std::max(0.0, ft.renderMs - gl.ms - timer), gl.ms, ft.renderMs, ft.fixedUpdateMs,
-                               ft.physicsMs, ft.updateMs, gl.calls});
+                               ft.physicsMs, ft.updateMs, rs.stats().collectMs, rs.stats().cullMs,
+                               rs.stats().drawListMs, gl.calls});
             lj::GameObject::FindGameObjectsWithTag("Car", cars);
             carsAlive += static_cast<double>(cars.size());
             last = rs.stats();
+            if (i == 60) lastEntries = glclock::byEntry(ft.renderStart, ft.renderEnd);
         }
     }
     glclock::uninstall();
@@ -451,6 +457,10 @@ void BM_TownFrame(benchmark::State& state) {
     state.counters["ours_p90_ms"] = median(&Sample::ours, 0.9);
     state.counters["driver_ms"] = median(&Sample::gl);
     state.counters["render_step_ms"] = median(&Sample::render);
+    state.counters["collect_ms"] = median(&Sample::collect);
+    state.counters["cull_ms"] = median(&Sample::cull);
+    state.counters["draw_list_ms"] = median(&Sample::drawList);
+    state.counters["renderers"] = last.renderers;
     state.counters["gl_calls"] = static_cast<double>(calls) / n;
     state.counters["fixed_update_ms"] = median(&Sample::fixed);
     state.counters["physics_ms"] = median(&Sample::physics);
@@ -470,6 +480,12 @@ void BM_TownFrame(benchmark::State& state) {
                 static_cast<double>(calls) / n, overheadNs, last.drawCalls, last.instancedRuns, last.instances,
                 last.triangles / 1000.0, n / std::chrono::duration<double>(wall).count(), median(&Sample::fixed),
                 median(&Sample::physics), median(&Sample::update), carsAlive / n);
+    std::printf("of ours: %d renderers' matrices and boxes %.2f ms, culls %.2f ms, draw lists %.2f ms\n", last.renderers,
+                median(&Sample::collect), median(&Sample::cull), median(&Sample::drawList));
+    std::printf("one frame's GL calls:");
+    for (size_t i = 0; i < lastEntries.size() && i < 10; ++i)
+        std::printf(" %s %ld (%.2f ms)", lastEntries[i].name.c_str(), lastEntries[i].span.calls, lastEntries[i].span.ms);
+    std::printf("\n");
     e.reset();
     lj::PersistentStore::Close();
     lj::Display::close();

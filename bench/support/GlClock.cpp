@@ -1,52 +1,80 @@
 #include "support/GlClock.h"
 
 #include <epoxy/gl.h>
+#include <x86intrin.h>
 
-#include <vector>
+#include <algorithm>
+#include <cstdint>
 
 namespace glclock {
 namespace {
 
 struct Call {
-    Clock::time_point start;
-    Clock::duration spent;
+    uint64_t start;  // time-stamp counter
+    uint32_t ticks;
+    uint32_t entry;
 };
 std::vector<Call> g_calls;
+std::vector<const char*> g_names;
 std::vector<void (*)()> g_restore;
 bool g_installed = false;
+uint64_t g_tsc0 = 0;
+Clock::time_point g_steady0;
 
 // Room for a frame's calls many times over, so recording never allocates mid-frame.
 constexpr size_t kRoom = 1 << 20;
 
 template <class F, class... A>
-decltype(auto) timed(F real, A... a) {
+decltype(auto) timed(uint32_t entry, F real, A... a) {
     struct Stop {
-        Clock::time_point t0 = Clock::now();
+        uint32_t entry;
+        uint64_t t0 = __rdtsc();
         ~Stop() {
-            if (g_calls.size() < kRoom) g_calls.push_back({t0, Clock::now() - t0});
+            const uint64_t t1 = __rdtsc();
+            if (g_calls.size() < kRoom) g_calls.push_back({t0, static_cast<uint32_t>(std::min<uint64_t>(t1 - t0, UINT32_MAX)), entry});
         }
-    } stop;
+    } stop{entry};
     return real(a...);
 }
 
 void noop() {}
 
+// Counter ticks per nanosecond, from the time since install().
+double ticksPerNs() {
+    const uint64_t t = __rdtsc();
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - g_steady0).count();
+    return ns > 0.0 ? static_cast<double>(t - g_tsc0) / ns : 1.0;
+}
+
+uint64_t tscAt(Clock::time_point p, double perNs) {
+    const double ns = std::chrono::duration<double, std::nano>(p - g_steady0).count();
+    return g_tsc0 + static_cast<uint64_t>(std::max(0.0, ns * perNs));
+}
+
 }  // namespace
 
 // One wrapper per entry point: the real pointer is kept in a static of its own block, the
 // wrapper a captureless generic lambda converted to the pointer's type.
-#define LJ_GLCLOCK_WRAP(name)                                                  \
-    {                                                                          \
-        static decltype(epoxy_##name) real = nullptr;                          \
-        real = epoxy_##name;                                                   \
-        epoxy_##name = [](auto... a) -> decltype(auto) { return timed(real, a...); }; \
-        g_restore.push_back([] { epoxy_##name = real; });                      \
+#define LJ_GLCLOCK_WRAP(name)                                                                      \
+    {                                                                                              \
+        static decltype(epoxy_##name) real = nullptr;                                              \
+        static uint32_t entry = 0;                                                                 \
+        real = epoxy_##name;                                                                       \
+        entry = static_cast<uint32_t>(g_names.size());                                             \
+        g_names.push_back(#name);                                                                  \
+        epoxy_##name = [](auto... a) -> decltype(auto) { return timed(entry, real, a...); };       \
+        g_restore.push_back([] { epoxy_##name = real; });                                          \
     }
 
 void install() {
     if (g_installed) return;
     g_installed = true;
+    if (!g_tsc0) {
+        g_steady0 = Clock::now();
+        g_tsc0 = __rdtsc();
+    }
     g_calls.reserve(kRoom);
+    g_names.clear();
     LJ_GLCLOCK_WRAP(glActiveTexture)
     LJ_GLCLOCK_WRAP(glAttachShader)
     LJ_GLCLOCK_WRAP(glBindBuffer)
@@ -111,23 +139,40 @@ void clear() { g_calls.clear(); }
 
 Span between(Clock::time_point from, Clock::time_point to) {
     Span s;
-    Clock::duration d{};
+    const double perNs = ticksPerNs();
+    const uint64_t a = tscAt(from, perNs), b = tscAt(to, perNs);
+    uint64_t ticks = 0;
     for (const Call& c : g_calls)
-        if (c.start >= from && c.start <= to) {
+        if (c.start >= a && c.start <= b) {
             ++s.calls;
-            d += c.spent;
+            ticks += c.ticks;
         }
-    s.ms = std::chrono::duration<double, std::milli>(d).count();
+    s.ms = static_cast<double>(ticks) / perNs * 1e-6;
     return s;
+}
+
+std::vector<Entry> byEntry(Clock::time_point from, Clock::time_point to) {
+    std::vector<Entry> out(g_names.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i].name = g_names[i];
+    const double perNs = ticksPerNs();
+    const uint64_t a = tscAt(from, perNs), b = tscAt(to, perNs);
+    for (const Call& c : g_calls)
+        if (c.start >= a && c.start <= b && c.entry < out.size()) {
+            ++out[c.entry].span.calls;
+            out[c.entry].span.ms += static_cast<double>(c.ticks) / perNs * 1e-6;
+        }
+    out.erase(std::remove_if(out.begin(), out.end(), [](const Entry& e) { return e.span.calls == 0; }), out.end());
+    std::sort(out.begin(), out.end(), [](const Entry& x, const Entry& y) { return x.span.ms > y.span.ms; });
+    return out;
 }
 
 double overheadNsPerCall() {
     // The same wrapper round a function that does nothing: all it costs is ours.
     constexpr int kCalls = 200000;
     const size_t before = g_calls.size();
-    void (*real)() = noop;
+    void (*volatile real)() = noop;  // read each time, so the call is not folded away
     const auto t0 = Clock::now();
-    for (int i = 0; i < kCalls; ++i) timed(real);
+    for (int i = 0; i < kCalls; ++i) timed(0, static_cast<void (*)()>(real));
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
     g_calls.resize(before);
     return ns / kCalls;

@@ -195,7 +195,10 @@ void RenderSystem::render() {
         im.beginStreamFrame(frame_);
     }
 
+    auto tc = Clock::now();
     im.collectItems(renderers_);
+    stats_.renderers = static_cast<int>(im.items.size());
+    stats_.collectMs = msSince(tc);
     // The sun: the brightest enabled directional light.
     for (Light* l : lights_)
         if (l->type == LightType::Directional && l->isActiveAndEnabled() && (!f.sun || l->intensity > f.sun->intensity))
@@ -212,14 +215,18 @@ void RenderSystem::render() {
         CameraView v{cam->worldToCameraMatrix(), cam->projectionMatrix(), glm::mat4(1.f), cam->transform().position(), cam->fog};
         v.viewProj = v.proj * v.view;
         if (cam->useDrawDistance) v.drawDistance = f.q.drawDistance;
+        auto tl = Clock::now();
         im.cull(*cam, v, f);
+        stats_.cullMs += msSince(tl);
         if (!f.useGl) {
             // Headless: visibility is all anyone reads; the draw list and the lights are for GL.
             callListeners(*cam, 1);
             callListeners(*cam, 2);
             continue;
         }
+        auto td = Clock::now();
         im.buildDrawList(*cam, v);
+        stats_.drawListMs += msSince(td);
         im.fillFrameBlock(v, f, lights_);
         bool skyPass = false;
         if (!im.bindTarget(*cam, f, skyPass)) continue;

@@ -36,6 +36,10 @@ public:
         int triangles = 0;
         double cpuPrepareMs = 0.0;  // culling, sorting, light choice: before any GL call
         double cpuSubmitMs = 0.0;   // issuing the GL calls
+        // Parts of the preparation: every renderer's matrix and box, the cameras' and the
+        // shadow's culls, the draw lists with their sorts.
+        int renderers = 0;
+        double collectMs = 0.0, cullMs = 0.0, drawListMs = 0.0;
     };
     const Stats& stats() const { return stats_; }
     long renderedFrames() const { return frame_; }

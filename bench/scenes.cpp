@@ -399,7 +399,7 @@ void BM_TownFrame(benchmark::State& state) {
     const double overheadNs = glclock::overheadNsPerCall();
     auto& rs = lj::RenderSystem::instance();
     struct Sample {
-        double ours, gl, render, fixed, physics, update, collect, cull, drawList;
+        double ours, gl, render, fixed, physics, update, collect, cull, drawList, scene;
         long calls;
     };
     std::vector<Sample> samples;
@@ -422,9 +422,14 @@ void BM_TownFrame(benchmark::State& state) {
             const lj::FrameTimes& ft = lj::lastFrameTimes();
             const glclock::Span gl = glclock::between(ft.renderStart, ft.renderEnd);
             const double timer = static_cast<double>(gl.calls) * overheadNs * 1e-6;
+            // The 3-D passes alone (the render system's own call), the rest of the step being the UI's.
+            const lj::RenderSystem::Stats& st = rs.stats();
+            const glclock::Span sceneGl = glclock::between(st.began, st.ended);
+            const double sceneMs = std::chrono::duration<double, std::milli>(st.ended - st.began).count();
+            const double sceneOurs =
+                std::max(0.0, sceneMs - sceneGl.ms - static_cast<double>(sceneGl.calls) * overheadNs * 1e-6);
             samples.push_back({std::max(0.0, ft.renderMs - gl.ms - timer), gl.ms, ft.renderMs, ft.fixedUpdateMs,
-                               ft.physicsMs, ft.updateMs, rs.stats().collectMs, rs.stats().cullMs,
-                               rs.stats().drawListMs, gl.calls});
+                               ft.physicsMs, ft.updateMs, st.collectMs, st.cullMs, st.drawListMs, sceneOurs, gl.calls});
             lj::GameObject::FindGameObjectsWithTag("Car", cars);
             carsAlive += static_cast<double>(cars.size());
             last = rs.stats();
@@ -457,6 +462,7 @@ void BM_TownFrame(benchmark::State& state) {
     state.counters["ours_p90_ms"] = median(&Sample::ours, 0.9);
     state.counters["driver_ms"] = median(&Sample::gl);
     state.counters["render_step_ms"] = median(&Sample::render);
+    state.counters["scene_ours_ms"] = median(&Sample::scene);
     state.counters["collect_ms"] = median(&Sample::collect);
     state.counters["cull_ms"] = median(&Sample::cull);
     state.counters["draw_list_ms"] = median(&Sample::drawList);
@@ -480,8 +486,10 @@ void BM_TownFrame(benchmark::State& state) {
                 static_cast<double>(calls) / n, overheadNs, last.drawCalls, last.instancedRuns, last.instances,
                 last.triangles / 1000.0, n / std::chrono::duration<double>(wall).count(), median(&Sample::fixed),
                 median(&Sample::physics), median(&Sample::update), carsAlive / n);
-    std::printf("of ours: %d renderers' matrices and boxes %.2f ms, culls %.2f ms, draw lists %.2f ms\n", last.renderers,
-                median(&Sample::collect), median(&Sample::cull), median(&Sample::drawList));
+    std::printf("of ours: the 3-D passes %.2f ms (%d renderers' matrices and boxes %.2f ms, culls %.2f ms, draw lists "
+                "%.2f ms), the UI the rest\n",
+                median(&Sample::scene), last.renderers, median(&Sample::collect), median(&Sample::cull),
+                median(&Sample::drawList));
     std::printf("one frame's GL calls:");
     for (size_t i = 0; i < lastEntries.size() && i < 10; ++i)
         std::printf(" %s %ld (%.2f ms)", lastEntries[i].name.c_str(), lastEntries[i].span.calls, lastEntries[i].span.ms);

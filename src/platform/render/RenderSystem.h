@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Bounds.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ public:
         // shadow's culls, the draw lists with their sorts.
         int renderers = 0;
         double collectMs = 0.0, cullMs = 0.0, drawListMs = 0.0;
+        // When render() began and ended, to tell its share of a frame's step from the UI's.
+        std::chrono::steady_clock::time_point began, ended;
     };
     const Stats& stats() const { return stats_; }
     long renderedFrames() const { return frame_; }

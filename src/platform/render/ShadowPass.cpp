@@ -82,7 +82,7 @@ void RenderSystem::Impl::shadowPass(FrameContext& f) {
     visible.clear();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const Item& it = items[static_cast<size_t>(i)];
-        if (it.r->castShadows && !it.r->meshInWorldSpace() && lf.intersects(it.bounds)) visible.push_back(i);
+        if (it.castShadows && !it.worldSpace && lf.intersects(it.bounds)) visible.push_back(i);
     }
     f.stats.cullMs += msSince(tl);
     auto td = Clock::now();

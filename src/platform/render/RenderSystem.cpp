@@ -128,7 +128,7 @@ void RenderSystem::Impl::collectItems(const std::vector<Renderer*>& renderers) {
     // The renderers lie scattered in memory and each is a chain of misses (the renderer,
     // its object, its transform): ask for the ones a few places ahead while this one is
     // worked on, so the waits overlap.
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     const size_t n = renderers.size();
     auto far = [](const Renderer* r) {
         __builtin_prefetch(r);

@@ -167,15 +167,20 @@ std::vector<Entry> byEntry(Clock::time_point from, Clock::time_point to) {
 }
 
 double overheadNsPerCall() {
-    // The same wrapper round a function that does nothing: all it costs is ours.
-    constexpr int kCalls = 200000;
+    // The same wrapper round a function that does nothing: all it costs is ours. The least
+    // of a few runs, since on a busy machine one of them may lose the core half way.
+    constexpr int kCalls = 40000, kRuns = 5;
     const size_t before = g_calls.size();
     void (*volatile real)() = noop;  // read each time, so the call is not folded away
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kCalls; ++i) timed(0, static_cast<void (*)()>(real));
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-    g_calls.resize(before);
-    return ns / kCalls;
+    double best = 0.0;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kCalls; ++i) timed(0, static_cast<void (*)()>(real));
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kCalls;
+        if (run == 0 || ns < best) best = ns;
+        g_calls.resize(before);
+    }
+    return best;
 }
 
 }  // namespace glclock

@@ -11,7 +11,9 @@
 //                                        LJ_TRAFFIC_SHOT_EVERY=S a series every S seconds up to
 //                                        the chosen moment, to choose another;
 //                                        LJ_TRAFFIC_SHOT_COAST_ONLY=1 the coast alone)
+#include "app/Autopilot.h"
 #include "camera/CameraController.h"
+#include "common/Keys.h"
 #include "content/Content.h"
 #include "content/scenes/ChunkScenes.h"
 #include "content/scenes/Traffic.h"
@@ -22,6 +24,8 @@
 #include "content/world/WorldMesh.h"
 #include "platform/physics/Physics.h"
 #include "platform/core/Core.h"
+#include "platform/core/FrameTimes.h"
+#include "platform/store/PersistentStore.h"
 #include "platform/input/VirtualInput.h"
 #include "platform/media/ScreenCapture.h"
 #include "platform/render/Display.h"
@@ -43,6 +47,8 @@
 #include "world/WaypointMover.h"
 #include "world/Ciclo.h"
 
+#include "support/GlClock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +56,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -359,6 +367,165 @@ void BM_TripFrame(benchmark::State& state) {
     lj::Display::close();
 }
 BENCHMARK(BM_TripFrame)->DenseRange(0, 3)->Iterations(120)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The windowed frame in the densest town with High traffic: the bus under the autopilot
+// on Jakarta's streets (Terrain2, the chunk with the most objects), 1280 x 720 at quality
+// 2, the chase view with the HUD. Reports our CPU side of the drawing step: its wall time
+// less the time the main thread spent inside the GL driver's calls (support/GlClock.h
+// times each one), less the timer's own cost per call; so culling, sorting, batching,
+// the instance and uniform uploads' preparation and the UI's draw list, but not the
+// software GPU's vertex work inside a draw call. Beside it: draw calls, instanced runs,
+// triangles, frames per second (each frame finished with glFinish), and the headless
+// parts of the same frames apart: the components' FixedUpdate (the traffic's brains and
+// drives), the physics world's steps, and Update to LateUpdate.
+//
+//   LJ_SCREENSHOT_DIR=DIR bench_scenes --benchmark_filter=BM_TownFrame  also saves the
+//                                        last frame as DIR/town-frame.png
+//   LJ_TOWN_FRAMES=N                     times N frames (120 unless told)
+void BM_TownFrame(benchmark::State& state) {
+    lj::Debug::setQuiet(true);
+    if (!openWindow()) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    auto& e = lj::Engine::instance();
+    e.reset();
+    const std::string dir = (std::filesystem::temp_directory_path() / "lintasjawa-bench-town-frame").string();
+    std::filesystem::remove_all(dir);
+    lj::PersistentStore::Open(dir);
+    lj::Ads::setBackend(std::make_shared<lj::ScriptedAds>());
+    lj::content::registerScenes();
+    lj::Random::InitState(2026);  // the same traffic every run
+    lj::app::AutopilotTrip pilot("Jakarta", "Bandung");
+    std::string why;
+    if (!pilot.prepare(why, true)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    lj::PersistentStore::SetString(Keys::Traffic, "High");  // as the settings menu writes it
+    lj::SceneManager::LoadScene("Play");
+    lj::SceneManager::applyPending();
+    std::ostringstream out, err;
+    bool over = false;
+    auto drive = [&](float seconds, float dt) {
+        for (float t = 0.f; t < seconds && !over; t += dt) {
+            e.frame(dt);
+            over = pilot.afterFrame(out, err).has_value();
+        }
+    };
+    // The first chunk and the traffic around the bus, drawn small to be quick about it.
+    lj::QualitySettings::SetQualityLevel(0);
+    drive(8.f, 1.f / 20.f);
+    lj::QualitySettings::SetQualityLevel(2);
+    drive(1.f, 1.f / 20.f);
+    glFinish();
+    glclock::install();
+    drive(0.25f, 1.f / 60.f);  // every entry point of the frame resolved
+    glclock::uninstall();
+    glclock::install();
+    const double overheadNs = glclock::overheadNsPerCall();
+    auto& rs = lj::RenderSystem::instance();
+    struct Sample {
+        double ours, gl, render, fixed, physics, update, collect, cull, drawList, scene;
+        long calls;
+    };
+    std::vector<Sample> samples;
+    std::vector<lj::GameObject*> cars;
+    double carsAlive = 0.0;
+    lj::RenderSystem::Stats last;
+    std::vector<glclock::Entry> lastEntries;  // one frame's calls by entry point
+    using Clock = std::chrono::steady_clock;
+    Clock::duration wall{};
+    // LJ_TOWN_FRAMES=N times N frames instead (a profile wants more).
+    const int frames = std::getenv("LJ_TOWN_FRAMES") ? std::max(1, std::atoi(std::getenv("LJ_TOWN_FRAMES"))) : 120;
+    for (auto _ : state) {
+        for (int i = 0; i < frames && !over; ++i) {
+            glclock::clear();
+            const auto t0 = Clock::now();
+            e.frame(1.f / 60.f);
+            glFinish();  // the frame is done only when the software GPU has drawn it
+            wall += Clock::now() - t0;
+            over = pilot.afterFrame(out, err).has_value();
+            const lj::FrameTimes& ft = lj::lastFrameTimes();
+            const glclock::Span gl = glclock::between(ft.renderStart, ft.renderEnd);
+            const double timer = static_cast<double>(gl.calls) * overheadNs * 1e-6;
+            // The 3-D passes alone (the render system's own call), the rest of the step being the UI's.
+            const lj::RenderSystem::Stats& st = rs.stats();
+            const glclock::Span sceneGl = glclock::between(st.began, st.ended);
+            const double sceneMs = std::chrono::duration<double, std::milli>(st.ended - st.began).count();
+            const double sceneOurs =
+                std::max(0.0, sceneMs - sceneGl.ms - static_cast<double>(sceneGl.calls) * overheadNs * 1e-6);
+            samples.push_back({std::max(0.0, ft.renderMs - gl.ms - timer), gl.ms, ft.renderMs, ft.fixedUpdateMs,
+                               ft.physicsMs, ft.updateMs, st.collectMs, st.cullMs, st.drawListMs, sceneOurs, gl.calls});
+            lj::GameObject::FindGameObjectsWithTag("Car", cars);
+            carsAlive += static_cast<double>(cars.size());
+            last = rs.stats();
+            if (i == 60) lastEntries = glclock::byEntry(ft.renderStart, ft.renderEnd);
+        }
+    }
+    glclock::uninstall();
+    if (samples.empty()) {
+        state.SkipWithError("the trip ended before any frame was timed");
+        return;
+    }
+    std::string chunk = "?";
+    if (lj::GameObject* bus = lj::GameObject::FindWithTag("Player")) {
+        const lj::Vector3 p = bus->transform().position();
+        for (const w::Chunk& c : w::sharedWorld().chunks)
+            if (p.x >= c.region.minX && p.x <= c.region.maxX && p.z >= c.region.minZ && p.z <= c.region.maxZ) chunk = c.name;
+    }
+    if (const char* shots = std::getenv("LJ_SCREENSHOT_DIR"))
+        lj::ScreenCapture::WritePng(std::string(shots) + "/town-frame.png", lj::ScreenCapture::ReadScreen());
+    auto median = [&](double Sample::*field, double at = 0.5) {
+        std::vector<double> v;
+        for (const Sample& s : samples) v.push_back(s.*field);
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, static_cast<size_t>(at * static_cast<double>(v.size() - 1)))];
+    };
+    const double n = static_cast<double>(samples.size());
+    long calls = 0;
+    for (const Sample& s : samples) calls += s.calls;
+    state.counters["ours_ms"] = median(&Sample::ours);
+    state.counters["ours_p90_ms"] = median(&Sample::ours, 0.9);
+    state.counters["driver_ms"] = median(&Sample::gl);
+    state.counters["render_step_ms"] = median(&Sample::render);
+    state.counters["scene_ours_ms"] = median(&Sample::scene);
+    state.counters["collect_ms"] = median(&Sample::collect);
+    state.counters["cull_ms"] = median(&Sample::cull);
+    state.counters["draw_list_ms"] = median(&Sample::drawList);
+    state.counters["renderers"] = last.renderers;
+    state.counters["gl_calls"] = static_cast<double>(calls) / n;
+    state.counters["fixed_update_ms"] = median(&Sample::fixed);
+    state.counters["physics_ms"] = median(&Sample::physics);
+    state.counters["update_ms"] = median(&Sample::update);
+    state.counters["fps"] = n / std::chrono::duration<double>(wall).count();
+    state.counters["draws"] = last.drawCalls;
+    state.counters["instanced_runs"] = last.instancedRuns;
+    state.counters["instances"] = last.instances;
+    state.counters["triangles"] = last.triangles;
+    state.counters["visible"] = last.visibleRenderers;
+    state.counters["cars"] = carsAlive / n;
+    state.SetLabel("bus in " + chunk + ", High traffic, quality 2, 1280 x 720");
+    std::printf("town frame (%s): our CPU side %.2f ms (p90 %.2f), in the driver %.2f ms over %.0f calls "
+                "(timer %.0f ns a call taken off ours); %d draws, %d instanced runs of %d renderers, %.1f k "
+                "triangles, %.1f fps; FixedUpdate %.2f ms, physics %.2f ms, Update to LateUpdate %.2f ms; %.0f cars\n",
+                chunk.c_str(), median(&Sample::ours), median(&Sample::ours, 0.9), median(&Sample::gl),
+                static_cast<double>(calls) / n, overheadNs, last.drawCalls, last.instancedRuns, last.instances,
+                last.triangles / 1000.0, n / std::chrono::duration<double>(wall).count(), median(&Sample::fixed),
+                median(&Sample::physics), median(&Sample::update), carsAlive / n);
+    std::printf("of ours: the 3-D passes %.2f ms (%d renderers' matrices and boxes %.2f ms, culls %.2f ms, draw lists "
+                "%.2f ms), the UI the rest\n",
+                median(&Sample::scene), last.renderers, median(&Sample::collect), median(&Sample::cull),
+                median(&Sample::drawList));
+    std::printf("one frame's GL calls:");
+    for (size_t i = 0; i < lastEntries.size() && i < 10; ++i)
+        std::printf(" %s %ld (%.2f ms)", lastEntries[i].name.c_str(), lastEntries[i].span.calls, lastEntries[i].span.ms);
+    std::printf("\n");
+    e.reset();
+    lj::PersistentStore::Close();
+    lj::Display::close();
+}
+BENCHMARK(BM_TownFrame)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_VehicleTemplate(benchmark::State& state) {
     lj::Debug::setQuiet(true);

@@ -1,5 +1,7 @@
 #include "platform/core/Engine.h"
 
+#include "platform/core/FrameTimes.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -361,6 +363,12 @@ void Engine::runStarts() {
     startBatch_.clear();
 }
 
+namespace {
+FrameTimes g_times;
+}  // namespace
+
+const FrameTimes& lastFrameTimes() { return g_times; }
+
 void Engine::runFixed() {
     Time::State& t = Time::s_;
     t.accumulator += t.delta;
@@ -368,8 +376,12 @@ void Engine::runFixed() {
     while (t.accumulator + 1e-9 >= t.fixedDelta && steps < kMaxFixedStepsPerFrame) {
         t.inFixed = true;
         t.fixedTime += t.fixedDelta;
+        const auto t0 = FrameTimes::Clock::now();
         runPhase(fixedUpdaters_, Component::kFixedUpdate, &Component::FixedUpdate);
+        const auto t1 = FrameTimes::Clock::now();
         for (EngineSystem* s : systems_) s->physicsStep(t.fixedDelta);
+        g_times.fixedUpdateMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        g_times.physicsMs += std::chrono::duration<double, std::milli>(FrameTimes::Clock::now() - t1).count();
         RoutineScheduler::instance().afterFixedStep();
         t.inFixed = false;
         t.accumulator -= t.fixedDelta;
@@ -400,14 +412,22 @@ void Engine::frame(float udt) {
     RoutineScheduler& rs = RoutineScheduler::instance();
     rs.beginFrame(t.frame);
 
+    using Clock = FrameTimes::Clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    g_times = FrameTimes{};
     for (EngineSystem* s : systems_) s->pollInput();                       // 1
     runFixed();                                                            // 2
+    const auto updateStart = Clock::now();
     runStarts();                                                           // 3
     runPhase(updaters_, Component::kUpdate, &Component::Update);
     rs.frameStep();                                                        // 4
     runInvokes();
     runPhase(lateUpdaters_, Component::kLateUpdate, &Component::LateUpdate);              // 5
+    g_times.renderStart = Clock::now();
+    g_times.updateMs = ms(updateStart, g_times.renderStart);
     for (EngineSystem* s : systems_) s->render();                          // 6
+    g_times.renderEnd = Clock::now();
+    g_times.renderMs = ms(g_times.renderStart, g_times.renderEnd);
     rs.endOfFrame();                                                       // 7
     for (EngineSystem* s : systems_) s->endOfFrame();
     processDelayedDestroys();                                              // 8

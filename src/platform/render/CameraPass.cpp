@@ -40,10 +40,9 @@ void RenderSystem::Impl::cull(const Camera& cam, const CameraView& v, FrameConte
         if (!(cam.cullingMask & (1 << (it.layer & 31)))) continue;
         const float d2 = it.bounds.SqrDistance(v.camPos);
         if (d2 > drawDist2) continue;
-        const Renderer& r = *it.r;
         if (cam.useDrawDistance) {
-            if (d2 < r.nearDistance * r.nearDistance || d2 >= r.farDistance * r.farDistance) continue;
-        } else if (r.nearDistance > 0.f) {
+            if (d2 < it.nearDistance * it.nearDistance || d2 >= it.farDistance * it.farDistance) continue;
+        } else if (it.nearDistance > 0.f) {
             continue;
         }
         if (!fr.intersects(it.bounds)) continue;
@@ -236,7 +235,7 @@ size_t RenderSystem::Impl::submitDraws(ScenePass& pass, size_t begin, bool stopA
             const Draw& e = draws[dj];
             const Item& o = items[static_cast<size_t>(e.item)];
             if (e.material != m || o.mesh != it.mesh || e.sub != d.sub || o.flip != it.flip ||
-                o.r->receiveShadows != it.r->receiveShadows)
+                o.receiveShadows != it.receiveShadows)
                 break;
             ++dj;
         }
@@ -252,13 +251,15 @@ size_t RenderSystem::Impl::submitDraws(ScenePass& pass, size_t begin, bool stopA
         it.mesh->setInstanceData(instanceVbo, first * sizeof(Instance));
         // Front faces are clockwise on screen; a mirrored object or an inverted pass swaps them.
         setFront(!(it.flip != pass.invert));
-        if (p.receiveShadows >= 0) glUniform1f(p.receiveShadows, it.r->receiveShadows ? 1.f : 0.f);
+        p.set1(Program::kReceiveShadows, p.receiveShadows, it.receiveShadows ? 1.f : 0.f);
         Mesh::SubMesh sm = it.mesh->subMesh(d.sub);
         if (sm.count == 0) continue;
         GLsizei count = static_cast<GLsizei>(dj - first);
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(sm.start) * sizeof(uint32_t)), count);
         ++f.stats.drawCalls;
+        if (count > 1) ++f.stats.instancedRuns;
+        f.stats.instances += count;
         f.stats.triangles += static_cast<int>(sm.count / 3) * count;
     }
     return draws.size();

@@ -13,5 +13,10 @@ unsigned generation();
 // "#version 330 core" on the desktop, "#version 300 es" with precision lines on phones.
 const char* versionHeader();
 void setEs(bool es);
+// Counts the texture bindings made outside the renderer's own (a texture's upload binds
+// it on the active unit), so a renderer that remembers its units' textures knows when
+// one changed under it.
+unsigned textureBindings();
+void countTextureBinding();
 
 }  // namespace lj::gl

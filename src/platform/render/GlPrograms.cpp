@@ -21,7 +21,10 @@ namespace {
 bool g_available = false;
 bool g_es = false;
 unsigned g_generation = 0;
+unsigned g_textureBindings = 0;
 }  // namespace
+unsigned textureBindings() { return g_textureBindings; }
+void countTextureBinding() { ++g_textureBindings; }
 bool available() { return g_available; }
 void setAvailable(bool on) {
     if (on && !g_available) ++g_generation;
@@ -97,6 +100,7 @@ void Program::build(const char* vs, const char* fs, const char* what) {
         glGetProgramInfoLog(id, sizeof log, nullptr, log);
         Debug::LogError("Shader '{}' does not link: {}", what, log);
     }
+    forgetSent();
     GLuint block = glGetUniformBlockIndex(id, "Frame");
     if (block != GL_INVALID_INDEX) glUniformBlockBinding(id, block, 0);
     glUseProgram(id);
@@ -205,34 +209,40 @@ void RenderSystem::Impl::bindMaterial(const Program& p, Material* m) {
     boundMaterial = m;
     boundMaterialVersion = m->version();
     Shader* s = m->shader();
-    // glId() may upload, which binds on the active unit: take every id first.
+    // glId() may upload, which binds on the active unit: take every id first, and forget
+    // what the units held if one did.
+    const unsigned bindings = gl::textureBindings();
     std::shared_ptr<Texture> main = m->mainTexture();
     GLuint mainId = main ? main->glId() : 0;
     if (!mainId) mainId = Texture2D::whiteTexture()->glId();
-    GLuint emId = 0;
+    GLuint emId = 0, emBound = 0;
     if (&p == &standard) {
         std::shared_ptr<Texture> em = m->GetTexture("_EmissionMap");
         emId = em ? em->glId() : 0;
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, emId ? emId : Texture2D::blackTexture()->glId());
+        emBound = emId ? emId : Texture2D::blackTexture()->glId();
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, mainId);
+    if (gl::textureBindings() != bindings) forgetUnits();
+    if (&p == &standard) bindUnit(1, emBound);
+    bindUnit(0, mainId);
+    if (activeUnit != 0) {
+        glActiveTexture(GL_TEXTURE0);
+        activeUnit = 0;
+    }
     Color c = m->color();
-    glUniform4f(p.color, c.r, c.g, c.b, c.a);
+    p.set4(Program::kColor, p.color, {c.r, c.g, c.b, c.a});
     Vector4 st = m->GetVector("_MainTex_ST");
-    glUniform4f(p.mainST, st.x, st.y, st.z, st.w);
+    p.set4(Program::kMainST, p.mainST, {st.x, st.y, st.z, st.w});
     if (&p == &standard) {
-        glUniform1f(p.hasEmission, emId ? 1.f : 0.f);
+        p.set1(Program::kHasEmission, p.hasEmission, emId ? 1.f : 0.f);
         Color e = m->GetColor("_EmissionColor");
-        glUniform4f(p.emissionColor, e.r, e.g, e.b, e.a);
+        p.set4(Program::kEmissionColor, p.emissionColor, {e.r, e.g, e.b, e.a});
         Vector4 est = m->GetVector("_EmissionMapScaleOffset");
-        glUniform4f(p.emissionST, est.x, est.y, est.z, est.w);
-        glUniform1f(p.gloss, Mathf::Clamp01(m->GetFloat("_Glossiness", 0.2f)));
-        glUniform1f(p.lit, s && s->lit() ? 1.f : 0.f);
-        glUniform1f(p.cutoff, m->GetFloat("_Cutoff", -1.f));
-        glUniform1f(p.mainSrgb, main && main->sRGB ? 1.f : 0.f);
-        glUniform1f(p.bump, m->GetFloat("_BumpScale", 0.f));
+        p.set4(Program::kEmissionST, p.emissionST, {est.x, est.y, est.z, est.w});
+        p.set1(Program::kGloss, p.gloss, Mathf::Clamp01(m->GetFloat("_Glossiness", 0.2f)));
+        p.set1(Program::kLit, p.lit, s && s->lit() ? 1.f : 0.f);
+        p.set1(Program::kCutoff, p.cutoff, m->GetFloat("_Cutoff", -1.f));
+        p.set1(Program::kMainSrgb, p.mainSrgb, main && main->sRGB ? 1.f : 0.f);
+        p.set1(Program::kBump, p.bump, m->GetFloat("_BumpScale", 0.f));
     }
     setCull(!m->doubleSided);
 }

@@ -127,6 +127,12 @@ bool Mesh::bind() {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, t)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, c)));
+        // The per-instance attributes are on and step once per instance for good: the
+        // vertex array keeps that, so a draw only points them at its run.
+        for (GLuint k = 4; k <= 10; ++k) {
+            glEnableVertexAttribArray(k);
+            glVertexAttribDivisor(k, 1);
+        }
     } else {
         glBindVertexArray(vao_);
     }
@@ -186,17 +192,11 @@ void Mesh::uploadNow() {
 void Mesh::setInstanceData(unsigned buffer, size_t offset) {
     constexpr GLsizei stride = 25 * sizeof(float);  // mat4 then mat3
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    for (GLuint k = 0; k < 4; ++k) {
-        glEnableVertexAttribArray(4 + k);
+    for (GLuint k = 0; k < 4; ++k)
         glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + k * 4 * sizeof(float)));
-        glVertexAttribDivisor(4 + k, 1);
-    }
-    for (GLuint k = 0; k < 3; ++k) {
-        glEnableVertexAttribArray(8 + k);
+    for (GLuint k = 0; k < 3; ++k)
         glVertexAttribPointer(8 + k, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offset + (16 + k * 3) * sizeof(float)));
-        glVertexAttribDivisor(8 + k, 1);
-    }
 }
 
 // ------------------------------------------------------------------ builders

@@ -44,6 +44,30 @@ struct Program {
           gloss = -1, lit = -1, cutoff = -1, receiveShadows = -1, lightViewProj = -1, mainSrgb = -1, bump = -1;
     GLint skyTop = -1, skyHorizon = -1, skyGround = -1, skySun = -1, skyMisc = -1, peaks = -1, peakCount = -1;
 
+    // The values last sent to the surface uniforms: a program keeps its uniforms between
+    // draws and frames, so a material that repeats what the one before set sends nothing.
+    // NaN until first sent (it equals nothing).
+    enum Vec4Slot { kColor, kMainST, kEmissionColor, kEmissionST, kVec4Slots };
+    enum FloatSlot { kHasEmission, kGloss, kLit, kCutoff, kMainSrgb, kBump, kReceiveShadows, kFloatSlots };
+    mutable std::array<glm::vec4, kVec4Slots> sent4;
+    mutable std::array<float, kFloatSlots> sent1;
+    void forgetSent() {
+        sent4.fill(glm::vec4(std::numeric_limits<float>::quiet_NaN()));
+        sent1.fill(std::numeric_limits<float>::quiet_NaN());
+    }
+    void set4(Vec4Slot s, GLint loc, const glm::vec4& v) const {
+        glm::vec4& was = sent4[static_cast<size_t>(s)];
+        if (loc < 0 || std::memcmp(&was, &v, sizeof v) == 0) return;
+        was = v;
+        glUniform4f(loc, v.x, v.y, v.z, v.w);
+    }
+    void set1(FloatSlot s, GLint loc, float v) const {
+        float& was = sent1[static_cast<size_t>(s)];
+        if (loc < 0 || std::memcmp(&was, &v, sizeof v) == 0) return;
+        was = v;
+        glUniform1f(loc, v);
+    }
+
     void build(const char* vs, const char* fs, const char* what);
     void release();
 };
@@ -85,14 +109,18 @@ struct Frustum {
 };
 
 // One renderer as this frame sees it; its matrices stay on the renderer (Renderer::DrawCache).
+// What the culls and the batching read is copied here, so they walk this list alone
+// instead of reaching into every renderer again (a cache miss each, thousands a frame).
 struct Item {
     Renderer* r;
     Mesh* mesh;
     const glm::mat4* model;
     const glm::mat3* normalMat;
     Bounds bounds;
+    float nearDistance, farDistance;
     int layer;
     bool flip;  // mirrored by its own scale
+    bool castShadows, receiveShadows, worldSpace;
 };
 
 struct Instance {
@@ -181,6 +209,24 @@ struct RenderSystem::Impl {
     Mesh* boundMesh = nullptr;
     int cullState = -1;  // 0 none, 1 back
     int frontState = -1;
+    // The textures of units 0 and 1 as the materials left them (0: unknown), and the
+    // active unit (-1: unknown).
+    std::array<GLuint, 2> unitTexture{};
+    int activeUnit = -1;
+    void forgetUnits() {
+        unitTexture.fill(0);
+        activeUnit = -1;
+    }
+    void bindUnit(int unit, GLuint id) {
+        GLuint& held = unitTexture[static_cast<size_t>(unit)];
+        if (held == id) return;
+        if (activeUnit != unit) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            activeUnit = unit;
+        }
+        glBindTexture(GL_TEXTURE_2D, id);
+        held = id;
+    }
 
     // GL objects (GlPrograms.cpp).
     void initGl();
@@ -208,6 +254,7 @@ struct RenderSystem::Impl {
         boundMesh = nullptr;
         cullState = -1;
         frontState = -1;
+        forgetUnits();
     }
     void setCull(bool on) {
         int s = on ? 1 : 0;

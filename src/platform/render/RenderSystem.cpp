@@ -126,15 +126,46 @@ bool sameBox(const Bounds& a, const Bounds& b) { return std::memcmp(&a, &b, size
 void RenderSystem::Impl::collectItems(const std::vector<Renderer*>& renderers) {
     items.clear();
     items.reserve(renderers.size());
-    for (Renderer* r : renderers) {
+    // The renderers lie scattered in memory and each is a chain of misses (the renderer,
+    // its object, its transform): ask for the ones a few places ahead while this one is
+    // worked on, so the waits overlap.
+    constexpr size_t kAhead = 16;
+    const size_t n = renderers.size();
+    auto far = [](const Renderer* r) {
+        __builtin_prefetch(r);
+        __builtin_prefetch(&r->drawCache);
+    };
+    // One step nearer, what the renderer (now at hand) points at.
+    auto near = [](const Renderer* r) {
+        const GameObject& go = r->gameObject();
+        __builtin_prefetch(&go);
+        __builtin_prefetch(&go.transform());
+        for (uintptr_t a : r->drawCache.prefetch)
+            if (a) __builtin_prefetch(reinterpret_cast<const void*>(a));
+    };
+    for (size_t i = 0; i < n && i < kAhead; ++i) far(renderers[i]);
+    for (size_t i = 0; i < n && i < kAhead / 2; ++i) near(renderers[i]);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) far(renderers[i + kAhead]);
+        if (i + kAhead / 2 < n) near(renderers[i + kAhead / 2]);
+        Renderer* r = renderers[i];
         Mesh* mesh = r->drawMesh();
+        if (mesh) {
+            r->drawCache.prefetch[1] = reinterpret_cast<uintptr_t>(&mesh->vertices);
+            r->drawCache.prefetch[2] = reinterpret_cast<uintptr_t>(&mesh->bounds());
+        }
         if (!mesh || mesh->vertices.empty()) continue;
         Item it;
         it.r = r;
         it.mesh = mesh;
         it.layer = r->gameObject().layer();
+        it.nearDistance = r->nearDistance;
+        it.farDistance = r->farDistance;
+        it.castShadows = r->castShadows;
+        it.receiveShadows = r->receiveShadows;
+        it.worldSpace = r->meshInWorldSpace();
         Renderer::DrawCache& c = r->drawCache;
-        if (r->meshInWorldSpace()) {
+        if (it.worldSpace) {
             // Already in world coordinates, and rebuilt as often as it moves: nothing to keep.
             c.transformVersion = 0;
             c.model = glm::mat4(1.f);
@@ -198,6 +229,7 @@ void RenderSystem::render() {
     const double c0 = threadCpuMs();
     ++frame_;
     stats_ = Stats{};
+    stats_.began = t0;
     Impl& im = *impl_;
     FrameContext f{QualitySettings::current(), gl::available(), frame_, stats_};
     if (f.useGl) {
@@ -205,7 +237,10 @@ void RenderSystem::render() {
         im.beginStreamFrame(frame_);
     }
 
+    auto tc = Clock::now();
     im.collectItems(renderers_);
+    stats_.renderers = static_cast<int>(im.items.size());
+    stats_.collectMs = msSince(tc);
     // The sun: the brightest enabled directional light.
     for (Light* l : lights_)
         if (l->type == LightType::Directional && l->isActiveAndEnabled() && (!f.sun || l->intensity > f.sun->intensity))
@@ -222,14 +257,18 @@ void RenderSystem::render() {
         CameraView v{cam->worldToCameraMatrix(), cam->projectionMatrix(), glm::mat4(1.f), cam->transform().position(), cam->fog};
         v.viewProj = v.proj * v.view;
         if (cam->useDrawDistance) v.drawDistance = f.q.drawDistance;
+        auto tl = Clock::now();
         im.cull(*cam, v, f);
+        stats_.cullMs += msSince(tl);
         if (!f.useGl) {
             // Headless: visibility is all anyone reads; the draw list and the lights are for GL.
             callListeners(*cam, 1);
             callListeners(*cam, 2);
             continue;
         }
+        auto td = Clock::now();
         im.buildDrawList(*cam, v);
+        stats_.drawListMs += msSince(td);
         im.fillFrameBlock(v, f, lights_);
         bool skyPass = false;
         if (!im.bindTarget(*cam, f, skyPass)) continue;
@@ -249,6 +288,7 @@ void RenderSystem::render() {
     stats_.cpuPrepareMs = std::max(0.0, msSince(t0) - f.submitMs);
     if (f.useGl) im.drawOverlay(overlay_);
     stats_.threadCpuMs = threadCpuMs() - c0;
+    stats_.ended = Clock::now();
 }
 
 }  // namespace lj

@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Bounds.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     struct Stats {
         int cameras = 0;
         int drawCalls = 0;
+        int instancedRuns = 0;  // draw calls that drew more than one renderer
+        int instances = 0;      // renderers (times sub-meshes) the draw calls drew
         int visibleRenderers = 0;
         int triangles = 0;
         double cpuPrepareMs = 0.0;  // culling, sorting, light choice: before any GL call
@@ -37,6 +40,12 @@ public:
         // The whole pass's CPU time on the frame's own thread: on a shared machine the wall
         // times above also hold the time other programs had the core.
         double threadCpuMs = 0.0;
+        // Parts of the preparation: every renderer's matrix and box, the cameras' and the
+        // shadow's culls, the draw lists with their sorts.
+        int renderers = 0;
+        double collectMs = 0.0, cullMs = 0.0, drawListMs = 0.0;
+        // When render() began and ended, to tell its share of a frame's step from the UI's.
+        std::chrono::steady_clock::time_point began, ended;
     };
     const Stats& stats() const { return stats_; }
     long renderedFrames() const { return frame_; }

@@ -61,6 +61,7 @@ Mesh* MeshRenderer::drawMesh() const {
         f = GetComponent<MeshFilter>();
         filter_ = f;
     }
+    drawCache.prefetch[0] = reinterpret_cast<uintptr_t>(f);
     return f ? f->sharedMesh.get() : nullptr;
 }
 

@@ -71,6 +71,10 @@ public:
         Bounds bounds;
         bool drawable = false;  // a zero scale covers no pixels
         bool flip = false;
+        // Where last frame's reads outside the renderer went (its mesh holder, its mesh's
+        // arrays and box), kept as plain addresses: the render system only prefetches
+        // them, a few renderers ahead, and never reads through them.
+        mutable uintptr_t prefetch[3] = {0, 0, 0};
     };
     DrawCache drawCache;
 

@@ -78,11 +78,21 @@ void RenderSystem::Impl::shadowPass(FrameContext& f) {
     glm::mat4 lvp = lp * lv;
     Frustum lf;
     lf.from(lvp);
+    auto tl = Clock::now();
     visible.clear();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const Item& it = items[static_cast<size_t>(i)];
-        if (it.r->castShadows && !it.r->meshInWorldSpace() && lf.intersects(it.bounds)) visible.push_back(i);
+        if (it.castShadows && !it.worldSpace && lf.intersects(it.bounds)) visible.push_back(i);
     }
+    f.stats.cullMs += msSince(tl);
+    auto td = Clock::now();
+    // Casters of one mesh draw together.
+    std::sort(visible.begin(), visible.end(), [&](int a, int b) {
+        return items[static_cast<size_t>(a)].mesh < items[static_cast<size_t>(b)].mesh;
+    });
+    instances.clear();
+    for (int i : visible) pushInstance(items[static_cast<size_t>(i)]);
+    f.stats.drawListMs += msSince(td);
     auto ts = Clock::now();
     shadowMap.ensure(q.shadowMapSize);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.fbo);
@@ -96,12 +106,6 @@ void RenderSystem::Impl::shadowPass(FrameContext& f) {
     useProgram(shadow);
     glUniformMatrix4fv(shadow.lightViewProj, 1, GL_FALSE, glm::value_ptr(lvp));
     setCull(false);
-    // Casters of one mesh draw together.
-    std::sort(visible.begin(), visible.end(), [&](int a, int b) {
-        return items[static_cast<size_t>(a)].mesh < items[static_cast<size_t>(b)].mesh;
-    });
-    instances.clear();
-    for (int i : visible) pushInstance(items[static_cast<size_t>(i)]);
     uploadInstances();
     for (size_t i = 0; i < visible.size();) {
         Mesh* mesh = items[static_cast<size_t>(visible[i])].mesh;
@@ -112,6 +116,8 @@ void RenderSystem::Impl::shadowPass(FrameContext& f) {
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh->triangles.size()), GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(j - i));
             ++f.stats.drawCalls;
+            if (j - i > 1) ++f.stats.instancedRuns;
+            f.stats.instances += static_cast<int>(j - i);
         }
         i = j;
     }

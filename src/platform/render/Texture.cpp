@@ -31,9 +31,14 @@ bool Texture::checkContext() {
 
 unsigned Texture::glId() { return id_; }
 
+namespace {
+unsigned wrapOf(TextureWrapMode m) { return m == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE; }
+unsigned filterOf(FilterMode m, bool mipmaps) { return static_cast<unsigned>(m) + (mipmaps ? 10u : 0u) + 1u; }  // 0 means "not set yet"
+}  // namespace
+
 void Texture::applySampling(bool mipmaps) {
-    unsigned wrap = wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    unsigned filter = static_cast<unsigned>(filterMode) + (mipmaps ? 10u : 0u) + 1u;  // 0 means "not set yet"
+    unsigned wrap = wrapOf(wrapMode);
+    unsigned filter = filterOf(filterMode, mipmaps);
     if (wrap != appliedWrap_) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));
@@ -157,10 +162,16 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 unsigned Texture2D::glId() {
     if (!gl::available()) return 0;
     if (checkContext()) uploaded_ = 0;
+    bool mips = filterMode != FilterMode::Point;
+    // Nothing to send: no binding either (a material's textures are asked for at every
+    // bind, and the renderer binds them on their units itself).
+    if (id_ && uploaded_ == version_ && uploadedSrgb_ == sRGB && appliedWrap_ == wrapOf(wrapMode) &&
+        appliedFilter_ == filterOf(filterMode, mips))
+        return id_;
     bool fresh = !id_;
     if (fresh) glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
-    bool mips = filterMode != FilterMode::Point;
+    gl::countTextureBinding();
     if (uploaded_ != version_ || uploadedSrgb_ != sRGB) {
         uploaded_ = version_;
         uploadedSrgb_ = sRGB;
@@ -246,6 +257,7 @@ void RenderTexture::build() {
     if (fbo_ && builtW_ == width_ && builtH_ == height_) return;
     if (!id_) glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
+    gl::countTextureBinding();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     appliedWrap_ = appliedFilter_ = 0;
     applySampling(false);
@@ -271,6 +283,7 @@ unsigned RenderTexture::glId() {
     build();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev));
     glBindTexture(GL_TEXTURE_2D, id_);
+    gl::countTextureBinding();
     applySampling(false);
     return id_;
 }

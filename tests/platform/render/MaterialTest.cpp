@@ -36,6 +36,35 @@ TEST_F(RenderTest, EmissionScaleOffsetShowsOneAtlasCell) {
     EXPECT_EQ(mat->GetVector("_EmissionMapScaleOffset"), Vector4(0.25f, 0.5f, 0.5f, 0.f));
 }
 
+// The renderer remembers which textures its units hold from one material to the next. A
+// texture first uploaded while a material is bound is bound on the active unit by its
+// upload: the material after one that shares its main texture must still show that main
+// texture, not the emission map just uploaded. Queues fix the order of the two.
+TEST_F(RenderTest, ATextureUploadedMidPassDoesNotReplaceTheNextMaterialsTexture) {
+    camera({0.f, 0.f, -4.f}, Vector3::zero());
+    auto red = std::make_shared<Texture2D>(4, 4, Color::red());
+    auto blue = std::make_shared<Texture2D>(4, 4, Color::blue());  // not uploaded before the frame
+    auto first = unlit(Color::white());
+    first->setMainTexture(red);
+    auto second = unlit(Color::white());
+    second->setMainTexture(red);
+    second->SetTexture("_EmissionMap", blue);
+    second->SetColor("_EmissionColor", Color::black());  // the map is only loaded, not shown
+    second->renderQueue = 2001;
+    auto quad = MeshBuilder::Quad(1.f, 1.f);
+    GameObject& a = object(quad, first, {-1.f, 0.f, 0.f});
+    GameObject& b = object(quad, second, {1.f, 0.f, 0.f});
+    for (int frame = 0; frame < 2; ++frame) {  // the upload's frame, and the one after
+        Pixels p = renderFrame();
+        for (GameObject* g : {&a, &b}) {
+            Vector3 s = Camera::main()->WorldToScreenPoint(g->transform().position());
+            Color c = p.mean(static_cast<int>(s.x), static_cast<int>(s.y));
+            EXPECT_GT(c.r, 0.9f) << g->name() << " in frame " << frame;
+            EXPECT_LT(c.b, 0.1f) << g->name() << " in frame " << frame;
+        }
+    }
+}
+
 // Shared materials change every renderer that uses them; an instance changes only its own.
 TEST_F(RenderTest, SharedMaterialAndInstance) {
     camera({0.f, 0.f, -4.f}, Vector3::zero());

@@ -42,6 +42,8 @@ void MeshData::addQuad(const Vector3& a, const Vector3& b, const Vector3& c, con
 
 void MeshData::append(const MeshData& o) {
     const uint32_t base = static_cast<uint32_t>(positions.size());
+    const uint32_t firstIndex = static_cast<uint32_t>(indices.size());
+    for (const Piece& p : o.pieces) pieces.push_back({firstIndex + p.firstIndex, p.at});
     positions.insert(positions.end(), o.positions.begin(), o.positions.end());
     normals.insert(normals.end(), o.normals.begin(), o.normals.end());
     uvs.insert(uvs.end(), o.uvs.begin(), o.uvs.end());
@@ -73,6 +75,13 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
         minZ = std::min(minZ, p.z);
         maxZ = std::max(maxZ, p.z);
     }
+    // On a given grid the tiles are whole squares from its corner; what lies before the
+    // corner goes to the first row or column.
+    const bool grid = m.tileOrigin && std::isfinite(m.tileOrigin->x) && std::isfinite(m.tileOrigin->y);
+    if (grid) {
+        minX = m.tileOrigin->x;
+        minZ = m.tileOrigin->y;
+    }
     // Bounded, so a stray vertex far away cannot ask for millions of tiles.
     constexpr int kMaxSide = 64;
     const bool usable = std::isfinite(tile) && tile > 0.f && std::isfinite(maxX - minX) && std::isfinite(maxZ - minZ);
@@ -82,19 +91,32 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
         out.push_back(m);
         return out;
     }
-    const float sx = (maxX - minX) / static_cast<float>(nx), sz = (maxZ - minZ) / static_cast<float>(nz);
+    const float sx = grid ? tile : (maxX - minX) / static_cast<float>(nx);
+    const float sz = grid ? tile : (maxZ - minZ) / static_cast<float>(nz);
     const size_t tris = m.triangleCount(), cells = static_cast<size_t>(nx) * static_cast<size_t>(nz);
     const size_t nv = m.positions.size();
     constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
     // Triangles sorted by tile (a counting sort keeps each tile's triangles in order);
     // one that names a vertex the mesh does not have is dropped.
-    std::vector<uint32_t> cellOf(tris, kNone), start(cells + 1, 0);
+    // A triangle of a piece goes by the piece's point (the pieces in the order of their
+    // first triangles); any other by its centre.
+    std::vector<uint32_t> cellOf(tris, kNone), pieceOf(m.pieces.empty() ? 0 : tris, kNone), start(cells + 1, 0);
+    size_t piece = 0;
     for (size_t t = 0; t < tris; ++t) {
+        while (piece < m.pieces.size() && m.pieces[piece].firstIndex <= 3 * t) ++piece;
         if (m.indices[3 * t] >= nv || m.indices[3 * t + 1] >= nv || m.indices[3 * t + 2] >= nv) continue;
-        const Vector3& a = m.positions[m.indices[3 * t]];
-        const Vector3& b = m.positions[m.indices[3 * t + 1]];
-        const Vector3& c = m.positions[m.indices[3 * t + 2]];
-        const float cx = (a.x + b.x + c.x) / 3.f, cz = (a.z + b.z + c.z) / 3.f;
+        float cx, cz;
+        if (piece > 0 && std::isfinite(m.pieces[piece - 1].at.x) && std::isfinite(m.pieces[piece - 1].at.y)) {
+            pieceOf[t] = static_cast<uint32_t>(piece - 1);
+            cx = m.pieces[piece - 1].at.x;
+            cz = m.pieces[piece - 1].at.y;
+        } else {
+            const Vector3& a = m.positions[m.indices[3 * t]];
+            const Vector3& b = m.positions[m.indices[3 * t + 1]];
+            const Vector3& c = m.positions[m.indices[3 * t + 2]];
+            cx = (a.x + b.x + c.x) / 3.f;
+            cz = (a.z + b.z + c.z) / 3.f;
+        }
         const int i = std::clamp(static_cast<int>((cx - minX) / sx), 0, nx - 1);
         const int j = std::clamp(static_cast<int>((cz - minZ) / sz), 0, nz - 1);
         cellOf[t] = static_cast<uint32_t>(j * nx + i);
@@ -113,7 +135,14 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
         t.material = m.material;
         t.drawnFrom = m.drawnFrom;
         t.drawnTo = m.drawnTo;
+        t.tileOrigin = m.tileOrigin;
+        uint32_t lastPiece = kNone;
         for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
+            // The tile keeps its share of the pieces, in order.
+            if (!pieceOf.empty() && pieceOf[order[k]] != lastPiece) {
+                lastPiece = pieceOf[order[k]];
+                if (lastPiece != kNone) t.pieces.push_back({static_cast<uint32_t>(t.indices.size()), m.pieces[lastPiece].at});
+            }
             for (int corner = 0; corner < 3; ++corner) {
                 const uint32_t v = m.indices[3 * static_cast<size_t>(order[k]) + static_cast<size_t>(corner)];
                 if (remap[v] == kNone) {

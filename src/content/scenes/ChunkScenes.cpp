@@ -141,6 +141,7 @@ Parts sceneryParts(const TerrainSampler& t) {
     out.solids = std::move(town.solids);
     for (MeshData& m : buildVegetation(t)) out.parts.push_back(makePart(std::move(m)));
     out.parts.push_back(makePart(buildRiceFields(t)));
+    out.parts.push_back(makePart(buildFarmHuts(t)));
     out.parts.push_back(makePart(buildSea(t)));
     out.parts.push_back(makePart(buildSigns(t, &out.boards)));
     return out;

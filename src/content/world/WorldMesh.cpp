@@ -997,6 +997,105 @@ MeshData buildRiceFields(const TerrainSampler& t) {
 }
 
 // ---------------------------------------------------------------------------
+// Farmers' huts: where two paddies of one level meet, a gubuk stands over the bund
+// between them, its platform on bamboo stilts in the water, under a roof of thatch or tin.
+
+namespace {
+
+constexpr float kHutWidth = 2.6f, kHutDepth = 2.1f;  // along the bund, across it
+constexpr float kHutSpacing = 45.f;                   // between the huts of a field
+
+void farmHut(MeshData& m, Rng& rng, const Vector3& at, const Vector3& along, float water) {
+    const Vector3 across = rightOf(along);
+    const float hw = kHutWidth * 0.5f, hd = kHutDepth * 0.5f;
+    const float deck = water + kBundHeight + rng.range(0.5f, 0.7f), eave = deck + rng.range(1.6f, 1.8f);
+    const Color bamboo = Color::Bytes(200, 176, 118), post = Color::Bytes(150, 122, 76), weave = Color::Bytes(206, 180, 128);
+    const bool tin = rng.unit() < 0.35f;
+    const Color roof = tin ? (rng.unit() < 0.5f ? Color::Bytes(150, 152, 150) : Color::Bytes(146, 100, 70))
+                           : Color::Lerp(Color::Bytes(150, 124, 72), Color::Bytes(178, 150, 92), rng.unit());
+    const Vector3 base(at.x, 0.f, at.z);
+    // Four stilts from the mud up to the eaves.
+    for (const float su : {-1.f, 1.f})
+        for (const float sv : {-1.f, 1.f}) {
+            const Vector3 p = base + along * (su * (hw - 0.1f)) + across * (sv * (hd - 0.1f));
+            prism(m, Vector3(p.x, water - 0.3f, p.z), Vector3(p.x, eave, p.z), 0.06f, 0.05f, 4, post);
+        }
+    // The slatted platform, and a woven back wall on one side.
+    const float slab = 0.1f;
+    const Vector3 deckFoot(base.x, deck - slab, base.z);
+    walls(m, deckFoot, across, kHutWidth - 0.1f, kHutDepth - 0.1f, deck - slab, deck, shade(bamboo, 0.85f));
+    const Vector3 hx = along * (hw - 0.05f), hz = across * (hd - 0.05f), top(0.f, deck, 0.f), under(0.f, deck - slab, 0.f);
+    m.addQuad(base - hx - hz + top, base + hx - hz + top, base + hx + hz + top, base - hx + hz + top, Vector3::up(), bamboo, {0, 0},
+              {0.3f, 0.3f});
+    m.addQuad(base - hx - hz + under, base + hx - hz + under, base + hx + hz + under, base - hx + hz + under, Vector3::down(),
+              shade(bamboo, 0.6f), {0, 0}, {0.3f, 0.3f});
+    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+    const Vector3 back = base + across * (side * (hd - 0.1f));
+    const Vector3 w0(0.f, deck, 0.f), w1(0.f, deck + 0.9f, 0.f);
+    m.addQuad(back - hx + w0, back - hx + w1, back + hx + w1, back + hx + w0, across * side, weave, {0, 0}, {0.3f, 0.3f});
+    m.addQuad(back - hx + w0, back - hx + w1, back + hx + w1, back + hx + w0, -across * side, shade(weave, 0.8f), {0, 0}, {0.3f, 0.3f});
+    // A gable roof, its ridge along the bund, seen from below as well.
+    const float ov = 0.35f, rise = tin ? 0.55f : 0.9f;
+    const Vector3 ex = along * (hw + ov), ez = across * (hd + ov);
+    const Vector3 eaveY(0.f, eave, 0.f), ridgeY(0.f, eave + rise, 0.f);
+    for (const float sv : {-1.f, 1.f}) {
+        const Vector3 e0 = base - ex + ez * sv + eaveY, e1 = base + ex + ez * sv + eaveY;
+        const Vector3 r0 = base - ex + ridgeY, r1 = base + ex + ridgeY;
+        const Vector3 out = (Vector3::up() * (hd + ov) + across * (sv * rise)).normalized();
+        m.addQuad(e0, r0, r1, e1, out, sv > 0.f ? roof : shade(roof, 0.92f), {0, 0}, {0.3f, 0.3f});
+        m.addQuad(e0, r0, r1, e1, -out, shade(roof, 0.5f), {0, 0}, {0.3f, 0.3f});
+    }
+    // One soft box over the stilts and the platform, up to the eaves: the bus stops at it.
+    m.solids.push_back(Solid::box({base.x, (water - 0.3f + eave) * 0.5f, base.z}, yawOf(along), {kHutDepth, eave - water + 0.3f, kHutWidth}, true));
+}
+
+}  // namespace
+
+MeshData buildFarmHuts(const TerrainSampler& t) {
+    MeshData m;
+    m.material = "hut";
+    const Chunk& c = t.chunk();
+    for (const RiceField& f : c.riceFields) {
+        const PaddyGrid g(t, f);
+        // Where a bund parts two paddies of one level: the middle of the cells' shared side.
+        struct Spot {
+            Vector3 at, along;
+            float water;
+        };
+        std::vector<Spot> spots;
+        for (int v = 0; v < g.nv; ++v)
+            for (int u = 0; u < g.nu; ++u) {
+                const float lv = g.level(u, v);
+                if (std::isnan(lv)) continue;
+                if (u > 0 && g.level(u - 1, v) == lv && g.paddyOf(u - 1, v) != g.paddyOf(u, v))
+                    spots.push_back({g.corner(u, v) + g.fwd * (kPaddyCell * 0.5f), g.fwd, lv});
+                if (v > 0 && g.level(u, v - 1) == lv && g.paddyOf(u, v - 1) != g.paddyOf(u, v))
+                    spots.push_back({g.corner(u, v) + g.right * (kPaddyCell * 0.5f), g.right, lv});
+            }
+        // A few huts to a field, more in a large one, in places its seed picks.
+        const int wanted = std::clamp(static_cast<int>(f.size.x * f.size.y / 50000.f), 1, 4);
+        Rng rng(f.seed * 2246822519u + 3u);
+        for (size_t i = spots.size(); i > 1; --i) std::swap(spots[i - 1], spots[rng.next() % i]);
+        std::vector<Vector3> placed;
+        const float reach = 0.5f * std::hypot(kHutWidth + 0.7f, kHutDepth + 0.7f);
+        for (const Spot& s : spots) {
+            if (static_cast<int>(placed.size()) >= wanted) break;
+            if (!c.region.contains(s.at.x, s.at.z, -reach - 2.f) || !clearOfRoads(t, s.at.x, s.at.z, reach + 4.f)) continue;
+            bool wet = false;
+            for (const River& r : t.rivers()) wet = wet || r.wetness(s.at.x, s.at.z) > 0.f;
+            bool crowded = false;
+            for (const Vector3& p : placed) crowded = crowded || std::hypot(p.x - s.at.x, p.z - s.at.z) < kHutSpacing;
+            if (wet || crowded) continue;
+            Rng own(static_cast<uint32_t>(rng.next()));
+            m.beginPiece(s.at);
+            farmHut(m, own, s.at, s.along, s.water);
+            placed.push_back(s.at);
+        }
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------------------
 // Sea
 
 MeshData buildSea(const TerrainSampler& t) {
@@ -1219,6 +1318,7 @@ ChunkGeometry buildChunkGeometry(const Chunk& chunk) {
     for (MeshData& m : buildBuildings(t)) add(std::move(m));
     for (MeshData& m : buildVegetation(t)) add(std::move(m));
     add(buildRiceFields(t));
+    add(buildFarmHuts(t));
     add(buildSea(t));
     add(buildSigns(t, &g.signs));
     add(buildSpeedBumps(t));

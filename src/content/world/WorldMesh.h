@@ -125,6 +125,10 @@ constexpr float kVersionOverlap = 6.f;
 constexpr float kCheapInset = 0.04f;
 std::vector<MeshData> buildVegetation(const TerrainSampler& terrain);
 MeshData buildRiceFields(const TerrainSampler& terrain);
+// The farmers' huts (gubuk) standing on the bunds among the paddies: a few in every rice
+// field, placed from its seed clear of the roads, each a platform on stilts under a thatch
+// or tin roof ("hut"), with a soft collider over its posts and platform.
+MeshData buildFarmHuts(const TerrainSampler& terrain);
 // The sea's surface north of the shore line; empty inland.
 MeshData buildSea(const TerrainSampler& terrain);
 // How wide a sign's board (or post) stands, across its face.

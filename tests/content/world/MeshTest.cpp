@@ -93,6 +93,7 @@ TEST(WorldMesh, EveryChunkBuildsSoundMeshesOfAModestSize) {
         EXPECT_EQ(g.find("roof") != nullptr, !c.towns.empty());
         EXPECT_EQ(g.find("sea") != nullptr, c.terrain.hasWater);
         EXPECT_EQ(g.find("ricefield") != nullptr, !c.riceFields.empty());
+        EXPECT_EQ(g.find("hut") != nullptr, !c.riceFields.empty());
         EXPECT_EQ(g.signs.size(), c.signs.size());
     }
 }
@@ -157,7 +158,7 @@ TEST(WorldMesh, NothingStandsOnTheRoadOrInTheSea) {
     const auto& geo = shippedGeometry();
     for (size_t k = 0; k < w.chunks.size(); ++k) {
         const Chunk& c = w.chunks[k];
-        for (const char* mat : {"building", "tree", "palm", "ricefield"}) {
+        for (const char* mat : {"building", "tree", "palm", "ricefield", "hut"}) {
             const MeshData* m = geo[k].find(mat);
             if (!m) continue;
             for (size_t i = 0; i < m->positions.size(); i += 3) {

@@ -75,12 +75,15 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
         minZ = std::min(minZ, p.z);
         maxZ = std::max(maxZ, p.z);
     }
-    // On a given grid the tiles are whole squares from its corner; what lies before the
-    // corner goes to the first row or column.
-    const bool grid = m.tileOrigin && std::isfinite(m.tileOrigin->x) && std::isfinite(m.tileOrigin->y);
+    // On a given rectangle the tiles share it evenly; what lies outside it goes to the
+    // nearest row or column.
+    const bool grid = m.tileGrid && std::isfinite(m.tileGrid->width()) && std::isfinite(m.tileGrid->depth()) &&
+                      m.tileGrid->width() > 0.f && m.tileGrid->depth() > 0.f;
     if (grid) {
-        minX = m.tileOrigin->x;
-        minZ = m.tileOrigin->y;
+        minX = m.tileGrid->minX;
+        minZ = m.tileGrid->minZ;
+        maxX = m.tileGrid->maxX;
+        maxZ = m.tileGrid->maxZ;
     }
     // Bounded, so a stray vertex far away cannot ask for millions of tiles.
     constexpr int kMaxSide = 64;
@@ -91,8 +94,7 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
         out.push_back(m);
         return out;
     }
-    const float sx = grid ? tile : (maxX - minX) / static_cast<float>(nx);
-    const float sz = grid ? tile : (maxZ - minZ) / static_cast<float>(nz);
+    const float sx = (maxX - minX) / static_cast<float>(nx), sz = (maxZ - minZ) / static_cast<float>(nz);
     const size_t tris = m.triangleCount(), cells = static_cast<size_t>(nx) * static_cast<size_t>(nz);
     const size_t nv = m.positions.size();
     constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
@@ -135,7 +137,7 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
         t.material = m.material;
         t.drawnFrom = m.drawnFrom;
         t.drawnTo = m.drawnTo;
-        t.tileOrigin = m.tileOrigin;
+        t.tileGrid = m.tileGrid;
         uint32_t lastPiece = kNone;
         for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
             // The tile keeps its share of the pieces, in order.

@@ -446,11 +446,11 @@ TownDetail buildTownDetail(const TerrainSampler& t) {
     }
     for (MeshData* d : m.near()) {
         d->drawnTo = kHouseDetailDistance + kVersionOverlap;
-        d->tileOrigin = Vector2(c.region.minX, c.region.minZ);
+        d->tileGrid = c.region;
     }
     for (MeshData* d : m.far()) {
         d->drawnFrom = kHouseDetailDistance;
-        d->tileOrigin = Vector2(c.region.minX, c.region.minZ);
+        d->tileGrid = c.region;
     }
     for (MeshData* d : {&m.walls, &m.roofs, &m.concrete, &m.domes, &m.wires, &m.farWalls, &m.farRoofs, &m.farConcrete, &m.farDomes,
                         &m.awnings, &m.poles, &m.signs})

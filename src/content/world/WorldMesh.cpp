@@ -629,7 +629,7 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector
         if (m->empty()) continue;
         if (m == &farWalls || m == &farRoofs) m->drawnFrom = kHouseDetailDistance;
         else m->drawnTo = kHouseDetailDistance + kVersionOverlap;
-        m->tileOrigin = Vector2(c.region.minX, c.region.minZ);
+        m->tileGrid = c.region;
         out.push_back(std::move(*m));
     }
     return out;
@@ -831,13 +831,13 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
     for (MeshData* m : {&trees, &palms}) {
         if (m->empty()) continue;
         m->drawnTo = kTreeDetailDistance + kVersionOverlap;
-        m->tileOrigin = Vector2(c.region.minX, c.region.minZ);
+        m->tileGrid = c.region;
         out.push_back(std::move(*m));
     }
     for (MeshData* m : {&farTrees, &farPalms}) {
         if (m->empty()) continue;
         m->drawnFrom = kTreeDetailDistance;
-        m->tileOrigin = Vector2(c.region.minX, c.region.minZ);
+        m->tileGrid = c.region;
         out.push_back(std::move(*m));
     }
     return out;

@@ -62,9 +62,10 @@ struct MeshData {
     };
     std::vector<Piece> pieces;
     void beginPiece(const Vector3& at) { pieces.push_back({static_cast<uint32_t>(indices.size()), {at.x, at.z}}); }
-    // Cut into tiles on a grid from this corner (x, z) instead of from the mesh's own
-    // bounds, so that two versions of the same things are cut along the same lines.
-    std::optional<Vector2> tileOrigin;
+    // Cut into tiles over this rectangle (the chunk's region, as the ground is) instead of
+    // over the mesh's own bounds, so that two versions of the same things are cut along the
+    // same lines, those of the ground's tiles.
+    std::optional<Rect> tileGrid;
 
     size_t triangleCount() const { return indices.size() / 3; }
     bool empty() const { return indices.empty(); }

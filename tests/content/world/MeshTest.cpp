@@ -225,7 +225,7 @@ TEST(WorldMesh, DistantThingsAreCheapVersionsOfTheSameThings) {
             std::map<std::string, std::pair<const MeshData*, const MeshData*>> byMaterial;
             for (const MeshData& m : g.meshes) {
                 if (!m.hasDrawBand()) continue;
-                ASSERT_TRUE(m.tileOrigin.has_value()) << m.material;
+                ASSERT_TRUE(m.tileGrid.has_value()) << m.material;
                 if (m.drawnFrom > 0.f) {
                     EXPECT_EQ(m.drawnFrom, g.reach) << m.material;
                     EXPECT_TRUE(m.solids.empty()) << m.material;
@@ -400,7 +400,7 @@ TEST(WorldMesh, TilesOfSmallEmptyOrBrokenMeshes) {
 TEST(WorldMesh, TilesOnAGridKeepEachThingWhole) {
     MeshData detailed, cheap;
     detailed.material = cheap.material = "building";
-    for (MeshData* m : {&detailed, &cheap}) m->tileOrigin = Vector2(0.f, 0.f);
+    for (MeshData* m : {&detailed, &cheap}) m->tileGrid = Rect{0.f, 0.f, 512.f, 256.f};
     // One house at x = 250 reaching over the side at 256, another at x = 300.
     for (const float x : {250.f, 300.f}) {
         detailed.beginPiece({x, 0.f, 10.f});

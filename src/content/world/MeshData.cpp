@@ -119,8 +119,13 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
             cx = (a.x + b.x + c.x) / 3.f;
             cz = (a.z + b.z + c.z) / 3.f;
         }
-        const int i = std::clamp(static_cast<int>((cx - minX) / sx), 0, nx - 1);
-        const int j = std::clamp(static_cast<int>((cz - minZ) / sz), 0, nz - 1);
+        // A point that is not a number (or too far to count) goes to the first tile rather
+        // than through a conversion that has no result.
+        auto cell = [](float v, float lo, float size, int n) {
+            const float f = (v - lo) / size;
+            return std::isfinite(f) ? std::clamp(static_cast<int>(std::clamp(f, 0.f, static_cast<float>(n - 1))), 0, n - 1) : 0;
+        };
+        const int i = cell(cx, minX, sx, nx), j = cell(cz, minZ, sz, nz);
         cellOf[t] = static_cast<uint32_t>(j * nx + i);
         ++start[cellOf[t] + 1];
     }

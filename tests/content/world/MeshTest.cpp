@@ -420,4 +420,13 @@ TEST(WorldMesh, TilesOnAGridKeepEachThingWhole) {
         EXPECT_EQ(tiles[0].pieces[0].at.x, 250.f);
         EXPECT_EQ(keys(tiles), keys({*m}));
     }
+    // A stray corner far off, or one that is not a number, lands in a tile at the grid's
+    // edge; no triangle is lost.
+    MeshData stray = detailed;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    stray.addQuad({1e30f, 0, 0}, {1e30f, 1, 0}, {1e30f, 1, 1}, {1e30f, 0, 1}, Vector3::right(), Color::white());
+    stray.addQuad({nan, 0, 0}, {nan, 1, 0}, {nan, 1, 1}, {nan, 0, 1}, Vector3::right(), Color::white());
+    size_t kept = 0;
+    for (const MeshData& t : splitIntoTiles(stray, 256.f)) kept += t.triangleCount();
+    EXPECT_EQ(kept, stray.triangleCount());
 }

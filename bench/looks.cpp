@@ -4,7 +4,7 @@
 // pictures) and with their pictures and relief (detail 1), so one run shows both.
 //
 //   bench_looks                         the benchmark
-//   LJ_SCREENSHOT_DIR=docs bench_looks  also saves the town street, a kampung street, a
+//   LJ_SCREENSHOT_DIR=docs bench_looks  also saves the town street, the town from afar, a kampung street, a
 //                                       direction sign, the rice-terrace valley, the north coast
 //                                       and the mountain pass
 #include "content/Content.h"
@@ -195,6 +195,27 @@ int screenshots(const std::string& dir) {
         stage(town, v, 3, true);
         shot(dir, "town-street.png");
     }
+    // The same town from a road outside it, 300 m and more from its middle: the houses in
+    // their far version beyond the trees' detail distance, the nearer ones detailed.
+    {
+        const w::Town& tw = town.towns.front();
+        View v;
+        float best = std::numeric_limits<float>::infinity();
+        for (const w::Road& r : town.roads)
+            for (float s = 0.f; s <= r.centre.length(); s += 10.f) {
+                const lj::Vector3 p = r.centre.at(s);
+                const float d = std::hypot(p.x - tw.centre.x, p.z - tw.centre.y);
+                const float off = std::fabs(d - (tw.radius + 160.f));
+                if (d < 300.f || off >= best || !town.region.contains(p.x, p.z, -50.f)) continue;
+                best = off;
+                v.eye = p + lj::Vector3(0.f, 14.f, 0.f);
+                v.target = lj::Vector3(tw.centre.x, p.y, tw.centre.y);
+            }
+        if (std::isfinite(best)) {
+            stage(town, v, 3, true);
+            shot(dir, "town-afar.png");
+        }
+    }
     // A kampung: the busiest town without tall buildings, along its street at a driver's
     // height, turned a little towards the houses on the left.
     {
@@ -246,7 +267,8 @@ int screenshots(const std::string& dir) {
             shot(dir, "direction-sign.png");
         }
     }
-    // The rice field on the steepest ground, its terraces seen from above its upper edge.
+    // The rice field on the steepest ground, its terraces seen from above its upper edge,
+    // over the farmer's hut nearest that edge.
     {
         const w::Chunk* rice = nullptr;
         View v;
@@ -276,6 +298,20 @@ int screenshots(const std::string& dir) {
                     if (lj::Vector3::Dot(across, mid - top) < 0.f) across = -across;
                     v.eye = top - down * 10.f + lj::Vector3(0.f, 18.f, 0.f);
                     v.target = top + (down * 0.85f + across * 0.35f) * 120.f + lj::Vector3(0.f, (lo - hi) * 0.6f, 0.f);
+                    const lj::Vector3 fc(f.centre.x, 0.f, f.centre.y);
+                    float nearest = std::numeric_limits<float>::infinity();
+                    for (const w::Solid& hut : w::buildFarmHuts(t).solids) {
+                        const lj::Vector3 q = hut.centre - fc;
+                        if (std::fabs(lj::Vector3::Dot(q, right)) > f.size.x * 0.5f || std::fabs(lj::Vector3::Dot(q, fwd)) > f.size.y * 0.5f)
+                            continue;  // another field's
+                        const float d = std::hypot(hut.centre.x - top.x, hut.centre.z - top.z);
+                        if (d >= nearest) continue;
+                        nearest = d;
+                        // A little up the slope and to the side of it, the hut in the foreground.
+                        const lj::Vector3 eye = hut.centre - down * 17.f - across * 8.f;
+                        v.eye = {eye.x, std::max(t.heightAt(eye.x, eye.z), hut.centre.y) + 7.f, eye.z};
+                        v.target = hut.centre + (down * 0.9f + across * 0.3f) * 70.f + lj::Vector3(0.f, (lo - hi) * 0.35f - 6.f, 0.f);
+                    }
                 }
             }
         }

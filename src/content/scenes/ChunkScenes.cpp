@@ -127,18 +127,21 @@ Parts sceneryParts(const TerrainSampler& t) {
     Parts out;
     // The town's shops, stalls, mosque and poles first: the houses fill in around them.
     TownDetail town = buildTownDetail(t);
+    // The far versions stand inside the detailed ones: their corners add nothing.
     for (MeshData& m : buildBuildings(t, nullptr, &town.footprints)) {
-        out.houseCorners.insert(out.houseCorners.end(), m.positions.begin(), m.positions.end());
+        if (m.drawnFrom <= 0.f) out.houseCorners.insert(out.houseCorners.end(), m.positions.begin(), m.positions.end());
         out.parts.push_back(makePart(std::move(m)));
     }
     for (MeshData& m : town.meshes) {
-        if (m.material != "wire") out.houseCorners.insert(out.houseCorners.end(), m.positions.begin(), m.positions.end());
+        if (m.material != "wire" && m.drawnFrom <= 0.f)
+            out.houseCorners.insert(out.houseCorners.end(), m.positions.begin(), m.positions.end());
         out.parts.push_back(makePart(std::move(m)));
     }
     out.boards = std::move(town.boards);
     out.solids = std::move(town.solids);
     for (MeshData& m : buildVegetation(t)) out.parts.push_back(makePart(std::move(m)));
     out.parts.push_back(makePart(buildRiceFields(t)));
+    out.parts.push_back(makePart(buildFarmHuts(t)));
     out.parts.push_back(makePart(buildSea(t)));
     out.parts.push_back(makePart(buildSigns(t, &out.boards)));
     return out;

@@ -78,6 +78,7 @@ std::shared_ptr<Material> worldMaterial(std::string_view name) {
     else if (name == "dome") m = make(name, Color::white(), 0.55f);
     else if (name == "awning" || name == "wire") m = make(name, Color::white(), 0.2f);
     else if (name == "tree" || name == "palm") m = make(name, Color::white(), 0.03f);
+    else if (name == "hut") m = make(name, Color::white(), 0.06f);  // bamboo, thatch and tin in their own colours
     else if (name == "ricefield") m = textured(name, "paddy", 0.45f, {1.f, 1.f}, 0.01f);
     else if (name == "sea") m = make(name, Color::white(), 0.85f);
     else if (name == "sign") m = make(name, Color::white(), 0.3f);

@@ -42,6 +42,8 @@ void MeshData::addQuad(const Vector3& a, const Vector3& b, const Vector3& c, con
 
 void MeshData::append(const MeshData& o) {
     const uint32_t base = static_cast<uint32_t>(positions.size());
+    const uint32_t firstIndex = static_cast<uint32_t>(indices.size());
+    for (const Piece& p : o.pieces) pieces.push_back({firstIndex + p.firstIndex, p.at});
     positions.insert(positions.end(), o.positions.begin(), o.positions.end());
     normals.insert(normals.end(), o.normals.begin(), o.normals.end());
     uvs.insert(uvs.end(), o.uvs.begin(), o.uvs.end());
@@ -73,6 +75,16 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
         minZ = std::min(minZ, p.z);
         maxZ = std::max(maxZ, p.z);
     }
+    // On a given rectangle the tiles share it evenly; what lies outside it goes to the
+    // nearest row or column.
+    const bool grid = m.tileGrid && std::isfinite(m.tileGrid->width()) && std::isfinite(m.tileGrid->depth()) &&
+                      m.tileGrid->width() > 0.f && m.tileGrid->depth() > 0.f;
+    if (grid) {
+        minX = m.tileGrid->minX;
+        minZ = m.tileGrid->minZ;
+        maxX = m.tileGrid->maxX;
+        maxZ = m.tileGrid->maxZ;
+    }
     // Bounded, so a stray vertex far away cannot ask for millions of tiles.
     constexpr int kMaxSide = 64;
     const bool usable = std::isfinite(tile) && tile > 0.f && std::isfinite(maxX - minX) && std::isfinite(maxZ - minZ);
@@ -88,15 +100,32 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
     constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
     // Triangles sorted by tile (a counting sort keeps each tile's triangles in order);
     // one that names a vertex the mesh does not have is dropped.
-    std::vector<uint32_t> cellOf(tris, kNone), start(cells + 1, 0);
+    // A triangle of a piece goes by the piece's point (the pieces in the order of their
+    // first triangles); any other by its centre.
+    std::vector<uint32_t> cellOf(tris, kNone), pieceOf(m.pieces.empty() ? 0 : tris, kNone), start(cells + 1, 0);
+    size_t piece = 0;
     for (size_t t = 0; t < tris; ++t) {
+        while (piece < m.pieces.size() && m.pieces[piece].firstIndex <= 3 * t) ++piece;
         if (m.indices[3 * t] >= nv || m.indices[3 * t + 1] >= nv || m.indices[3 * t + 2] >= nv) continue;
-        const Vector3& a = m.positions[m.indices[3 * t]];
-        const Vector3& b = m.positions[m.indices[3 * t + 1]];
-        const Vector3& c = m.positions[m.indices[3 * t + 2]];
-        const float cx = (a.x + b.x + c.x) / 3.f, cz = (a.z + b.z + c.z) / 3.f;
-        const int i = std::clamp(static_cast<int>((cx - minX) / sx), 0, nx - 1);
-        const int j = std::clamp(static_cast<int>((cz - minZ) / sz), 0, nz - 1);
+        float cx, cz;
+        if (piece > 0 && std::isfinite(m.pieces[piece - 1].at.x) && std::isfinite(m.pieces[piece - 1].at.y)) {
+            pieceOf[t] = static_cast<uint32_t>(piece - 1);
+            cx = m.pieces[piece - 1].at.x;
+            cz = m.pieces[piece - 1].at.y;
+        } else {
+            const Vector3& a = m.positions[m.indices[3 * t]];
+            const Vector3& b = m.positions[m.indices[3 * t + 1]];
+            const Vector3& c = m.positions[m.indices[3 * t + 2]];
+            cx = (a.x + b.x + c.x) / 3.f;
+            cz = (a.z + b.z + c.z) / 3.f;
+        }
+        // A point that is not a number (or too far to count) goes to the first tile rather
+        // than through a conversion that has no result.
+        auto cell = [](float v, float lo, float size, int n) {
+            const float f = (v - lo) / size;
+            return std::isfinite(f) ? std::clamp(static_cast<int>(std::clamp(f, 0.f, static_cast<float>(n - 1))), 0, n - 1) : 0;
+        };
+        const int i = cell(cx, minX, sx, nx), j = cell(cz, minZ, sz, nz);
         cellOf[t] = static_cast<uint32_t>(j * nx + i);
         ++start[cellOf[t] + 1];
     }
@@ -113,7 +142,14 @@ std::vector<MeshData> splitIntoTiles(const MeshData& m, float tile) {
         t.material = m.material;
         t.drawnFrom = m.drawnFrom;
         t.drawnTo = m.drawnTo;
+        t.tileGrid = m.tileGrid;
+        uint32_t lastPiece = kNone;
         for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
+            // The tile keeps its share of the pieces, in order.
+            if (!pieceOf.empty() && pieceOf[order[k]] != lastPiece) {
+                lastPiece = pieceOf[order[k]];
+                if (lastPiece != kNone) t.pieces.push_back({static_cast<uint32_t>(t.indices.size()), m.pieces[lastPiece].at});
+            }
             for (int corner = 0; corner < 3; ++corner) {
                 const uint32_t v = m.indices[3 * static_cast<size_t>(order[k]) + static_cast<size_t>(corner)];
                 if (remap[v] == kNone) {

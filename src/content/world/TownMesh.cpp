@@ -1,6 +1,7 @@
 #include "content/world/TownMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -59,9 +60,9 @@ void cylinder(MeshData& m, const Vector3& a, float r, float h, int sides, const 
     }
 }
 
-// An onion-shouldered dome on a ring at `base`: smooth normals, a finial on top.
-void dome(MeshData& m, const Vector3& base, float r, float h, const Color& c) {
-    constexpr int sides = 16, rings = 6;
+// An onion-shouldered dome on a ring at `base`: smooth normals, a finial on top. The far
+// version has fewer sides and rings, and stays inside the detailed one.
+void dome(MeshData& m, const Vector3& base, float r, float h, const Color& c, int sides = 16, int rings = 6) {
     auto at = [&](int i, int k, Vector3* n) {
         const float t = static_cast<float>(i) / sides * 2.f * Mathf::PI;
         const float a = static_cast<float>(k) / rings * 0.5f * Mathf::PI;
@@ -87,7 +88,7 @@ void dome(MeshData& m, const Vector3& base, float r, float h, const Color& c) {
                 m.addTriangle(a, d, cc);
             }
         }
-    cylinder(m, base + Vector3(0.f, h, 0.f), r * 0.04f, r * 0.5f, 6, Color::Bytes(212, 180, 70));
+    cylinder(m, base + Vector3(0.f, h, 0.f), r * 0.04f, r * 0.5f, sides > 8 ? 6 : 3, Color::Bytes(212, 180, 70));
 }
 
 struct Occupied {
@@ -141,19 +142,35 @@ const Color kRukoWalls[] = {Color::Bytes(236, 232, 220), Color::Bytes(240, 226, 
                             Color::Bytes(232, 214, 200)};
 const Color kTerracotta[] = {Color::Bytes(176, 82, 50), Color::Bytes(160, 70, 42), Color::Bytes(190, 100, 58)};
 
+// The detailed meshes, drawn up to kHouseDetailDistance, and the far ones beyond it: the
+// same buildings as boxes under their roofs, without canopies, shutters or balconies'
+// posts. Awnings, poles and signs are cheap already and drawn at every distance; the
+// wires only near, where they are more than a hair wide.
 struct Meshes {
-    MeshData walls, roofs, concrete, domes, awnings, poles, wires, signs;
+    MeshData walls, roofs, concrete, domes, wires;
+    MeshData farWalls, farRoofs, farConcrete, farDomes;
+    MeshData awnings, poles, signs;
     Meshes() {
-        walls.material = "building";
-        roofs.material = "roof";
-        concrete.material = "concrete";
-        domes.material = "dome";
+        walls.material = farWalls.material = "building";
+        roofs.material = farRoofs.material = "roof";
+        concrete.material = farConcrete.material = "concrete";
+        domes.material = farDomes.material = "dome";
         awnings.material = "awning";
         poles.material = "pole";
         wires.material = "wire";
         signs.material = "sign";
     }
+    std::array<MeshData*, 5> near() { return {&walls, &roofs, &concrete, &domes, &wires}; }
+    std::array<MeshData*, 4> far() { return {&farWalls, &farRoofs, &farConcrete, &farDomes}; }
+    // What follows belongs to one building standing at `at`, in both versions. (A wire
+    // spans two poles and has no far version: it goes to the tile under its middle.)
+    void begin(const Vector3& at) {
+        for (MeshData* m : {&walls, &roofs, &concrete, &domes}) m->beginPiece(at);
+        for (MeshData* m : far()) m->beginPiece(at);
+    }
 };
+
+constexpr float kIn = kCheapInset;
 
 // A board on the front of a building, its text for the chunk's builder to write.
 void shopSign(Meshes& m, TownDetail& out, const Vector3& centre, const Vector3& fwd, float w, float h, const Color& col,
@@ -178,22 +195,29 @@ void rukoRow(Meshes& m, TownDetail& out, Rng& rng, const Vector3& centre, const 
     const float w = unitW * static_cast<float>(units), h = storey * 2.f + 0.8f;
     const Vector3 right = rightOf(fwd);
     const Vector3 base(centre.x, ground - 0.3f, centre.z);
-    box(m.walls, base, fwd, w, h + 0.3f, depth, rng.pick(kRukoWalls), false);
+    m.begin(base);
+    const Color wall = rng.pick(kRukoWalls);
+    box(m.walls, base, fwd, w, h + 0.3f, depth, wall, false);
+    box(m.farWalls, base, fwd, w - 2.f * kIn, h + 0.3f - kIn, depth - 2.f * kIn, wall, false);
     // The roof: a low gable behind the parapet, ridge along the row.
     const Color roof = rng.pick(kTerracotta);
-    const Vector3 top = base + Vector3(0.f, h + 0.3f - 0.6f, 0.f);
-    const Vector3 hx = right * (w * 0.5f), hz = fwd * (depth * 0.5f), rise(0.f, 2.2f, 0.f);
-    const Vector2 uv(std::hypot(depth * 0.5f, 2.2f), w);
-    m.roofs.addQuad(top - hx - hz, top + hx - hz, top + hx + rise, top - hx + rise, Vector3::up() - fwd, roof, {0, 0}, uv);
-    m.roofs.addQuad(top - hx + hz, top + hx + hz, top + hx + rise, top - hx + rise, Vector3::up() + fwd, roof, {0, 0}, uv);
-    for (const float side : {-1.f, 1.f}) {
-        const Vector3 e = top + right * (side * w * 0.5f);
-        const Vector3 n = right * side;
-        const uint32_t a = m.walls.addVertex(e - hz, n, {0, 0}, shade(roof, 0.8f)), b = m.walls.addVertex(e + hz, n, {1, 0}, shade(roof, 0.8f)),
-                       cc = m.walls.addVertex(e + rise, n, {0.5f, 1}, shade(roof, 0.8f));
-        if (Vector3::Dot(Vector3::Cross(e + hz - (e - hz), e + rise - (e - hz)), n) >= 0.f) m.walls.addTriangle(a, b, cc);
-        else m.walls.addTriangle(a, cc, b);
-    }
+    auto gable = [&](MeshData& roofs, MeshData& walls, float in) {
+        const Vector3 top = base + Vector3(0.f, h + 0.3f - 0.6f - in, 0.f);
+        const Vector3 hx = right * (w * 0.5f - in), hz = fwd * (depth * 0.5f - in), rise(0.f, 2.2f, 0.f);
+        const Vector2 uv(std::hypot(depth * 0.5f, 2.2f), w);
+        roofs.addQuad(top - hx - hz, top + hx - hz, top + hx + rise, top - hx + rise, Vector3::up() - fwd, roof, {0, 0}, uv);
+        roofs.addQuad(top - hx + hz, top + hx + hz, top + hx + rise, top - hx + rise, Vector3::up() + fwd, roof, {0, 0}, uv);
+        for (const float side : {-1.f, 1.f}) {
+            const Vector3 e = top + right * (side * (w * 0.5f - in));
+            const Vector3 n = right * side;
+            const uint32_t a = walls.addVertex(e - hz, n, {0, 0}, shade(roof, 0.8f)), b = walls.addVertex(e + hz, n, {1, 0}, shade(roof, 0.8f)),
+                           cc = walls.addVertex(e + rise, n, {0.5f, 1}, shade(roof, 0.8f));
+            if (Vector3::Dot(Vector3::Cross(e + hz - (e - hz), e + rise - (e - hz)), n) >= 0.f) walls.addTriangle(a, b, cc);
+            else walls.addTriangle(a, cc, b);
+        }
+    };
+    gable(m.roofs, m.walls, 0.f);
+    gable(m.farRoofs, m.farWalls, kIn);
     // Canopy over the pavement, on its posts.
     const Vector3 front = base + fwd * (depth * 0.5f);
     const float canopyY = storey + 0.3f;
@@ -225,7 +249,9 @@ void warung(Meshes& m, TownDetail& out, Rng& rng, const Vector3& centre, const V
     const float w = rng.range(3.2f, 4.5f), d = 2.8f, h = 2.5f;
     const Vector3 right = rightOf(fwd);
     const Vector3 base(centre.x, ground - 0.2f, centre.z);
+    m.begin(base);
     box(m.walls, base, fwd, w, h + 0.2f, d, Color::Bytes(170, 120, 74));
+    box(m.farWalls, base, fwd, w - 2.f * kIn, h + 0.2f - kIn, d - 2.f * kIn, Color::Bytes(170, 120, 74));
     const Color a = rng.pick(kBoards), b = Color::Bytes(240, 236, 226);
     const Vector3 back = base + fwd * (d * 0.5f) + Vector3(0.f, h + 0.2f, 0.f), out2 = back + fwd * 1.8f - Vector3(0.f, 0.6f, 0.f);
     const int stripes = 6;
@@ -244,22 +270,35 @@ void mosque(Meshes& m, TownDetail& out, const Vector3& centre, const Vector3& fw
     const float s = 15.f, h = 6.5f;
     const Vector3 right = rightOf(fwd);
     const Vector3 base(centre.x, ground - 0.4f, centre.z);
-    box(m.concrete, base, fwd, s + 3.f, 1.2f, s + 3.f, Color::Bytes(214, 210, 200));
+    m.begin(base);
+    // Both versions: the far one with fewer sides to its round parts, a little inside.
+    for (const bool far : {false, true}) {
+        MeshData& concrete = far ? m.farConcrete : m.concrete;
+        MeshData& walls = far ? m.farWalls : m.walls;
+        const float in = far ? kIn : 0.f;
+        const int round = far ? 2 : 1;
+        box(concrete, base, fwd, s + 3.f - 2.f * in, 1.2f - in, s + 3.f - 2.f * in, Color::Bytes(214, 210, 200));
+        const Vector3 floor = base + Vector3(0.f, 1.2f, 0.f);
+        box(walls, floor, fwd, s - 2.f * in, h - in, s - 2.f * in, Color::Bytes(244, 242, 232));
+        // A flat roof with a drum under the dome.
+        const Vector3 roof = floor + Vector3(0.f, h, 0.f);
+        cylinder(walls, roof - Vector3(0.f, in, 0.f), s * 0.3f - in, 1.4f, 16 / round, Color::Bytes(236, 234, 224));
+        const Color green = Color::Bytes(30, 120, 80);
+        dome(far ? m.farDomes : m.domes, roof + Vector3(0.f, 1.4f - in, 0.f), s * 0.32f - in, s * 0.36f - in, green, 16 / round, 6 / round);
+        // The porch's tiered roof over the entrance.
+        box(far ? m.farRoofs : m.roofs, floor + fwd * (s * 0.5f + 1.5f) + Vector3(0.f, h - 1.6f + in, 0.f), fwd, s * 0.6f - 2.f * in,
+            0.4f - 2.f * in, 3.f - 2.f * in, Color::Bytes(40, 110, 76));
+        const Vector3 mc = floor + fwd * (s * 0.5f + 2.5f) + right * (s * 0.5f + 2.5f);
+        const float mh = 22.f;
+        box(concrete, mc, fwd, 2.6f - 2.f * in, mh, 2.6f - 2.f * in, Color::Bytes(244, 242, 232));
+        box(concrete, mc + Vector3(0.f, mh * 0.72f + in, 0.f), fwd, 3.6f - 2.f * in, 0.35f - 2.f * in, 3.6f - 2.f * in,
+            Color::Bytes(220, 216, 206));
+        cylinder(walls, mc + Vector3(0.f, mh, 0.f), 1.0f - in, 1.6f, 12 / round, Color::Bytes(236, 234, 224));
+        dome(far ? m.farDomes : m.domes, mc + Vector3(0.f, mh + 1.6f, 0.f), 1.2f - in, 1.6f - in, green, 16 / round, 6 / round);
+    }
     const Vector3 floor = base + Vector3(0.f, 1.2f, 0.f);
-    box(m.walls, floor, fwd, s, h, s, Color::Bytes(244, 242, 232));
-    // A flat roof with a drum under the dome.
-    const Vector3 roof = floor + Vector3(0.f, h, 0.f);
-    cylinder(m.walls, roof, s * 0.3f, 1.4f, 16, Color::Bytes(236, 234, 224));
-    const Color green = Color::Bytes(30, 120, 80);
-    dome(m.domes, roof + Vector3(0.f, 1.4f, 0.f), s * 0.32f, s * 0.36f, green);
-    // The porch's tiered roof over the entrance.
-    box(m.roofs, floor + fwd * (s * 0.5f + 1.5f) + Vector3(0.f, h - 1.6f, 0.f), fwd, s * 0.6f, 0.4f, 3.f, Color::Bytes(40, 110, 76));
     const Vector3 mc = floor + fwd * (s * 0.5f + 2.5f) + right * (s * 0.5f + 2.5f);
     const float mh = 22.f;
-    box(m.concrete, mc, fwd, 2.6f, mh, 2.6f, Color::Bytes(244, 242, 232));
-    box(m.concrete, mc + Vector3(0.f, mh * 0.72f, 0.f), fwd, 3.6f, 0.35f, 3.6f, Color::Bytes(220, 216, 206));
-    cylinder(m.walls, mc + Vector3(0.f, mh, 0.f), 1.0f, 1.6f, 12, Color::Bytes(236, 234, 224));
-    dome(m.domes, mc + Vector3(0.f, mh + 1.6f, 0.f), 1.2f, 1.6f, green);
     out.solids.push_back({floor + Vector3(0.f, h * 0.5f - 0.6f, 0.f), {s + 3.f, h + 1.2f, s + 3.f}, headingYaw(fwd)});
     out.solids.push_back({mc + Vector3(0.f, mh * 0.5f, 0.f), {2.6f, mh, 2.6f}, headingYaw(fwd)});
 }
@@ -405,7 +444,16 @@ TownDetail buildTownDetail(const TerrainSampler& t) {
             }
         }
     }
-    for (MeshData* d : {&m.walls, &m.roofs, &m.concrete, &m.domes, &m.awnings, &m.poles, &m.wires, &m.signs})
+    for (MeshData* d : m.near()) {
+        d->drawnTo = kHouseDetailDistance + kVersionOverlap;
+        d->tileGrid = c.region;
+    }
+    for (MeshData* d : m.far()) {
+        d->drawnFrom = kHouseDetailDistance;
+        d->tileGrid = c.region;
+    }
+    for (MeshData* d : {&m.walls, &m.roofs, &m.concrete, &m.domes, &m.wires, &m.farWalls, &m.farRoofs, &m.farConcrete, &m.farDomes,
+                        &m.awnings, &m.poles, &m.signs})
         if (!d->empty()) out.meshes.push_back(std::move(*d));
     return out;
 }

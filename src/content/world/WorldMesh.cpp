@@ -156,9 +156,10 @@ bool clearOfRoads(const TerrainSampler& t, float x, float z, float gap) {
     return h.distance > r.halfWidth() + r.shoulder + gap;
 }
 
-// A box standing on the ground, walls only (the roof is separate).
+// A box standing on the ground, walls only (the roof is separate); the façade's bays begin
+// `vFrom` (in bays of 3 m) below its foot.
 void walls(MeshData& m, const Vector3& centre, const Vector3& fwd, float w, float d, float y0, float y1,
-           const Color& c) {
+           const Color& c, float vFrom = 0.f) {
     const Vector3 right = rightOf(fwd);
     const Vector3 hx = right * (w * 0.5f), hz = fwd * (d * 0.5f);
     const Vector3 base(centre.x, 0.f, centre.z);
@@ -169,7 +170,7 @@ void walls(MeshData& m, const Vector3& centre, const Vector3& fwd, float w, floa
         const Vector3 out = Vector3(mid.x - base.x, 0.f, mid.z - base.z).normalized();
         const float len = (b - a).magnitude();
         m.addQuad(Vector3(a.x, y0, a.z), Vector3(a.x, y1, a.z), Vector3(b.x, y1, b.z), Vector3(b.x, y0, b.z), out, c,
-                  {0.f, 0.f}, {len / 3.f, (y1 - y0) / 3.f});
+                  {0.f, vFrom}, {len / 3.f, vFrom + (y1 - y0) / 3.f});
     }
 }
 
@@ -383,7 +384,7 @@ void solidBlock(MeshData& m, const Vector3& base, const Vector3& fwd, float w, f
 // ridge along `right`; `hip` slopes the ends too (limasan), else the ends are gables in
 // the wall's colour. Overhanging eaves, seen from below by their soffit.
 void tiledRoof(MeshData& roofs, MeshData& wallsMesh, const Vector3& centre, const Vector3& fwd, float w, float d, float y,
-               float pitch, float ov, bool hip, const Color& tile, const Color& wall) {
+               float pitch, float ov, bool hip, const Color& tile, const Color& wall, bool soffit = true) {
     const Vector3 right = rightOf(fwd);
     const float hw = w * 0.5f + ov, hd = d * 0.5f + ov;
     const float rise = hd * pitch;
@@ -423,7 +424,7 @@ void tiledRoof(MeshData& roofs, MeshData& wallsMesh, const Vector3& centre, cons
         }
     }
     // Soffit under the eaves.
-    roofs.addQuad(a0, a1, b1, b0, Vector3::down(), shade(tile, 0.45f), {0, 0}, {0.2f, 0.2f});
+    if (soffit) roofs.addQuad(a0, a1, b1, b0, Vector3::down(), shade(tile, 0.45f), {0, 0}, {0.2f, 0.2f});
 }
 
 // A kampung house on its plot of w (along the road) by d (towards it): a plastered body on
@@ -434,6 +435,8 @@ struct HouseMeshes {
     MeshData* walls;
     MeshData* roofs;
     MeshData* trim;
+    MeshData* farWalls;  // the cheap version: walls and gables
+    MeshData* farRoofs;
 };
 
 void kampungHouse(HouseMeshes hm, Rng& rng, const Vector3& centre, const Vector3& face, float w, float d, float lo, float hi,
@@ -465,6 +468,13 @@ void kampungHouse(HouseMeshes hm, Rng& rng, const Vector3& centre, const Vector3
     const bool gableFront = !hip && rng.unit() < 0.35f;
     if (gableFront) tiledRoof(*hm.roofs, *hm.walls, body, right, bd, w, top, pitch, ov, false, tile, wall);
     else tiledRoof(*hm.roofs, *hm.walls, body, face, w, bd, top, pitch, ov, hip, tile, wall);
+    // Far off: the body from the ground up under the same roof without its eaves, a little
+    // inside the detailed one, its windows at the same heights.
+    const float in = kCheapInset;
+    walls(*hm.farWalls, {body.x, 0.f, body.z}, face, w - 2.f * in, bd - 2.f * in, lo - 0.3f, top - in, wall,
+          (lo - 0.3f - (floorY - 0.02f)) / 3.f);
+    if (gableFront) tiledRoof(*hm.farRoofs, *hm.farWalls, body, right, bd - 2.f * in, w - 2.f * in, top - in, pitch, 0.f, false, tile, wall, false);
+    else tiledRoof(*hm.farRoofs, *hm.farWalls, body, face, w - 2.f * in, bd - 2.f * in, top - in, pitch, 0.f, hip, tile, wall, false);
     if (veranda) {
         // Floor slab, posts, and a lean-to from under the eaves down to the posts.
         const Vector3 vc = centre + face * (d * 0.5f - vd * 0.5f);
@@ -515,9 +525,9 @@ void kampungHouse(HouseMeshes hm, Rng& rng, const Vector3& centre, const Vector3
 }  // namespace
 
 std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector3>* footprints, const std::vector<Vector3>* reserved) {
-    MeshData wallsMesh, roofs, trim;
-    wallsMesh.material = "building";
-    roofs.material = "roof";
+    MeshData wallsMesh, roofs, trim, farWalls, farRoofs;
+    wallsMesh.material = farWalls.material = "building";
+    roofs.material = farRoofs.material = "roof";
     trim.material = "concrete";
     const Chunk& c = t.chunk();
     // Plastered walls in the pastels Java paints its houses.
@@ -592,23 +602,36 @@ std::vector<MeshData> buildBuildings(const TerrainSampler& t, std::vector<Vector
                                       : (rng.unit() < 0.75f ? 1 : 2);
             const Color wc = wallsPalette[rng.next() % std::size(wallsPalette)];
             const Color rc = roofPalette[rng.next() % std::size(roofPalette)];
+            for (MeshData* m : {&wallsMesh, &roofs, &trim, &farWalls, &farRoofs}) m->beginPiece({x, 0.f, z});
             if (tower) {
                 const float top = hi + 3.2f * static_cast<float>(std::min(storeys, town.storeys));
                 walls(wallsMesh, {x, 0.f, z}, face, w, d, lo - 0.3f, top, wc);
                 wallsMesh.solids.push_back(Solid::box({x, (lo - 0.3f + top) * 0.5f, z}, yawOf(face), {w, top - lo + 0.3f, d}));
+                const Color flatRoof = Color::Bytes(150, 150, 150);
                 const Vector3 r2 = right * (w * 0.5f), f2 = face * (d * 0.5f), c0(x, top, z);
-                roofs.addQuad(c0 - r2 - f2, c0 - r2 + f2, c0 + r2 + f2, c0 + r2 - f2, Vector3::up(), Color::Bytes(150, 150, 150));
+                roofs.addQuad(c0 - r2 - f2, c0 - r2 + f2, c0 + r2 + f2, c0 + r2 - f2, Vector3::up(), flatRoof);
+                // A tower is a box already: its far version is the same, a little inside.
+                const float i = kCheapInset;
+                walls(farWalls, {x, 0.f, z}, face, w - 2.f * i, d - 2.f * i, lo - 0.3f, top - i, wc);
+                const Vector3 r3 = right * (w * 0.5f - i), f3 = face * (d * 0.5f - i), c1(x, top - i, z);
+                farRoofs.addQuad(c1 - r3 - f3, c1 - r3 + f3, c1 + r3 + f3, c1 + r3 - f3, Vector3::up(), flatRoof);
             } else {
-                kampungHouse({&wallsMesh, &roofs, &trim}, rng, {x, 0.f, z}, face, w, d, lo, hi, std::min(storeys, town.storeys), wc, rc);
+                kampungHouse({&wallsMesh, &roofs, &trim, &farWalls, &farRoofs}, rng, {x, 0.f, z}, face, w, d, lo, hi,
+                             std::min(storeys, town.storeys), wc, rc);
             }
             placed.push_back({x, foot, z});
         }
         if (footprints) footprints->insert(footprints->end(), placed.begin() + static_cast<std::ptrdiff_t>(own), placed.end());
     }
+    // The door, plinth, veranda and gate (the trim) have no far version.
     std::vector<MeshData> out;
-    if (!wallsMesh.empty()) out.push_back(std::move(wallsMesh));
-    if (!roofs.empty()) out.push_back(std::move(roofs));
-    if (!trim.empty()) out.push_back(std::move(trim));
+    for (MeshData* m : {&wallsMesh, &roofs, &trim, &farWalls, &farRoofs}) {
+        if (m->empty()) continue;
+        if (m == &farWalls || m == &farRoofs) m->drawnFrom = kHouseDetailDistance;
+        else m->drawnTo = kHouseDetailDistance + kVersionOverlap;
+        m->tileGrid = c.region;
+        out.push_back(std::move(*m));
+    }
     return out;
 }
 
@@ -793,6 +816,7 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
             const Vector3 base(x, y - 0.3f, z);
             // Each plant's own stream, so one kind's shape does not move the next plant.
             Rng own(static_cast<uint32_t>(rng.next()));
+            for (MeshData* m : {&trees, &palms, &farTrees, &farPalms}) m->beginPiece(base);
             switch (pickPlant(palmScatter, own.unit())) {
                 case Plant::Coconut: coconut(palms, farPalms, own, base, s); break;
                 case Plant::Banana: banana(palms, farPalms, own, base, s); break;
@@ -806,12 +830,14 @@ std::vector<MeshData> buildVegetation(const TerrainSampler& t) {
     std::vector<MeshData> out;
     for (MeshData* m : {&trees, &palms}) {
         if (m->empty()) continue;
-        m->drawnTo = kTreeDetailDistance;
+        m->drawnTo = kTreeDetailDistance + kVersionOverlap;
+        m->tileGrid = c.region;
         out.push_back(std::move(*m));
     }
     for (MeshData* m : {&farTrees, &farPalms}) {
         if (m->empty()) continue;
         m->drawnFrom = kTreeDetailDistance;
+        m->tileGrid = c.region;
         out.push_back(std::move(*m));
     }
     return out;
@@ -830,6 +856,56 @@ constexpr float kPaddyCell = 8.f;
 constexpr float kTerraceStep = 0.9f;
 constexpr float kBundHeight = 0.14f, kBundWidth = 0.35f;
 
+// A field's grid of cells: each cell's level (NaN where no paddy can be: on a road, in a
+// town, on the beach, on a cliff) and the paddy it belongs to.
+struct PaddyGrid {
+    uint32_t seed = 0;
+    Vector3 fwd, right, origin;
+    int nu = 1, nv = 1;
+    std::vector<float> levels;
+
+    PaddyGrid(const TerrainSampler& t, const RiceField& f) {
+        const Chunk& c = t.chunk();
+        seed = f.seed * 2654435761u + 11u;
+        fwd = headingOf(f.yaw);
+        right = rightOf(fwd);
+        nu = std::clamp(static_cast<int>(f.size.x / kPaddyCell), 1, 200);
+        nv = std::clamp(static_cast<int>(f.size.y / kPaddyCell), 1, 200);
+        origin = Vector3(f.centre.x, 0.f, f.centre.y) - right * (f.size.x * 0.5f) - fwd * (f.size.y * 0.5f);
+        // Ground heights at the cell corners, then each cell's level.
+        std::vector<float> ground(static_cast<size_t>((nu + 1) * (nv + 1)));
+        auto G = [&](int u, int v) -> float& { return ground[static_cast<size_t>(v * (nu + 1) + u)]; };
+        for (int v = 0; v <= nv; ++v)
+            for (int u = 0; u <= nu; ++u) {
+                const Vector3 q = corner(u, v);
+                G(u, v) = t.heightAt(q.x, q.z);
+            }
+        levels.assign(static_cast<size_t>(nu * nv), std::numeric_limits<float>::quiet_NaN());
+        for (int v = 0; v < nv; ++v)
+            for (int u = 0; u < nu; ++u) {
+                const Vector3 mid = corner(u, v) + (right + fwd) * (kPaddyCell * 0.5f);
+                if (!c.region.contains(mid.x, mid.z, -2.f) || !clearOfRoads(t, mid.x, mid.z, kPaddyCell + 3.f)) continue;
+                if (inAnyTown(c, mid.x, mid.z, 1.f)) continue;
+                const float hiG = std::max({G(u, v), G(u + 1, v), G(u, v + 1), G(u + 1, v + 1), t.heightAt(mid.x, mid.z)});
+                const float loG = std::min({G(u, v), G(u + 1, v), G(u, v + 1), G(u + 1, v + 1)});
+                if (loG < c.terrain.seaLevel + 1.f || hiG - loG > 2.5f) continue;  // not on the beach, not on a cliff
+                levels[static_cast<size_t>(v * nu + u)] = kTerraceStep * std::ceil((hiG + 0.12f) / kTerraceStep);
+            }
+    }
+    Vector3 corner(int u, int v) const {
+        return origin + right * (kPaddyCell * static_cast<float>(u)) + fwd * (kPaddyCell * static_cast<float>(v));
+    }
+    float level(int u, int v) const {
+        return u < 0 || v < 0 || u >= nu || v >= nv ? std::numeric_limits<float>::quiet_NaN() : levels[static_cast<size_t>(v * nu + u)];
+    }
+    // Paddies: blocks of cells along the field, sizes varying row by row.
+    uint32_t paddyOf(int u, int v) const {
+        const int rowBlock = v / 3;
+        const int width = 3 + static_cast<int>(hashUnit(seed, static_cast<uint32_t>(rowBlock)) * 4.f);
+        return static_cast<uint32_t>(rowBlock) * 1000u + static_cast<uint32_t>(u / width);
+    }
+};
+
 }  // namespace
 
 MeshData buildRiceFields(const TerrainSampler& t) {
@@ -841,41 +917,13 @@ MeshData buildRiceFields(const TerrainSampler& t) {
                                    Color::Bytes(124, 176, 58), Color::Bytes(176, 186, 80), Color::Bytes(132, 164, 140)};
     const Color bund = Color::Bytes(104, 138, 58), riser = Color::Bytes(112, 140, 64);
     for (const RiceField& f : c.riceFields) {
-        const uint32_t seed = f.seed * 2654435761u + 11u;
-        const Vector3 fwd = headingOf(f.yaw), right = rightOf(fwd);
-        const int nu = std::clamp(static_cast<int>(f.size.x / kPaddyCell), 1, 200);
-        const int nv = std::clamp(static_cast<int>(f.size.y / kPaddyCell), 1, 200);
-        const Vector3 origin = Vector3(f.centre.x, 0.f, f.centre.y) - right * (f.size.x * 0.5f) - fwd * (f.size.y * 0.5f);
-        auto corner = [&](int u, int v) { return origin + right * (kPaddyCell * static_cast<float>(u)) + fwd * (kPaddyCell * static_cast<float>(v)); };
-        // Ground heights at the cell corners, then each cell's level (NaN: no paddy there).
-        std::vector<float> ground(static_cast<size_t>((nu + 1) * (nv + 1)));
-        auto G = [&](int u, int v) -> float& { return ground[static_cast<size_t>(v * (nu + 1) + u)]; };
-        for (int v = 0; v <= nv; ++v)
-            for (int u = 0; u <= nu; ++u) {
-                const Vector3 q = corner(u, v);
-                G(u, v) = t.heightAt(q.x, q.z);
-            }
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        std::vector<float> level(static_cast<size_t>(nu * nv), nan);
-        auto L = [&](int u, int v) {
-            return u < 0 || v < 0 || u >= nu || v >= nv ? nan : level[static_cast<size_t>(v * nu + u)];
-        };
-        for (int v = 0; v < nv; ++v)
-            for (int u = 0; u < nu; ++u) {
-                const Vector3 mid = corner(u, v) + (right + fwd) * (kPaddyCell * 0.5f);
-                if (!c.region.contains(mid.x, mid.z, -2.f) || !clearOfRoads(t, mid.x, mid.z, kPaddyCell + 3.f)) continue;
-                if (inAnyTown(c, mid.x, mid.z, 1.f)) continue;
-                const float hiG = std::max({G(u, v), G(u + 1, v), G(u, v + 1), G(u + 1, v + 1), t.heightAt(mid.x, mid.z)});
-                const float loG = std::min({G(u, v), G(u + 1, v), G(u, v + 1), G(u + 1, v + 1)});
-                if (loG < c.terrain.seaLevel + 1.f || hiG - loG > 2.5f) continue;  // not on the beach, not on a cliff
-                level[static_cast<size_t>(v * nu + u)] = kTerraceStep * std::ceil((hiG + 0.12f) / kTerraceStep);
-            }
-        // Paddies: blocks of cells along the field, sizes varying row by row.
-        auto paddyOf = [&](int u, int v) {
-            const int rowBlock = v / 3;
-            const int width = 3 + static_cast<int>(hashUnit(seed, static_cast<uint32_t>(rowBlock)) * 4.f);
-            return static_cast<uint32_t>(rowBlock) * 1000u + static_cast<uint32_t>(u / width);
-        };
+        const PaddyGrid g(t, f);
+        const uint32_t seed = g.seed;
+        const Vector3 fwd = g.fwd, right = g.right;
+        const int nu = g.nu, nv = g.nv;
+        auto corner = [&](int u, int v) { return g.corner(u, v); };
+        auto L = [&](int u, int v) { return g.level(u, v); };
+        auto paddyOf = [&](int u, int v) { return g.paddyOf(u, v); };
         auto stageOf = [&](int u, int v) {
             const float lv = L(u, v);
             const uint32_t key = paddyOf(u, v) * 31u + static_cast<uint32_t>(static_cast<int>(std::lround(lv / kTerraceStep)) + 4096);
@@ -943,6 +991,105 @@ MeshData buildRiceFields(const TerrainSampler& t) {
                     m.addQuad(Vector3(p0.x, b0, p0.z) + f0, p0 + top, p1 + top, Vector3(p1.x, b1, p1.z) + f1, (out + Vector3::up()).normalized(),
                               riser, {0.5f, 0.5f}, {0.52f, 0.52f});
                 }
+        }
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// Farmers' huts: where two paddies of one level meet, a gubuk stands over the bund
+// between them, its platform on bamboo stilts in the water, under a roof of thatch or tin.
+
+namespace {
+
+constexpr float kHutWidth = 2.6f, kHutDepth = 2.1f;  // along the bund, across it
+constexpr float kHutSpacing = 45.f;                   // between the huts of a field
+
+void farmHut(MeshData& m, Rng& rng, const Vector3& at, const Vector3& along, float water) {
+    const Vector3 across = rightOf(along);
+    const float hw = kHutWidth * 0.5f, hd = kHutDepth * 0.5f;
+    const float deck = water + kBundHeight + rng.range(0.5f, 0.7f), eave = deck + rng.range(1.6f, 1.8f);
+    const Color bamboo = Color::Bytes(200, 176, 118), post = Color::Bytes(150, 122, 76), weave = Color::Bytes(206, 180, 128);
+    const bool tin = rng.unit() < 0.35f;
+    const Color roof = tin ? (rng.unit() < 0.5f ? Color::Bytes(150, 152, 150) : Color::Bytes(146, 100, 70))
+                           : Color::Lerp(Color::Bytes(150, 124, 72), Color::Bytes(178, 150, 92), rng.unit());
+    const Vector3 base(at.x, 0.f, at.z);
+    // Four stilts from the mud up to the eaves.
+    for (const float su : {-1.f, 1.f})
+        for (const float sv : {-1.f, 1.f}) {
+            const Vector3 p = base + along * (su * (hw - 0.1f)) + across * (sv * (hd - 0.1f));
+            prism(m, Vector3(p.x, water - 0.3f, p.z), Vector3(p.x, eave, p.z), 0.06f, 0.05f, 4, post);
+        }
+    // The slatted platform, and a woven back wall on one side.
+    const float slab = 0.1f;
+    const Vector3 deckFoot(base.x, deck - slab, base.z);
+    walls(m, deckFoot, across, kHutWidth - 0.1f, kHutDepth - 0.1f, deck - slab, deck, shade(bamboo, 0.85f));
+    const Vector3 hx = along * (hw - 0.05f), hz = across * (hd - 0.05f), top(0.f, deck, 0.f), under(0.f, deck - slab, 0.f);
+    m.addQuad(base - hx - hz + top, base + hx - hz + top, base + hx + hz + top, base - hx + hz + top, Vector3::up(), bamboo, {0, 0},
+              {0.3f, 0.3f});
+    m.addQuad(base - hx - hz + under, base + hx - hz + under, base + hx + hz + under, base - hx + hz + under, Vector3::down(),
+              shade(bamboo, 0.6f), {0, 0}, {0.3f, 0.3f});
+    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+    const Vector3 back = base + across * (side * (hd - 0.1f));
+    const Vector3 w0(0.f, deck, 0.f), w1(0.f, deck + 0.9f, 0.f);
+    m.addQuad(back - hx + w0, back - hx + w1, back + hx + w1, back + hx + w0, across * side, weave, {0, 0}, {0.3f, 0.3f});
+    m.addQuad(back - hx + w0, back - hx + w1, back + hx + w1, back + hx + w0, -across * side, shade(weave, 0.8f), {0, 0}, {0.3f, 0.3f});
+    // A gable roof, its ridge along the bund, seen from below as well.
+    const float ov = 0.35f, rise = tin ? 0.55f : 0.9f;
+    const Vector3 ex = along * (hw + ov), ez = across * (hd + ov);
+    const Vector3 eaveY(0.f, eave, 0.f), ridgeY(0.f, eave + rise, 0.f);
+    for (const float sv : {-1.f, 1.f}) {
+        const Vector3 e0 = base - ex + ez * sv + eaveY, e1 = base + ex + ez * sv + eaveY;
+        const Vector3 r0 = base - ex + ridgeY, r1 = base + ex + ridgeY;
+        const Vector3 out = (Vector3::up() * (hd + ov) + across * (sv * rise)).normalized();
+        m.addQuad(e0, r0, r1, e1, out, sv > 0.f ? roof : shade(roof, 0.92f), {0, 0}, {0.3f, 0.3f});
+        m.addQuad(e0, r0, r1, e1, -out, shade(roof, 0.5f), {0, 0}, {0.3f, 0.3f});
+    }
+    // One soft box over the stilts and the platform, up to the eaves: the bus stops at it.
+    m.solids.push_back(Solid::box({base.x, (water - 0.3f + eave) * 0.5f, base.z}, yawOf(along), {kHutDepth, eave - water + 0.3f, kHutWidth}, true));
+}
+
+}  // namespace
+
+MeshData buildFarmHuts(const TerrainSampler& t) {
+    MeshData m;
+    m.material = "hut";
+    const Chunk& c = t.chunk();
+    for (const RiceField& f : c.riceFields) {
+        const PaddyGrid g(t, f);
+        // Where a bund parts two paddies of one level: the middle of the cells' shared side.
+        struct Spot {
+            Vector3 at, along;
+            float water;
+        };
+        std::vector<Spot> spots;
+        for (int v = 0; v < g.nv; ++v)
+            for (int u = 0; u < g.nu; ++u) {
+                const float lv = g.level(u, v);
+                if (std::isnan(lv)) continue;
+                if (u > 0 && g.level(u - 1, v) == lv && g.paddyOf(u - 1, v) != g.paddyOf(u, v))
+                    spots.push_back({g.corner(u, v) + g.fwd * (kPaddyCell * 0.5f), g.fwd, lv});
+                if (v > 0 && g.level(u, v - 1) == lv && g.paddyOf(u, v - 1) != g.paddyOf(u, v))
+                    spots.push_back({g.corner(u, v) + g.right * (kPaddyCell * 0.5f), g.right, lv});
+            }
+        // A few huts to a field, more in a large one, in places its seed picks.
+        const int wanted = std::clamp(static_cast<int>(f.size.x * f.size.y / 50000.f), 1, 4);
+        Rng rng(f.seed * 2246822519u + 3u);
+        for (size_t i = spots.size(); i > 1; --i) std::swap(spots[i - 1], spots[rng.next() % i]);
+        std::vector<Vector3> placed;
+        const float reach = 0.5f * std::hypot(kHutWidth + 0.7f, kHutDepth + 0.7f);
+        for (const Spot& s : spots) {
+            if (static_cast<int>(placed.size()) >= wanted) break;
+            if (!c.region.contains(s.at.x, s.at.z, -reach - 2.f) || !clearOfRoads(t, s.at.x, s.at.z, reach + 4.f)) continue;
+            bool wet = false;
+            for (const River& r : t.rivers()) wet = wet || r.wetness(s.at.x, s.at.z) > 0.f;
+            bool crowded = false;
+            for (const Vector3& p : placed) crowded = crowded || std::hypot(p.x - s.at.x, p.z - s.at.z) < kHutSpacing;
+            if (wet || crowded) continue;
+            Rng own(static_cast<uint32_t>(rng.next()));
+            m.beginPiece(s.at);
+            farmHut(m, own, s.at, s.along, s.water);
+            placed.push_back(s.at);
         }
     }
     return m;
@@ -1171,6 +1318,7 @@ ChunkGeometry buildChunkGeometry(const Chunk& chunk) {
     for (MeshData& m : buildBuildings(t)) add(std::move(m));
     for (MeshData& m : buildVegetation(t)) add(std::move(m));
     add(buildRiceFields(t));
+    add(buildFarmHuts(t));
     add(buildSea(t));
     add(buildSigns(t, &g.signs));
     add(buildSpeedBumps(t));

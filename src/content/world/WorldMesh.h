@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,20 @@ struct MeshData {
     float drawnFrom = 0.f;
     float drawnTo = std::numeric_limits<float>::infinity();
     bool hasDrawBand() const { return drawnFrom > 0.f || drawnTo < std::numeric_limits<float>::infinity(); }
+    // Where each object's triangles begin in `indices`, and the ground point (x, z) it
+    // stands on: cut into tiles, an object goes whole to the tile under that point, so its
+    // detailed and its cheap version always change together. Without pieces each triangle
+    // goes by its own centre.
+    struct Piece {
+        uint32_t firstIndex = 0;
+        Vector2 at;
+    };
+    std::vector<Piece> pieces;
+    void beginPiece(const Vector3& at) { pieces.push_back({static_cast<uint32_t>(indices.size()), {at.x, at.z}}); }
+    // Cut into tiles over this rectangle (the chunk's region, as the ground is) instead of
+    // over the mesh's own bounds, so that two versions of the same things are cut along the
+    // same lines, those of the ground's tiles.
+    std::optional<Rect> tileGrid;
 
     size_t triangleCount() const { return indices.size() / 3; }
     bool empty() const { return indices.empty(); }
@@ -90,14 +105,31 @@ void addJunctionSurfaces(const TerrainSampler& terrain, MeshData& junction, Mesh
 bool inJunctionPaintGap(const std::vector<Intersection>& junctions, const Road& road, const Vector3& p);
 // Walls and roofs of the towns' houses; `footprints` (when given) receives each house's
 // centre x, the radius of its footprint, and its centre z. Houses keep clear of the
-// `reserved` footprints (the same form), where other buildings stand.
+// `reserved` footprints (the same form), where other buildings stand. Like the trees, the
+// houses come twice: detailed up to kHouseDetailDistance and beyond it a cheap version,
+// a box under the same roof shape in the same colours, without eaves, door, veranda or gate.
 std::vector<MeshData> buildBuildings(const TerrainSampler& terrain, std::vector<Vector3>* footprints = nullptr,
                                      const std::vector<Vector3>* reserved = nullptr);
 // Trees and palms of the chunk's scatter entries: each kind as a detailed mesh drawn up to
 // kTreeDetailDistance and a low one (a fraction of the triangles, casting no shadow) beyond.
 constexpr float kTreeDetailDistance = 160.f;
+// The houses and the towns' other buildings change version where the trees do, so that a
+// street seen from afar is all of one kind.
+constexpr float kHouseDetailDistance = kTreeDetailDistance;
+// The detailed version is drawn this much beyond where the cheap one begins. The renderers
+// measure the distance to their own tile's box, and a cheap tile's box can reach a little
+// past its detailed one's (the cheap crowns are not all inside the lumpy ones): without the
+// overlap a tile could be drawn in neither version for a few metres of the drive.
+constexpr float kVersionOverlap = 6.f;
+// How far a cheap version stays inside its detailed one, so that where both are drawn for a
+// moment the detailed faces win the depth test instead of flickering against them.
+constexpr float kCheapInset = 0.04f;
 std::vector<MeshData> buildVegetation(const TerrainSampler& terrain);
 MeshData buildRiceFields(const TerrainSampler& terrain);
+// The farmers' huts (gubuk) standing on the bunds among the paddies: a few in every rice
+// field, placed from its seed clear of the roads, each a platform on stilts under a thatch
+// or tin roof ("hut"), with a soft collider over its posts and platform.
+MeshData buildFarmHuts(const TerrainSampler& terrain);
 // The sea's surface north of the shore line; empty inland.
 MeshData buildSea(const TerrainSampler& terrain);
 // How wide a sign's board (or post) stands, across its face.

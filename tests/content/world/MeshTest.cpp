@@ -5,10 +5,14 @@
 
 #include "content/world/River.h"
 
+#include "content/world/TownMesh.h"
 #include "content/world/WorldMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace lj;
@@ -89,6 +93,7 @@ TEST(WorldMesh, EveryChunkBuildsSoundMeshesOfAModestSize) {
         EXPECT_EQ(g.find("roof") != nullptr, !c.towns.empty());
         EXPECT_EQ(g.find("sea") != nullptr, c.terrain.hasWater);
         EXPECT_EQ(g.find("ricefield") != nullptr, !c.riceFields.empty());
+        EXPECT_EQ(g.find("hut") != nullptr, !c.riceFields.empty());
         EXPECT_EQ(g.signs.size(), c.signs.size());
     }
 }
@@ -153,7 +158,7 @@ TEST(WorldMesh, NothingStandsOnTheRoadOrInTheSea) {
     const auto& geo = shippedGeometry();
     for (size_t k = 0; k < w.chunks.size(); ++k) {
         const Chunk& c = w.chunks[k];
-        for (const char* mat : {"building", "tree", "palm", "ricefield"}) {
+        for (const char* mat : {"building", "tree", "palm", "ricefield", "hut"}) {
             const MeshData* m = geo[k].find(mat);
             if (!m) continue;
             for (size_t i = 0; i < m->positions.size(); i += 3) {
@@ -169,52 +174,99 @@ TEST(WorldMesh, NothingStandsOnTheRoadOrInTheSea) {
     }
 }
 
-// Trees and palms come twice: detailed up to the detail distance, and beyond it a cheap
-// version of the same trees in the same places, with a fraction of the triangles and no
-// colliders of its own (the detailed one carries them; bananas, flattened like bushes,
-// have none, and a chunk's palms can be bananas only).
-TEST(WorldMesh, DistantTreesAreCheapVersionsOfTheSameTrees) {
+namespace {
+
+// A mesh's extent on the ground: min x, min z, max x, max z.
+std::array<float, 4> groundBox(const MeshData& m) {
+    std::array<float, 4> b{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                           std::numeric_limits<float>::lowest()};
+    for (const Vector3& p : m.positions) b = {std::min(b[0], p.x), std::min(b[1], p.z), std::max(b[2], p.x), std::max(b[3], p.z)};
+    return b;
+}
+
+// A group of meshes that comes twice, as the chunk's builders make it: its detailed
+// version (drawn up to `reach`), its cheap one (beyond), and what has no cheap version.
+struct TwoVersions {
+    const char* what;
+    std::vector<MeshData> meshes;
+    std::vector<std::string> nearOnly;  // materials with no far version
+    float reach;
+    float share;  // the cheap version's triangles at most this share of the detailed one's
+    float slack;  // metres a cheap tile may reach past its detailed tile on the ground
+};
+
+std::vector<TwoVersions> twoVersionsOf(const Chunk& c) {
+    const TerrainSampler t(c);
+    const TownDetail town = buildTownDetail(t);
+    // The cheap crowns are cones as wide as the lumpy ones on average: some reach a little
+    // past, by less than the versions' overlap makes up for (the distance to a box grown by
+    // s on each side falls by at most s times the square root of two).
+    const float overlapReach = kVersionOverlap / std::sqrt(2.f);
+    return {{"trees", buildVegetation(t), {}, kTreeDetailDistance, 0.6f, overlapReach},
+            {"houses", buildBuildings(t, nullptr, &town.footprints), {"concrete"}, kHouseDetailDistance, 0.5f, 0.01f},
+            {"town", town.meshes, {"wire"}, kHouseDetailDistance, 0.7f, 0.01f}};
+}
+
+}  // namespace
+
+// Trees, palms, the houses and the towns' other buildings come twice: detailed up to their
+// detail distance, and beyond it a cheap version of the same things in the same places,
+// with a fraction of the triangles and no colliders of its own (the detailed one carries
+// them). Both are cut on one grid and each thing goes whole to one tile, so a cheap tile
+// stays within the detailed tile it stands for: where one version stops being drawn the
+// other starts, with no gap in between.
+TEST(WorldMesh, DistantThingsAreCheapVersionsOfTheSameThings) {
     const World& w = shippedWorld();
-    const auto& geo = shippedGeometry();
-    int kinds = 0, solidKinds = 0;
-    for (size_t k = 0; k < w.chunks.size(); ++k) {
-        for (const char* mat : {"tree", "palm"}) {
-            SCOPED_TRACE(w.chunks[k].name + " " + mat);
-            const MeshData *detailed = nullptr, *cheap = nullptr;
-            for (const MeshData& m : geo[k].meshes) {
-                if (m.material != mat) continue;
-                ASSERT_TRUE(m.hasDrawBand());
-                (m.drawnFrom > 0.f ? cheap : detailed) = &m;
-            }
-            ASSERT_EQ(detailed == nullptr, cheap == nullptr);
-            if (!detailed) continue;
-            ++kinds;
-            EXPECT_EQ(detailed->drawnTo, kTreeDetailDistance);
-            EXPECT_EQ(cheap->drawnFrom, kTreeDetailDistance);
-            EXPECT_LE(cheap->triangleCount() * 10, detailed->triangleCount() * 6);
-            EXPECT_TRUE(cheap->solids.empty());
-            // Trees carry their trunks' colliders; the palms' mesh may hold only banana
-            // plants, which have none.
-            if (std::string(mat) == "tree") {
-                EXPECT_FALSE(detailed->solids.empty());
-            }
-            solidKinds += !detailed->solids.empty();
-            auto box = [](const MeshData& m) {
-                glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-                for (const Vector3& p : m.positions) {
-                    lo = glm::min(lo, glm::vec3(p));
-                    hi = glm::max(hi, glm::vec3(p));
+    std::map<std::string, int> pairs;
+    for (const Chunk& c : w.chunks) {
+        for (const TwoVersions& g : twoVersionsOf(c)) {
+            SCOPED_TRACE(c.name + " " + g.what);
+            size_t detailedTris = 0, cheapTris = 0;
+            std::map<std::string, std::pair<const MeshData*, const MeshData*>> byMaterial;
+            for (const MeshData& m : g.meshes) {
+                if (!m.hasDrawBand()) continue;
+                ASSERT_TRUE(m.tileGrid.has_value()) << m.material;
+                if (m.drawnFrom > 0.f) {
+                    EXPECT_EQ(m.drawnFrom, g.reach) << m.material;
+                    EXPECT_TRUE(m.solids.empty()) << m.material;
+                    byMaterial[m.material].second = &m;
+                    cheapTris += m.triangleCount();
+                } else {
+                    EXPECT_EQ(m.drawnTo, g.reach + kVersionOverlap) << m.material;
+                    byMaterial[m.material].first = &m;
+                    detailedTris += m.triangleCount();
                 }
-                return std::pair{Vector3(lo), Vector3(hi)};
-            };
-            const auto [dlo, dhi] = box(*detailed);
-            const auto [clo, chi] = box(*cheap);
-            EXPECT_LT(Vector3::Distance(dlo, clo), 3.f);
-            EXPECT_LT(Vector3::Distance(dhi, chi), 3.f);
+            }
+            EXPECT_LE(static_cast<float>(cheapTris), g.share * static_cast<float>(detailedTris));
+            for (const auto& [material, two] : byMaterial) {
+                SCOPED_TRACE(material);
+                const auto [detailed, cheap] = two;
+                ASSERT_NE(detailed, nullptr) << "a cheap version of nothing";
+                const bool nearOnly = std::find(g.nearOnly.begin(), g.nearOnly.end(), material) != g.nearOnly.end();
+                ASSERT_EQ(cheap == nullptr, nearOnly);
+                if (!cheap) continue;
+                ++pairs[g.what];
+                std::vector<std::array<float, 4>> near;
+                for (const MeshData& tile : splitIntoTiles(*detailed, 256.f)) near.push_back(groundBox(tile));
+                for (const MeshData& tile : splitIntoTiles(*cheap, 256.f)) {
+                    // How far the cheap tile reaches past the detailed one that holds it best.
+                    const auto b = groundBox(tile);
+                    float past = std::numeric_limits<float>::infinity();
+                    for (const auto& n : near) past = std::min(past, std::max({n[0] - b[0], n[1] - b[1], b[2] - n[2], b[3] - n[3]}));
+                    EXPECT_LE(past, g.slack) << "a cheap tile from " << b[0] << ", " << b[1] << " to " << b[2] << ", " << b[3];
+                }
+            }
+            // Trees carry their trunks' colliders, houses their walls'.
+            if (std::string(g.what) != "town" && detailedTris > 0) {
+                size_t solids = 0;
+                for (const MeshData& m : g.meshes) solids += m.solids.size();
+                EXPECT_GT(solids, 0u);
+            }
         }
     }
-    EXPECT_GT(kinds, 10);
-    EXPECT_GT(solidKinds, 10);
+    EXPECT_GT(pairs["trees"], 10);
+    EXPECT_GT(pairs["houses"], 10);
+    EXPECT_GT(pairs["town"], 10);
 }
 
 TEST(WorldMesh, TheSameChunkAlwaysLooksTheSame) {
@@ -298,7 +350,9 @@ TEST(WorldMesh, TilesKeepEveryTriangleOnceWithinTheirSquare) {
                 EXPECT_EQ(t.material, m.material);
                 ASSERT_EQ(t.normals.size(), t.positions.size());
                 ASSERT_EQ(t.colors.size(), t.positions.size());
+                // Where each triangle stands: its own centre, or the point of the thing it belongs to.
                 float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+                size_t piece = 0;
                 for (size_t i = 0; i < t.triangleCount(); ++i) {
                     Vector3 c;
                     for (int corner = 0; corner < 3; ++corner) {
@@ -306,6 +360,8 @@ TEST(WorldMesh, TilesKeepEveryTriangleOnceWithinTheirSquare) {
                         ASSERT_LT(v, t.positions.size());
                         c = c + t.positions[v] / 3.f;
                     }
+                    while (piece < t.pieces.size() && t.pieces[piece].firstIndex <= 3 * i) ++piece;
+                    if (piece > 0) c = Vector3(t.pieces[piece - 1].at.x, 0.f, t.pieces[piece - 1].at.y);
                     lo[0] = std::min(lo[0], c.x), hi[0] = std::max(hi[0], c.x);
                     lo[1] = std::min(lo[1], c.z), hi[1] = std::max(hi[1], c.z);
                 }
@@ -337,4 +393,40 @@ TEST(WorldMesh, TilesOfSmallEmptyOrBrokenMeshes) {
     for (const MeshData& t : tiles) kept += t.triangleCount();
     EXPECT_EQ(tiles.size(), 2u);
     EXPECT_EQ(kept, 4u);
+}
+
+// Cut on a given grid, a thing goes whole to the tile under the point it stands on, even
+// where it reaches over a tile's side; its cheap version, smaller, goes to the same tile.
+TEST(WorldMesh, TilesOnAGridKeepEachThingWhole) {
+    MeshData detailed, cheap;
+    detailed.material = cheap.material = "building";
+    for (MeshData* m : {&detailed, &cheap}) m->tileGrid = Rect{0.f, 0.f, 512.f, 256.f};
+    // One house at x = 250 reaching over the side at 256, another at x = 300.
+    for (const float x : {250.f, 300.f}) {
+        detailed.beginPiece({x, 0.f, 10.f});
+        detailed.addQuad({x - 8.f, 0, 5}, {x - 8.f, 5, 5}, {x + 8.f, 5, 5}, {x + 8.f, 0, 5}, Vector3::back(), Color::white());
+        cheap.beginPiece({x, 0.f, 10.f});
+        cheap.addQuad({x - 7.f, 0, 6}, {x - 7.f, 4, 6}, {x + 7.f, 4, 6}, {x + 7.f, 0, 6}, Vector3::back(), Color::white());
+    }
+    for (const MeshData* m : {&detailed, &cheap}) {
+        const std::vector<MeshData> tiles = splitIntoTiles(*m, 256.f);
+        ASSERT_EQ(tiles.size(), 2u);
+        // The first tile is the square from 0 to 256 and holds the first house whole.
+        const auto first = groundBox(tiles[0]), second = groundBox(tiles[1]);
+        EXPECT_LT(first[2], 300.f);
+        EXPECT_GT(first[2], 256.f);
+        EXPECT_GT(second[0], 256.f);
+        EXPECT_EQ(tiles[0].pieces.size(), 1u);
+        EXPECT_EQ(tiles[0].pieces[0].at.x, 250.f);
+        EXPECT_EQ(keys(tiles), keys({*m}));
+    }
+    // A stray corner far off, or one that is not a number, lands in a tile at the grid's
+    // edge; no triangle is lost.
+    MeshData stray = detailed;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    stray.addQuad({1e30f, 0, 0}, {1e30f, 1, 0}, {1e30f, 1, 1}, {1e30f, 0, 1}, Vector3::right(), Color::white());
+    stray.addQuad({nan, 0, 0}, {nan, 1, 0}, {nan, 1, 1}, {nan, 0, 1}, Vector3::right(), Color::white());
+    size_t kept = 0;
+    for (const MeshData& t : splitIntoTiles(stray, 256.f)) kept += t.triangleCount();
+    EXPECT_EQ(kept, stray.triangleCount());
 }

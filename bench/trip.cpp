@@ -1,8 +1,9 @@
 // The trip as a player plays it, headless: the frame while the bus drives Jakarta to
-// Bandung under the autopilot (no traffic yet), the chunk changes on the way, and the
-// peak memory of the whole trip; and a bus standing at a stop while eight passengers walk
-// their seat paths into it, then rides a ferry across with them aboard (the frame's time
-// and our heap allocations per frame, for each of the two).
+// Bandung under the autopilot among the traffic of a fresh install's choice (Medium),
+// the chunk changes on the way, and the peak memory of the whole trip; and a bus standing
+// at a stop while eight passengers walk their seat paths into it, then rides a ferry
+// across with them aboard (the frame's time and our heap allocations per frame, for each
+// of the two).
 //
 //   LJ_SLOW_FRAMES=1, LJ_ALLOC_FRAMES=1   list the stop's frames over 4 ms, or those that
 //                                         allocate

@@ -112,9 +112,11 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
                 return fail("wait needs a number of seconds from 0 to 86400, not '" + std::string(rest) + "'");
             c.kind = K::Wait;
             c.number = v;
-        } else if (word == "tap" || word == "press" || word == "release" || word == "text" || word == "store") {
+        } else if (word == "tap" || word == "dismiss" || word == "press" || word == "release" || word == "text" ||
+                   word == "store") {
             if (rest.empty()) return fail(std::string(word) + " needs a name");
             c.kind = word == "tap"       ? K::Tap
+                     : word == "dismiss" ? K::Dismiss
                      : word == "press"   ? K::Press
                      : word == "release" ? K::Release
                      : word == "text"    ? K::Text
@@ -249,6 +251,19 @@ bool ScriptRunner::step(double seconds) {
     return true;
 }
 
+// A finger down on the widget's centre for one frame, up on the next.
+bool ScriptRunner::tapWidget(GameObject& w) {
+    UiSystem& ui = UiSystem::instance();
+    const Vector2 at = w.GetComponent<RectTransform>()->screenCenter();
+    GameObject* top = ui.raycast(at);
+    if (top && top != &w && !top->transform().IsChildOf(w.transform()))
+        Debug::LogWarning("tap {}: '{}' lies above it and takes the tap", w.name(), top->name());
+    ui.pointerDown(0, at);
+    step(frameTime);
+    ui.pointerUp(0, at);
+    return step(frameTime);
+}
+
 bool ScriptRunner::execute(const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
     auto fail = [&](const std::string& what) {
@@ -269,14 +284,19 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
                 ScriptedInput::tap(onScreen);
                 return step(3.0 * frameTime);
             }
-            Vector2 at = w->GetComponent<RectTransform>()->screenCenter();
-            GameObject* top = ui.raycast(at);
-            if (top && top != w && !top->transform().IsChildOf(w->transform()))
-                Debug::LogWarning("tap {}: '{}' lies above it and takes the tap", c.name, top->name());
-            ui.pointerDown(0, at);
-            step(frameTime);
-            ui.pointerUp(0, at);
-            return step(frameTime);
+            return tapWidget(*w);
+        }
+        case K::Dismiss: {
+            // The same two frames whether or not it shows, so the rest of the script keeps
+            // its timing.
+            UiSystem& ui = UiSystem::instance();
+            ui.updateLayout();
+            GameObject* w = findWidget(c.name);
+            if (!w) {
+                Debug::Log("script line {}: '{}' is not showing; going on", c.line, c.name);
+                return step(2.0 * frameTime);
+            }
+            return tapWidget(*w);
         }
         case K::Press: {
             // A finger that stays on the widget through the commands after it (a button

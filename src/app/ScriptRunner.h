@@ -6,6 +6,8 @@
 //   tap NAME        press and release the active widget NAME at its centre (two frames);
 //                   with no such widget, tap the scene object NAME that carries a collider
 //                   where the top-most camera shows it (three frames)
+//   dismiss NAME    tap the active widget NAME if it is showing, else only run the same two
+//                   frames: for what may or may not be up, such as a full-screen ad's close
 //   press NAME      put a finger on the active widget NAME and keep it there (one frame)
 //   release NAME    lift the finger of an earlier `press NAME` (one frame)
 //   hold KEY S      hold a key or button for S seconds (runs those frames)
@@ -26,6 +28,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace lj {
+class GameObject;
+}
 
 namespace lj::app {
 
@@ -56,7 +62,7 @@ constexpr size_t kMaxScriptBytes = 4u << 20;
 constexpr size_t kMaxScriptLine = 4096;
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Press, Release, Hold, Axis, Text, Store, Shot, Quit };
+    enum class Kind { Wait, Tap, Dismiss, Press, Release, Hold, Axis, Text, Store, Shot, Quit };
     Kind kind;
     int line;
     std::string name;
@@ -86,6 +92,7 @@ public:
 private:
     bool execute(const ScriptCommand& c);
     bool step(double seconds);
+    bool tapWidget(GameObject& w);
     bool stopping();
     ScriptHooks hooks_;
     // Widgets a `press` holds down until their `release`: the name and its finger.

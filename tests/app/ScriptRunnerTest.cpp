@@ -60,6 +60,7 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
         {"wait nan\n", "line 1: wait needs"},
         {"wait 2s\n", "line 1: wait needs"},
         {"\n\ntap\n", "line 3: tap needs a name"},
+        {"dismiss \n", "line 1: dismiss needs a name"},
         {"hold Space\n", "line 1: hold needs a key and a number"},
         {"axis Vertical fast\n", "line 1: axis needs"},
         {"shot frame.jpg\n", "line 1: shot needs a file name ending in .png"},
@@ -160,6 +161,31 @@ TEST_F(ScriptRunnerTest, PressKeepsAFingerOnAWidgetUntilItsRelease) {
         err.str("");
         EXPECT_NE(run(c.script), 0) << c.script;
         EXPECT_EQ(err.str(), c.error);
+    }
+}
+
+// A full-screen ad may or may not be up when a script comes to it: `dismiss` taps its
+// close button when it shows and goes on when it does not, in the same two frames, so
+// what follows keeps its timing either way.
+TEST_F(ScriptRunnerTest, DismissTapsOnlyWhatIsShowing) {
+    struct Case {
+        bool showing;
+        int presses;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        GameObject::Find("Tombol Play")->SetActive(c.showing);
+        presses = 0;
+        text->text = "0";
+        err.str("");
+        out.str("");
+        LogCapture log;
+        const long f0 = Time::frameCount();
+        EXPECT_EQ(run("dismiss Tombol Play\ntext Label\n"), 0) << err.str();
+        EXPECT_EQ(presses, c.presses) << c.showing;
+        EXPECT_EQ(Time::frameCount() - f0, 2) << c.showing;
+        EXPECT_EQ(err.str(), "") << "a missing button is not an error";
+        EXPECT_EQ(out.str(), c.showing ? "1\n" : "0\n") << "the script went on";
+        EXPECT_EQ(log.contains("'Tombol Play' is not showing; going on"), !c.showing);
     }
 }
 

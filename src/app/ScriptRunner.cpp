@@ -244,9 +244,13 @@ bool ScriptRunner::step(double seconds) {
     float dt = frameTime > 0.f && std::isfinite(frameTime) ? frameTime : 1.f / 60.f;
     // Whole frames, counted rather than summed, so long waits do not drift.
     long long n = std::llround(seconds / dt);
-    for (long long i = 0; i < n && !Application::quitRequested() && !stopping(); ++i) {
+    // A frame a load holds the game in is as if it had not been (no input, no clock), so
+    // it does not count: a tap or a wait takes the same game frames on a busy machine.
+    for (long long i = 0; i < n && !Application::quitRequested() && !stopping();) {
+        const bool held = SceneManager::gameHeld();
         Engine::instance().frame(dt);
         if (hooks_.afterFrame) hooks_.afterFrame();
+        if (!held) ++i;
     }
     return true;
 }

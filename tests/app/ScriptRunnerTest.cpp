@@ -199,6 +199,32 @@ TEST_F(ScriptRunnerTest, WaitAndHoldRunFramesOfGameTime) {
     EXPECT_EQ(input.calls[1], "hold W 1.500000 at frame " + std::to_string(f0 + 150));
 }
 
+// A chunk's build that holds the game (its workers still busy) must not eat a script's
+// frames: the tap still lands and the wait still lasts its game time.
+TEST_F(ScriptRunnerTest, FramesALoadHoldsDoNotCountAsTheScriptsFrames) {
+    static int holds = 0;
+    SceneManager::RegisterSceneSteps("Held", [](Scene&) -> BuildTask {
+        co_yield 0.f;
+        for (int i = 0; i < holds; ++i) co_yield BuildTask::HoldTheGame{0.3f};
+    });
+    for (int h : {0, 20}) {
+        holds = h;
+        presses = 0;
+        text->text = "0";
+        out.str("");
+        auto op = SceneManager::LoadSceneAsync("Held", LoadSceneMode::Additive);
+        const long f0 = Time::frameCount();
+        const double t0 = Time::timeAsDouble();
+        EXPECT_EQ(run("tap Tombol Play\nwait 0.5\ntext Label\n"), 0) << err.str();
+        EXPECT_EQ(Time::frameCount() - f0, 2 + 30) << h << " held frames";
+        EXPECT_NEAR(Time::timeAsDouble() - t0, 32.0 / 60.0, 1e-6) << h;
+        EXPECT_EQ(out.str(), "1\n") << h;
+        EXPECT_TRUE(op->isDone()) << h;
+        SceneManager::UnloadSceneAsync("Held");
+        Engine::instance().frame(1.f / 60.f);
+    }
+}
+
 TEST_F(ScriptRunnerTest, NothingRunsWhenALineIsBad) {
     EXPECT_NE(run("tap Tombol Play\nwait 1\nfly away\n"), 0);
     EXPECT_EQ(err.str(), "line 3: unknown command 'fly'\n");

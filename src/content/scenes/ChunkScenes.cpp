@@ -398,6 +398,7 @@ BuildTask buildChunkScene(Scene& /*scene*/, const Chunk* chunk) {
                         co_yield progress[k];
                     }
                     solidsThisFrame += addSolids(holder, p.solids, from, kSolidsAtOnce);
+                    SceneManager::wakeInertBuilt();
                     Physics::syncColliders();
                 }
             }

@@ -412,6 +412,26 @@ void SceneManager::removeSceneChangeListener(int id) {
 
 Scene* SceneManager::buildingScene() { return st().building; }
 
+void SceneManager::wakeInertBuilt() {
+    Scene* sc = st().building;
+    if (!sc) return;
+    Engine& e = Engine::instance();
+    auto& p = sc->pending_;
+    size_t keep = sc->pendingKept_;
+    for (size_t i = keep; i < p.size(); ++i) {
+        Component* c = p[i].get();
+        if (!c || c->destroyed()) continue;
+        if (c->inert() && c->gameObject().activeInHierarchy()) {
+            e.wake(c);
+            continue;
+        }
+        if (keep != i) p[keep] = std::move(p[i]);
+        ++keep;
+    }
+    p.resize(keep);
+    sc->pendingKept_ = keep;
+}
+
 bool SceneManager::gameHeld() {
     const auto& s = st();
     return !s.asyncLoads.empty() && s.asyncLoads.front().started && s.asyncLoads.front().task.holdsTheGame();

@@ -98,6 +98,7 @@ public:
     bool persistent_ = false;  // the objects kept across loads
     bool building_ = false;
     std::vector<Ref<Component>> pending_;  // created while building; woken when it is done
+    size_t pendingKept_ = 0;                // of pending_, the first ones looked at already and kept
     std::vector<GameObject*> roots_;
 };
 
@@ -135,6 +136,11 @@ public:
 
     // The scene that new objects go into while a builder runs (nullptr otherwise).
     static Scene* buildingScene();
+    // Wakes what the building scene has made so far of parts with no game of their own
+    // (meshes, solid colliders): the rest still wakes when the scene is done. A chunk's
+    // thousands of solids, made in shares, all went into the physics world in the frame
+    // the chunk went live otherwise.
+    static void wakeInertBuilt();
     // True while the load being built holds the game (BuildTask::HoldTheGame): the engine's
     // next frame only draws and steps the build.
     static bool gameHeld();

@@ -321,7 +321,8 @@ uint64_t stepCount();
 uint64_t castCount();
 uint64_t wheelRayCount();
 // Static colliders gone from the game but not yet from Bullet: they leave a share a step
-// (kLeavingPerStep), out of every cast and report from the start.
+// (kLeavingPerStep of boxes and posts; a triangle mesh counts one per hundred of its
+// triangles), out of every cast and report from the start.
 size_t collidersLeaving();
 inline constexpr size_t kLeavingPerStep = 1000;
 

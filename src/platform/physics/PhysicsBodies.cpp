@@ -54,10 +54,14 @@ void PhysicsWorld::leave(Collider* c) {
 }
 
 void PhysicsWorld::removeLeaving(size_t count) {
-    const size_t end = std::min(leaving_.size(), leavingGone_ + count);
-    for (; leavingGone_ < end; ++leavingGone_) {
-        world_->removeCollisionObject(leaving_[leavingGone_].object.get());
-        leaving_[leavingGone_] = {};
+    // A triangle mesh (a ground tile) costs its share of the budget by its size: a fine
+    // grid's tiles took 12 ms out of one step where boxes and posts of that number take 1.
+    size_t spent = 0;
+    while (leavingGone_ < leaving_.size() && spent < count) {
+        Leaving& l = leaving_[leavingGone_];
+        spent += 1 + (l.meshRef ? l.meshRef->indices.size() / 300 : 0);
+        world_->removeCollisionObject(l.object.get());
+        leaving_[leavingGone_++] = {};
     }
     if (leavingGone_ == leaving_.size()) {
         leaving_.clear();  // keeps its room for the next unload

@@ -242,6 +242,42 @@ TEST_F(SceneTest, ABuildHoldingTheGameStepsInFramesTheGameDoesNotSee) {
     EXPECT_FALSE(SceneManager::gameHeld());
 }
 
+// A builder that makes its solids in shares wakes them share by share, so they do not all
+// go into the world in the frame the scene goes live; anything with a game of its own still
+// wakes only when the whole scene is there.
+TEST_F(SceneTest, InertPartsWakeShareByShareAndTheRestWhenTheSceneIsDone) {
+    static int inertAwake = 0;
+    struct Part : Component {
+        bool inert() const override { return true; }
+        void Awake() override { ++inertAwake; }
+    };
+    inertAwake = 0;
+    SceneManager::RegisterSceneSteps("Shares", [](Scene&) -> BuildTask {
+        for (int i = 0; i < 3; ++i) {
+            auto& g = GameObject::Create("solid" + std::to_string(i));
+            g.AddComponent<Part>();
+            g.AddComponent<Woken>();
+            auto& off = GameObject::Create("switched off");
+            off.SetActive(false);
+            off.AddComponent<Part>();
+            SceneManager::wakeInertBuilt();
+            co_yield (i + 1) / 3.f;
+        }
+    });
+    auto op = SceneManager::LoadSceneAsync("Shares", LoadSceneMode::Additive);
+    std::vector<std::pair<int, int>> seen;  // inert parts and behaviours awake, as they change
+    for (int f = 0; f < 20 && !op->isDone(); ++f) {
+        frames(1);
+        const std::pair<int, int> now{inertAwake, awakeCount};
+        if (now != std::make_pair(0, 0) && (seen.empty() || seen.back() != now)) seen.push_back(now);
+    }
+    ASSERT_TRUE(op->isDone());
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::make_pair(1, 0));
+    EXPECT_EQ(seen[1], std::make_pair(2, 0));
+    EXPECT_EQ(seen.back(), std::make_pair(3, 3)) << "switched-off parts wait until they are switched on";
+}
+
 TEST_F(SceneTest, UnknownScenesAndDoubleUnloadsAreReportedNotFatal) {
     LogCapture cap;
     SceneManager::LoadScene("Nowhere");

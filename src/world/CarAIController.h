@@ -60,6 +60,8 @@ public:
     // Held this long at a box by its rule alone (its way out never cleared), the car gives
     // the road up rather than stand there for good.
     static constexpr float kBoxGiveUpSeconds = 30.f;
+    // Standing inside a box this long, the car gives the road up.
+    static constexpr float kBoxStandSeconds = 10.f;
     // Headings further apart than this (cosine) are coming toward each other.
     static constexpr float kOncomingCos = -0.3f;
 
@@ -132,6 +134,7 @@ private:
     bool boxHold_ = false;
     float boxHeld_ = 0.f;        // s held by the junction rule alone
     bool inBox_ = false;
+    float boxStood_ = 0.f;       // s standing inside the box
     Ref<JunctionBox> box_;       // the box it is in
     Vector3 boxEntryPos_, boxEntryDir_;  // where and heading where it entered it
     bool haveChoice_ = false;    // it chose at the approach whose first way starts at lastChoice_

@@ -148,8 +148,15 @@ void CarAIController::junctionRule() {
             box_ = in;
             boxEntryPos_ = flat(p);
             boxEntryDir_ = f;
+            boxStood_ = 0.f;
         }
         boxHeld_ = 0.f;
+        // Standing in the box it holds up every way across it: stood there long, whatever
+        // holds it, it gives the road up.
+        const Rigidbody* rb = rigbody.get();
+        const bool standing = !rb || flat(rb->velocity()).magnitude() < kStandingSpeed * 0.5f;
+        boxStood_ = standing ? boxStood_ + Time::deltaTime() : 0.f;
+        if (boxStood_ > kBoxStandSeconds) Recycle();
         return;
     }
     inBox_ = false;

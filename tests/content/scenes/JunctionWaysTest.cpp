@@ -373,6 +373,7 @@ protected:
     // The way's first point inside the box (`inside`) or the last before it.
     int pointAtBox(TrafficManager& tm, bool inside) {
         const JunctionBox& box = *JunctionBox::all().front();
+        if (tm.points.empty()) tm.DrawCurved(false);  // a switched-off spawner draws its points on its first car
         const auto& p = tm.points[0];
         for (size_t j = 1; j + 1 < p.size(); ++j)
             if (box.contains(p[j])) return inside ? static_cast<int>(j) : static_cast<int>(j) - 1;
@@ -454,6 +455,22 @@ TEST_F(JunctionTraffic, ACarWaitsForTheCrossingCarStillInTheBoxThenGoes) {
         EXPECT_GT(nearest, 4.f) << "the two came this close";
         EXPECT_TRUE(secondIn) << "the second never went through";
     }
+}
+
+// Whatever holds a car standing inside the box, after a while it gives the road up rather
+// than hold every way across the junction for good.
+TEST_F(JunctionTraffic, ACarStandingInTheBoxGivesTheRoadUp) {
+    build({"Car1"});
+    TrafficManager& a = way(0, Turn::Straight);
+    CarAIController* car = place(a, pointAtBox(a, true), "Car1", 0.f);  // in the middle, never moving
+    ASSERT_NE(car, nullptr);
+    float gone = -1.f;
+    for (int i = 0; i < 50 * 20 && gone < 0.f; ++i) {
+        Engine::instance().frame(0.02f);
+        if (!car->gameObject().activeSelf()) gone = static_cast<float>(i) * 0.02f;
+    }
+    EXPECT_GT(gone, CarAIController::kBoxStandSeconds - 1.f);
+    EXPECT_LT(gone, CarAIController::kBoxStandSeconds + 3.f);
 }
 
 // A car does not go into the box while a standing car holds its way out: it waits before

@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
+#include <limits>
 #include <algorithm>
 #include <cmath>
 
@@ -54,7 +55,7 @@ void PhysicsWorld::onReset() {
         if (b->impl_->inWorld) world_->removeRigidBody(b->impl_->rb.get());
         b->impl_->inWorld = false;
     }
-    removeLeaving(leaving_.size());
+    removeLeaving(std::numeric_limits<size_t>::max());  // all of them, whatever their weight
     colliders_.clear();
     colliderHoles_ = 0;
     bodies_.clear();
